@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Writes every image of the game into assets/Sprites as hand-built SVG.
+
+Usage: python3 tools/art/gen_art.py [--out DIR]     (DIR defaults to the repo's assets/Sprites)
+
+The output is deterministic: running it twice gives byte-identical files.
+"""
+
+import argparse
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import pet  # noqa: E402
+import scenes  # noqa: E402
+import ui  # noqa: E402
+from svgkit import svg_doc, write  # noqa: E402
+
+
+def gen_pet(root):
+    files = []
+    meta = {"mouth": list(pet.MOUTH), "viewBox": pet.VIEW, "animations": {}}
+    for name, (frames, fps, loop) in pet.animations().items():
+        for i, frame in enumerate(frames):
+            files.append(write(root, f"Pet/{name}/{i}.svg", svg_doc(pet.VIEW, pet.VIEW, "\n".join(frame), pet.defs())))
+        meta["animations"][name] = {"frames": len(frames), "fps": fps, "loop": loop}
+    files.append(write(root, "Pet/pet.json", json.dumps(meta, indent=2) + "\n"))
+    return files
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "..", "assets", "Sprites")))
+    args = ap.parse_args()
+    files = gen_pet(args.out)
+    files += scenes.generate(args.out)
+    files += ui.generate(args.out)
+    print(f"wrote {len(files)} files under {args.out}")
+
+
+if __name__ == "__main__":
+    main()
