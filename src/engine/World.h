@@ -1,0 +1,264 @@
+#pragma once
+// The World owns the scenes and their objects and runs the frame:
+//   platform events (messages, web completions, UI clicks) -> pending starts -> updates ->
+//   routines -> tweens and animation (lateUpdate) -> draw -> end-of-frame routines ->
+//   deferred destruction and scene changes.
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "engine/Routine.h"
+#include "engine/Services.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+class ScreenFade;
+struct NullServices;
+
+enum class LoadMode { Single, Additive };
+
+struct SceneInfo {
+    std::string name;
+    int buildIndex = -1;
+    int handle = 0;  // 0 is no scene
+    bool valid() const { return handle != 0; }
+};
+
+// A scene load running "in the background": progress climbs to 0.9 over a few frames and stops
+// there until activation is allowed; the scene is then built at the end of that frame.
+class AsyncSceneLoad {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool allowSceneActivation = true;
+
+private:
+    friend class World;
+    int buildIndex = -1;
+    LoadMode mode = LoadMode::Single;
+    float progress_ = 0;
+    bool done_ = false;
+    int framesRun = 0;
+};
+
+using SceneBuilder = std::function<void(World&)>;
+
+struct WorldServices {
+    Prefs* prefs = nullptr;
+    Clock* clock = nullptr;
+    Resources* resources = nullptr;
+    Http* http = nullptr;
+    AudioBackend* audio = nullptr;
+    Input* input = nullptr;
+    Screen* screen = nullptr;
+    NativeBridge* bridge = nullptr;
+    Browser* browser = nullptr;
+    Device* device = nullptr;
+};
+
+class World {
+public:
+    explicit World(WorldServices services);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world that game singletons use (the last one created and not yet destroyed).
+    static World* current();
+
+    // --- services ---
+    Prefs& prefs() const;
+    Clock& clock() const;
+    Resources& resources() const;
+    Http& http() const;
+    AudioBackend& audio() const;
+    Input& input() const;
+    Screen& screen() const;
+    NativeBridge& bridge() const;
+    Browser& browser() const;
+    Device& device() const;
+    const WorldServices& services() const { return services_; }
+    Random& random() { return random_; }
+    ScreenFade& screenFade() { return *screenFade_; }
+
+    // --- time ---
+    const Time& time() const { return time_; }
+    void setTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+    int targetFrameRate = 60;
+    bool vSync = true;
+
+    // --- scenes ---
+    int registerScene(std::string name, SceneBuilder builder);  // answers the build index
+    int sceneCount() const { return static_cast<int>(registry_.size()); }
+    int buildIndexOf(std::string_view name) const;
+    // Scene changes take effect at the end of the frame (or at once between frames with loadSceneNow).
+    void loadScene(std::string_view name, LoadMode mode = LoadMode::Single);
+    void loadScene(int buildIndex, LoadMode mode = LoadMode::Single);
+    std::shared_ptr<AsyncSceneLoad> loadSceneAsync(int buildIndex, LoadMode mode = LoadMode::Single);
+    std::shared_ptr<AsyncSceneLoad> loadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Single);
+    void loadSceneNow(std::string_view name, LoadMode mode = LoadMode::Single);
+    SceneInfo activeScene() const;
+    std::vector<SceneInfo> loadedScenes() const;
+    int asyncLoadFrames = 12;  // frames a background load takes to reach 0.9
+
+    // --- objects ---
+    // New objects go to the scene being built, else to the active scene. Components added while a
+    // scene or template is being built get their creation hook when the whole batch exists.
+    Object& createObject(std::string name, Transform* parent = nullptr);
+    // Copies a registered template (Resources) under `parent`, keeping its local placement.
+    Object* instantiate(std::string_view templateName, Transform* parent = nullptr);
+    // Builds objects in one batch: creation hooks run after `build` returns.
+    void buildBatch(const std::function<void()>& build);
+    // Deferred to the end of the frame; children go with their parent.
+    void destroy(Object& object);
+    void destroy(Component& component);
+    // Moves the object's root into the scene that survives every load.
+    void keepAcrossLoads(Object& object);
+
+    template <class T>
+    T* find() const {
+        for (auto& o : objects_) {
+            if (o->destroyPending_ || !o->activeInHierarchy()) continue;
+            if (auto* t = o->getComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (o->destroyPending_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            for (auto* t : o->getComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    // Like find<T>() but logs an error naming what was missing when there is none.
+    template <class T>
+    T* findRequired(std::string_view what) const {
+        T* t = find<T>();
+        if (!t) Log::error(std::string("missing component in scene: ") + std::string(what));
+        return t;
+    }
+    Object* findObject(std::string_view name, bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
+
+    // --- messages ---
+    // Delivers a text to `method` of the components of the active object named `objectName`, now.
+    bool sendMessage(std::string_view objectName, std::string_view method, const std::string& text);
+    // Queues it for the start of the next frame (thread-safe): how the SDK's answers arrive.
+    void postMessage(std::string objectName, std::string method, std::string text);
+
+    // --- frame ---
+    void step(double realDeltaSeconds);
+    void setApplicationPaused(bool paused);
+    bool applicationPaused() const { return paused_; }
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Called in the draw phase by the backend that renders.
+    std::function<void(World&)> drawHook;
+    // Called in the event phase; the UI event system hooks in here.
+    std::vector<std::function<void(World&)>> eventHooks;
+
+    // --- routines (used by Component) ---
+    RoutineHandle startRoutine(Component& owner, Routine routine);
+    void stopRoutine(RoutineHandle handle);
+    void stopRoutinesOf(const Component& owner);
+    size_t runningRoutineCount() const;
+
+    // --- internal, used by Object/Component ---
+    void onComponentAttached(Object& object, Component& component);
+    void onActiveChanged(Object& object, bool wasActive);
+    void onReparented(Object& object, bool wasActive);
+    void componentEnabledChanged(Component& component);
+    bool inEndOfFramePhase() const { return phase_ == Phase::EndOfFrame; }
+    int64_t frameCount() const { return time_.frameCount; }
+
+private:
+    enum class Phase { Idle, Events, Start, Update, Routines, Late, Draw, EndOfFrame, Commit };
+    struct RoutineEntry {
+        uint64_t id;
+        const Component* owner;
+        std::weak_ptr<int> ownerLife;
+        Routine::Handle handle;
+        bool running = false;
+        bool cancelled = false;
+    };
+    struct PendingLoad {
+        int buildIndex;
+        LoadMode mode;
+    };
+    struct Message {
+        std::string object, method, text;
+    };
+
+    void runStarts();
+    void runUpdates();
+    void runLateUpdates();
+    void resumeRoutines(bool endOfFramePhase);
+    bool waitSatisfied(const RoutineWait& wait, bool endOfFramePhase) const;
+    void resume(RoutineEntry& entry);
+    void sweepRoutines();
+    void setSceneRecursive(Object& object, int handle);
+    void destroyComponentNow(Component& component);
+    void commitDestroys();
+    void commitSceneChanges();
+    void performLoad(int buildIndex, LoadMode mode);
+    void destroyNow(Object& object);
+    void awakeComponent(Component& c);
+    void activateSubtree(Object& object);
+    void deactivateSubtree(Object& object);
+    void flushBatch();
+    std::vector<Handle<Object>> snapshotObjects() const;
+    void deliverMessages();
+
+    WorldServices services_;
+    std::unique_ptr<NullServices> fallbacks_;
+    Time time_;
+    Random random_;
+    std::unique_ptr<ScreenFade> screenFade_;
+    Phase phase_ = Phase::Idle;
+    bool paused_ = false;
+    bool quitRequested_ = false;
+
+    struct RegisteredScene {
+        std::string name;
+        SceneBuilder builder;
+    };
+    std::vector<RegisteredScene> registry_;
+    struct LoadedScene {
+        int handle;
+        int buildIndex;
+    };
+    std::vector<LoadedScene> loaded_;  // in load order; the first is the active scene
+    int nextSceneHandle_ = 2;          // 1 is the scene that survives loads
+    int buildingScene_ = 0;
+    std::vector<PendingLoad> pendingLoads_;
+    std::vector<std::shared_ptr<AsyncSceneLoad>> asyncLoads_;
+
+    std::vector<std::unique_ptr<Object>> objects_;
+    uint64_t nextObjectId_ = 1;
+    uint64_t nextComponentOrder_ = 1;
+    int batchDepth_ = 0;
+    std::vector<Component*> batchComponents_;
+    std::vector<Handle<Object>> pendingDestroy_;
+    std::vector<Handle<Component>> pendingComponentDestroy_;
+
+    std::list<RoutineEntry> routines_;
+    uint64_t nextRoutineId_ = 1;
+
+    mutable std::mutex messageMutex_;
+    std::deque<Message> messages_;
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "engine/render/Render.h"
+
+#include <cmath>
+
+#include "engine/World.h"
+#include "engine/ui/UI.h"
+
+namespace engine {
+
+Vec3 Camera::canvasToWorld(Vec2 canvas) const {
+    float unitsPerWorld = kReferenceHeight / (2 * orthographicSize);
+    Vec3 cam = const_cast<Camera*>(this)->transform().position();
+    return {cam.x + (canvas.x - kReferenceWidth / 2) / unitsPerWorld,
+            cam.y - (canvas.y - kReferenceHeight / 2) / unitsPerWorld, 0};
+}
+
+Vec2 Camera::worldToCanvas(Vec3 world) const {
+    float unitsPerWorld = kReferenceHeight / (2 * orthographicSize);
+    Vec3 cam = const_cast<Camera*>(this)->transform().position();
+    return {kReferenceWidth / 2 + (world.x - cam.x) * unitsPerWorld,
+            kReferenceHeight / 2 - (world.y - cam.y) * unitsPerWorld};
+}
+
+Vec3 Camera::screenToWorld(Vec2 screen) const { return canvasToWorld(ui::viewport(world()).toCanvas(screen)); }
+
+Vec2 Camera::worldToScreen(Vec3 w) const { return ui::viewport(world()).toScreen(worldToCanvas(w)); }
+
+Camera* Camera::main(const World& world) {
+    for (auto* c : world.findAll<Camera>())
+        if (c->isMain && c->enabled()) return c;
+    return nullptr;
+}
+
+void Animator::setTrigger(const std::string& name) {
+    state_ = name;
+    stateTime_ = 0;
+    finished_ = false;
+    ++triggerCount_;
+    history_.push_back(name);
+    if (history_.size() > 64) history_.erase(history_.begin());
+}
+
+void Animator::lateUpdate() {
+    stateTime_ += world().time().deltaTime;
+    auto it = clips_.find(state_);
+    if (it != clips_.end() && !it->second.loop && !finished_ && stateTime_ >= it->second.length) {
+        finished_ = true;
+        world().sendMessage(object().name(), "OnAnimationFinish", state_);
+    }
+}
+
+void ParticleSystem::awake() {
+    if (playOnAwake) play();
+}
+
+void ParticleSystem::play() {
+    emitting_ = true;
+    time_ = 0;
+    rateAccumulator_ = 0;
+    emit(burst);
+}
+
+void ParticleSystem::emit(int count) {
+    auto& rng = world().random();
+    Vec3 origin = transform().position();
+    for (int i = 0; i < count; ++i) {
+        float angle = rng.range(0.0f, 6.2831853f);
+        float speed = rng.range(speedMin, speedMax);
+        Particle p;
+        p.position = origin;
+        p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed, 0};
+        p.lifetime = rng.range(lifetimeMin, lifetimeMax);
+        p.size = rng.range(sizeMin, sizeMax);
+        p.rotation = rng.range(0.0f, 360.0f);
+        particles_.push_back(p);
+    }
+}
+
+void ParticleSystem::lateUpdate() {
+    float dt = world().time().deltaTime;
+    if (emitting_) {
+        time_ += dt;
+        if (ratePerSecond > 0) {
+            rateAccumulator_ += ratePerSecond * dt;
+            int n = static_cast<int>(rateAccumulator_);
+            rateAccumulator_ -= static_cast<float>(n);
+            emit(n);
+        }
+        if (time_ >= duration) {
+            if (loop) {
+                time_ = 0;
+                emit(burst);
+            } else {
+                emitting_ = false;
+            }
+        }
+    }
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.velocity.y -= gravity * dt;
+        p.position = p.position + p.velocity * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+}
+
+bool Collider2D::overlapPoint(Vec2 p) const {
+    Transform& t = const_cast<Collider2D*>(this)->transform();
+    Vec3 s = t.lossyScale();
+    Vec3 c = t.transformPoint({offset.x, offset.y, 0});
+    if (shape == Shape::Circle) {
+        float r = radius * std::max(std::abs(s.x), std::abs(s.y));
+        return (p - c.xy()).length() <= r;
+    }
+    float hw = size.x * std::abs(s.x) / 2, hh = size.y * std::abs(s.y) / 2;
+    return std::abs(p.x - c.x) <= hw && std::abs(p.y - c.y) <= hh;
+}
+
+Collider2D* Collider2D::overlapPoint(const World& world, Vec2 point) {
+    auto all = world.findAll<Collider2D>();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->enabled() && (*it)->overlapPoint(point)) return *it;
+    return nullptr;
+}
+
+}  // namespace engine

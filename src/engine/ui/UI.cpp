@@ -1,0 +1,195 @@
+#include "engine/ui/UI.h"
+
+#include <algorithm>
+
+#include "engine/Input.h"
+#include "engine/World.h"
+
+namespace engine {
+
+UIRect& UIRect::setFixed(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivotPoint) {
+    anchorMin = anchorMax = anchor;
+    pivot = pivotPoint;
+    offsetMin = {position.x - size.x * pivotPoint.x, position.y - size.y * pivotPoint.y};
+    offsetMax = {position.x + size.x * (1 - pivotPoint.x), position.y + size.y * (1 - pivotPoint.y)};
+    return *this;
+}
+
+UIRect& UIRect::setStretch(float left, float top, float right, float bottom) {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    offsetMin = {left, top};
+    offsetMax = {-right, -bottom};
+    return *this;
+}
+
+namespace {
+
+const UIRect* parentRect(const Object& o) {
+    for (const Transform* p = o.transform().parent(); p; p = p->parent())
+        if (auto* r = p->object().getComponent<UIRect>()) return r;
+    return nullptr;
+}
+
+Rect anchored(const UIRect& r, Rect parent) {
+    float x0 = parent.x + parent.w * r.anchorMin.x + r.offsetMin.x;
+    float y0 = parent.y + parent.h * r.anchorMin.y + r.offsetMin.y;
+    float x1 = parent.x + parent.w * r.anchorMax.x + r.offsetMax.x;
+    float y1 = parent.y + parent.h * r.anchorMax.y + r.offsetMax.y;
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+}  // namespace
+
+Rect UIRect::layoutRect() const {
+    const UIRect* p = parentRect(object());
+    Rect parent = p ? p->layoutRect() : Rect{0, 0, kReferenceWidth, kReferenceHeight};
+    return anchored(*this, parent);
+}
+
+Rect UIRect::rect() const {
+    // Lay out unscaled, then apply this object's scale and every ancestor's, each about the
+    // pivot of that object's own layout rectangle (a panel scaling in shrinks its children too).
+    Rect r = layoutRect();
+    for (const UIRect* ur = this; ur; ur = parentRect(ur->object())) {
+        Rect lr = ur->layoutRect();
+        Vec3 s = ur->object().transform().localScale;
+        float sx = std::abs(s.x), sy = std::abs(s.y);
+        float px = lr.x + lr.w * ur->pivot.x, py = lr.y + lr.h * ur->pivot.y;
+        r = {px + (r.x - px) * sx, py + (r.y - py) * sy, r.w * sx, r.h * sy};
+    }
+    return r;
+}
+
+void Button::click() {
+    ++clickCount;
+    onClick.invoke();
+}
+
+void InputField::setText(const std::string& value) {
+    std::string v = value;
+    if (characterLimit > 0) {
+        // Keep whole UTF-8 characters only.
+        size_t count = 0, i = 0;
+        while (i < v.size() && count < static_cast<size_t>(characterLimit)) {
+            unsigned char c = static_cast<unsigned char>(v[i]);
+            i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            ++count;
+        }
+        v.resize(std::min(i, v.size()));
+    }
+    if (v == text_) return;
+    text_ = v;
+    onValueChanged.invoke(text_);
+}
+
+void Toggle::setIsOn(bool on) {
+    if (on == isOn_) return;
+    isOn_ = on;
+    onValueChanged.invoke(isOn_);
+}
+
+namespace ui {
+
+Viewport viewportFor(int w, int h) {
+    Viewport v;
+    if (w <= 0 || h <= 0) return v;
+    v.scale = std::min(static_cast<float>(w) / kReferenceWidth, static_cast<float>(h) / kReferenceHeight);
+    v.offsetX = (static_cast<float>(w) - kReferenceWidth * v.scale) / 2;
+    v.offsetY = (static_cast<float>(h) - kReferenceHeight * v.scale) / 2;
+    return v;
+}
+
+Viewport viewport(const World& world) { return viewportFor(world.screen().width(), world.screen().height()); }
+
+float groupAlpha(const Object& o) {
+    float a = 1;
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        for (auto* g : t->object().getComponents<CanvasGroup>())
+            if (g->enabled()) a *= g->alpha;
+    return a;
+}
+
+bool groupInteractable(const Object& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        for (auto* g : t->object().getComponents<CanvasGroup>())
+            if (g->enabled() && !g->interactable) return false;
+    return true;
+}
+
+bool groupBlocksRaycasts(const Object& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        for (auto* g : t->object().getComponents<CanvasGroup>())
+            if (g->enabled() && !g->blocksRaycasts) return false;
+    return true;
+}
+
+namespace {
+void collect(Object& o, std::vector<Object*>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (o.getComponent<UIRect>()) out.push_back(&o);
+    for (auto* c : o.transform().children()) collect(c->object(), out);
+}
+}  // namespace
+
+std::vector<Object*> drawOrder(const World& world) {
+    std::vector<Canvas*> canvases;
+    for (auto* c : world.findAll<Canvas>()) {
+        // Only root canvases order their trees; a nested canvas draws inside its parent.
+        bool nested = false;
+        for (const Transform* p = c->transform().parent(); p; p = p->parent())
+            if (p->object().getComponent<Canvas>()) nested = true;
+        if (!nested) canvases.push_back(c);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<Object*> out;
+    for (auto* c : canvases) collect(c->object(), out);
+    return out;
+}
+
+Button* buttonAt(const World& world, Vec2 p) {
+    auto order = drawOrder(world);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Object* o = *it;
+        auto* rect = o->getComponent<UIRect>();
+        if (!rect || !rect->rect().contains(p)) continue;
+        bool target = false;
+        if (auto* img = o->getComponent<Image>(); img && img->enabled() && img->raycastTarget) target = true;
+        if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled() && raw->raycastTarget) target = true;
+        if (auto* b = o->getComponent<Button>(); b && b->enabled()) target = true;
+        if (!target || !groupBlocksRaycasts(*o)) continue;
+        // The topmost target takes the tap; it goes to the nearest button at or above it.
+        for (Transform* t = &o->transform(); t; t = t->parent()) {
+            if (auto* b = t->object().getComponent<Button>(); b && b->enabled()) {
+                return (b->interactable && groupInteractable(t->object())) ? b : nullptr;
+            }
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void installEventSystem(World& world) {
+    auto pressed = std::make_shared<Handle<Button>>();
+    world.eventHooks.push_back([pressed](World& w) {
+        Input& in = w.input();
+        Viewport vp = viewport(w);
+        if (in.pointerPressedThisFrame()) {
+            Button* b = buttonAt(w, vp.toCanvas(in.pointerPressPosition()));
+            if (auto* old = pressed->get()) old->pressed = false;
+            *pressed = b ? handleOf(b) : Handle<Button>();
+            if (b) b->pressed = true;
+        }
+        if (in.pointerReleasedThisFrame()) {
+            Button* down = pressed->get();
+            if (down) down->pressed = false;
+            Button* up = buttonAt(w, vp.toCanvas(in.pointerPosition()));
+            if (down && up == down) down->click();
+            pressed->reset();
+        }
+    });
+}
+
+}  // namespace ui
+}  // namespace engine

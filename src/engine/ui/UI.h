@@ -1,0 +1,180 @@
+#pragma once
+// The on-screen interface model: canvases of a reference size (540x960 units, origin top left,
+// y downwards), rectangles anchored to their parent, groups, labels, images, buttons, inputs.
+// The game sets these as data; the SDL backend draws them; headless keeps the same geometry so
+// hit tests and layout behave the same in tests.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class World;
+
+constexpr float kReferenceWidth = 540;
+constexpr float kReferenceHeight = 960;
+
+// A list of callbacks; add() answers an id that remove() takes.
+template <class... Args>
+class Event {
+public:
+    using Fn = std::function<void(Args...)>;
+    int add(Fn fn) {
+        listeners_.emplace_back(++next_, std::move(fn));
+        return next_;
+    }
+    void remove(int id) { std::erase_if(listeners_, [&](auto& p) { return p.first == id; }); }
+    void clear() { listeners_.clear(); }
+    size_t size() const { return listeners_.size(); }
+    void invoke(Args... args) {
+        auto copy = listeners_;  // a listener may add or remove listeners
+        for (auto& [id, fn] : copy)
+            if (fn) fn(args...);
+    }
+
+private:
+    std::vector<std::pair<int, Fn>> listeners_;
+    int next_ = 0;
+};
+
+// Root of an interface tree drawn over the world, in the order of sortingOrder.
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;
+};
+
+// Placement relative to the parent's rectangle (or the whole canvas at the root).
+// anchorMin/anchorMax are fractions of the parent (0,0 top left .. 1,1 bottom right);
+// offsetMin is added to the anchored top-left corner, offsetMax to the bottom-right one.
+class UIRect : public Component {
+public:
+    Vec2 anchorMin{0, 0}, anchorMax{1, 1};
+    Vec2 offsetMin{0, 0}, offsetMax{0, 0};
+    Vec2 pivot{0.5f, 0.5f};  // scaling (the object's local scale) is about this point
+
+    // A fixed-size box whose pivot sits at `position` from the anchor point.
+    UIRect& setFixed(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivotPoint = {0.5f, 0.5f});
+    // Stretches over the parent with the given insets.
+    UIRect& setStretch(float left = 0, float top = 0, float right = 0, float bottom = 0);
+
+    // Absolute canvas rectangle, with the scales of this object and its ancestors applied.
+    Rect rect() const;
+    // The same without any scaling (layout size).
+    Rect layoutRect() const;
+};
+
+// Opacity and input for a subtree.
+class CanvasGroup : public Component {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+enum class TextAlign { Left, Center, Right };
+enum class TextVAlign { Top, Middle, Bottom };
+
+class Text : public Component {
+public:
+    std::string text;
+    std::string font = "Font/ja/1";  // a font resource path
+    float fontSize = 28;
+    Color color{0.25f, 0.2f, 0.18f, 1};
+    TextAlign align = TextAlign::Center;
+    TextVAlign valign = TextVAlign::Middle;
+    bool bold = false;
+};
+
+// A 3D-space text (the shell's older labels); drawn like Text at its object's rectangle.
+class TextMesh : public Text {};
+
+class Image : public Component {
+public:
+    std::string sprite;  // an image resource path, e.g. "Sprites/UI/panel"; empty = plain colour
+    Color color = Color::white();
+    bool raycastTarget = true;
+    bool preserveAspect = false;
+};
+
+// Shows decoded picture bytes (PNG/JPEG) downloaded at run time.
+class RawImage : public Component {
+public:
+    std::shared_ptr<const std::vector<unsigned char>> texture;
+    int textureVersion = 0;
+    Color color = Color::white();
+    bool raycastTarget = true;
+    void setTexture(std::shared_ptr<const std::vector<unsigned char>> bytes) {
+        texture = std::move(bytes);
+        ++textureVersion;
+    }
+};
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    Event<> onClick;
+    bool pressed = false;  // drawn in its pressed state while the pointer holds it
+    void click();          // runs the click as a tap would
+    // Number of times the click ran (script mode and tests).
+    int clickCount = 0;
+};
+
+class InputField : public Component {
+public:
+    const std::string& text() const { return text_; }
+    // Sets the text as typing would: value-changed listeners run when it changes.
+    void setText(const std::string& value);
+    // Sets the text without notifying (code writing the text back).
+    void setTextWithoutNotify(const std::string& value) { text_ = value; }
+    std::string placeholder;
+    int characterLimit = 0;  // 0 = none
+    bool focused = false;
+    Event<const std::string&> onValueChanged;
+    Event<const std::string&> onEndEdit;
+
+private:
+    std::string text_;
+};
+
+class Toggle : public Component {
+public:
+    bool isOn() const { return isOn_; }
+    void setIsOn(bool on);
+    Event<bool> onValueChanged;
+
+private:
+    bool isOn_ = false;
+};
+
+namespace ui {
+
+// Screen pixels <-> canvas units: the canvas is letterboxed into the screen.
+struct Viewport {
+    float scale = 1;
+    float offsetX = 0, offsetY = 0;
+    Vec2 toCanvas(Vec2 screen) const { return {(screen.x - offsetX) / scale, (screen.y - offsetY) / scale}; }
+    Vec2 toScreen(Vec2 canvas) const { return {canvas.x * scale + offsetX, canvas.y * scale + offsetY}; }
+};
+Viewport viewport(const World& world);
+Viewport viewportFor(int screenWidth, int screenHeight);
+
+// Effective opacity / interactivity through the CanvasGroups above an object.
+float groupAlpha(const Object& object);
+bool groupInteractable(const Object& object);
+bool groupBlocksRaycasts(const Object& object);
+
+// Every interface object with a UIRect in drawing order (canvas order, then depth-first).
+std::vector<Object*> drawOrder(const World& world);
+// The button a tap at this canvas point would reach, or null (blocked or nothing there).
+Button* buttonAt(const World& world, Vec2 canvasPoint);
+
+// Turns pointer presses and releases into button clicks; install once per world.
+void installEventSystem(World& world);
+
+}  // namespace ui
+}  // namespace engine
