@@ -1,0 +1,56 @@
+#pragma once
+// The server's settings: built-in defaults, overridden by a JSON config file, overridden in turn by the
+// command line (--listen, --db). Every key is described in docs/server.md.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// The ad-kind record the game asks for: which network serves each kind of ad.
+struct AdTypeRecord {
+    std::string bannerType = "admob";
+    std::string instType = "admob";
+    std::string videoadType = "unityads";
+    std::string nativeadType = "imobile";
+    std::string dialogadType = "imobile";
+};
+
+struct Config {
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 8787;
+    std::string databasePath;
+    std::vector<std::string> appIds = {"hoglet"};
+    int64_t codeLifetimeSeconds = 30 * 24 * 3600;
+    // Used and expired codes are remembered this long (so a late try hears "used" or "expired").
+    int64_t purgeAfterSeconds = 7 * 24 * 3600;
+    int throttleMaxFailures = 10;
+    int64_t throttleWindowSeconds = 600;
+    AdTypeRecord adType;
+    std::string redirectUrl = "/otherapps.html";
+    std::optional<std::string> otherAppsPageFile;  // served at /otherapps.html; built-in page if unset
+    std::optional<std::string> secret;
+    std::optional<std::string> secretFile;  // default: beside the database
+    size_t maxRequestBytes = 8192;
+    int threads = 0;  // 0: the HTTP library's default pool size
+
+    // Reads a config file over the defaults. Throws ConfigError naming the key at fault.
+    static Config fromFile(const std::string& path);
+    // Applies a JSON text over this config (the file reader uses it; tests too).
+    void applyJson(const std::string& jsonText);
+    // Sets host and port from "HOST:PORT" or "[V6]:PORT". Throws ConfigError.
+    void setListen(const std::string& address);
+    // Throws ConfigError when the settings cannot work together.
+    void validate() const;
+
+    bool acceptsApp(const std::string& appId) const;
+};
+
+class ConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace server

@@ -1,0 +1,98 @@
+#include "server/ServeCommand.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include "server/Config.h"
+#include "server/HogletServer.h"
+#include "server/ServerLog.h"
+#include "server/ServerSecret.h"
+#include "server/SqliteDatabase.h"
+#include "server/SqliteNoticeStore.h"
+#include "server/SqliteTransferStore.h"
+
+namespace server {
+
+void ServeCommand::printUsage(std::ostream& out) {
+    out << "  hoglet-server --listen HOST:PORT --db PATH [--config FILE]\n"
+           "      HOST:PORT  where to listen (default 127.0.0.1:8787; port 0 picks a free one)\n"
+           "      PATH       the SQLite database (created if missing)\n"
+           "      FILE       a JSON config file (keys: see docs/server.md)\n";
+}
+
+int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> listen, db, configFile;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::optional<std::string>* target = nullptr;
+        if (args[i] == "--listen") target = &listen;
+        if (args[i] == "--db") target = &db;
+        if (args[i] == "--config") target = &configFile;
+        if (target == nullptr || i + 1 >= args.size() || *target) {
+            err << "hoglet-server: "
+                << (target == nullptr ? "unknown argument " + args[i]
+                                      : (*target ? "given twice: " : "missing value for ") + args[i])
+                << "\nusage:\n";
+            printUsage(err);
+            return 2;
+        }
+        *target = args[++i];
+    }
+
+    // Signals are taken by one thread with sigwait, so they must be blocked before any other thread
+    // (the HTTP workers) exists; the workers inherit the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);  // a client gone mid-answer is an error return, not the end of the server
+
+    try {
+        Config config = configFile ? Config::fromFile(*configFile) : Config{};
+        if (listen) config.setListen(*listen);
+        if (db) config.databasePath = *db;
+        config.validate();
+        std::string secret = config.secret ? *config.secret
+                                           : ServerSecret::loadOrCreate(config.secretFile.value_or(
+                                                 ServerSecret::defaultPathFor(config.databasePath)));
+        SqliteDatabase database(config.databasePath);
+        SqliteTransferStore transfers(database);
+        SqliteNoticeStore notices(database);
+        std::string host = config.listenHost;
+        int requestedPort = config.listenPort;
+        HogletServer server(config, transfers, notices, secret);
+        int port = server.bind(host, requestedPort);
+
+        std::atomic<bool> signalled{false};
+        std::thread signalThread([&] {
+            int received = 0;
+            sigwait(&stopSignals, &received);
+            if (received == SIGTERM || received == SIGINT) {
+                if (!signalled.exchange(true)) {
+                    ServerLog::info(std::string("received ") + (received == SIGTERM ? "SIGTERM" : "SIGINT") +
+                                    ", shutting down");
+                }
+            }
+            server.stop();
+        });
+
+        std::string where = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                            std::to_string(port);
+        ServerLog::info("listening on " + where + " with database " + config.databasePath);
+        out << "listening on " << where << std::endl;
+        bool served = server.run();
+        if (!signalled.load()) pthread_kill(signalThread.native_handle(), SIGTERM);  // wake the waiter
+        signalThread.join();
+        ServerLog::info(served ? "stopped" : "serving failed");
+        return served ? 0 : 1;
+    } catch (const std::exception& e) {
+        err << "hoglet-server: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace server

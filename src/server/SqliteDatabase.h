@@ -1,0 +1,49 @@
+#pragma once
+// The server's SQLite file: WAL journal, synchronous=FULL (a commit that returned is on disk, so an
+// acknowledged upload survives a crash or kill right after the answer), a busy timeout so the notice
+// commands can work while the server runs, and the schema. One connection writes and one reads, each
+// behind its own lock: SQLite connections are not shared between threads here, and in WAL mode the
+// notice list can be read while an upload commits.
+#include <sqlite3.h>
+
+#include <mutex>
+#include <string>
+
+#include "server/SqliteStatement.h"
+#include "server/SqliteTransaction.h"
+
+namespace server {
+
+class SqliteDatabase {
+public:
+    // Opens (creating if needed) the file and its schema. Throws SqliteError.
+    explicit SqliteDatabase(const std::string& path);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // Runs fn(sqlite3*) holding the writing connection.
+    template <class F>
+    auto withWriter(F&& fn) {
+        std::lock_guard lock(writerMutex_);
+        return fn(writer_);
+    }
+    // Runs fn(sqlite3*) holding the reading connection.
+    template <class F>
+    auto withReader(F&& fn) {
+        std::lock_guard lock(readerMutex_);
+        return fn(reader_);
+    }
+
+    static void exec(sqlite3* db, const char* sql);
+
+private:
+    sqlite3* open(const std::string& path);
+
+    std::mutex writerMutex_;
+    std::mutex readerMutex_;
+    sqlite3* writer_ = nullptr;
+    sqlite3* reader_ = nullptr;
+};
+
+}  // namespace server
