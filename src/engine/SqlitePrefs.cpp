@@ -1,0 +1,425 @@
+#include "engine/SqlitePrefs.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, int_value INTEGER, text_value "
+    "TEXT)";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, type, int_value, text_value) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(key) DO UPDATE "
+    "SET "
+    "type = excluded.type, int_value = excluded.int_value, text_value = excluded.text_value";
+
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return rc_ == SQLITE_OK; }
+    int prepareCode() const { return rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+// Not a database, or a database whose pages do not hold together.
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+}
+
+sqlite3* openConnection(const fs::path& file, int flags, int& rc) {
+    sqlite3* db = nullptr;
+    rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // Another copy of the game holding the file briefly is waited for, not treated as an error.
+    sqlite3_busy_timeout(db, 2000);
+    return db;
+}
+
+using ValueMap = std::map<std::string, PrefValue, std::less<>>;
+
+// One row of (key, type, int_value, text_value); nullopt when it does not hold a well-formed entry.
+std::optional<std::pair<std::string, PrefValue>> rowEntry(sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return std::nullopt;
+    const std::string type = columnText(s, 1);
+    if (type == "int" && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
+        return std::pair{columnText(s, 0), PrefValue(static_cast<int32_t>(v))};
+    }
+    if (type == "text" && sqlite3_column_type(s, 3) == SQLITE_TEXT)
+        return std::pair{columnText(s, 0), PrefValue(columnText(s, 3))};
+    return std::nullopt;
+}
+
+// Reads every well-formed row into `out` (keys already there are kept). Stops at the first read
+// error, keeping the rows before it. True when the whole table was read.
+bool readRows(sqlite3* db, ValueMap& out, size_t& malformed) {
+    Statement select(db, "SELECT key, type, int_value, text_value FROM prefs");
+    if (!select.ok()) return false;
+    int rc;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        if (auto entry = rowEntry(select.get()))
+            out.try_emplace(std::move(entry->first), std::move(entry->second));
+        else
+            ++malformed;
+    }
+    return rc == SQLITE_DONE;
+}
+
+// Reads what a damaged file still gives back. A scan stops at the first lost page, so after a failed
+// scan the rows are fetched one by one: a lost page then costs only the rows that were on it.
+void rescueRows(sqlite3* db, ValueMap& out) {
+    // Lets SQLite read a file that is shorter than its header says instead of refusing it outright.
+    sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+    size_t malformed = 0;
+    if (readRows(db, out, malformed)) return;
+    Statement probe(db, "SELECT key, type, int_value, text_value FROM prefs WHERE rowid = ?1");
+    if (!probe.ok()) return;
+    // Rows are numbered densely from 1 (keys are never deleted); a long run of misses is the end.
+    constexpr sqlite3_int64 kGiveUpAfter = 20000;
+    for (sqlite3_int64 rowid = 1, lastHit = 0; rowid - lastHit <= kGiveUpAfter; ++rowid) {
+        sqlite3_bind_int64(probe.get(), 1, rowid);
+        if (sqlite3_step(probe.get()) == SQLITE_ROW) {
+            lastHit = rowid;
+            if (auto entry = rowEntry(probe.get()))
+                out.try_emplace(std::move(entry->first), std::move(entry->second));
+        }
+        sqlite3_reset(probe.get());
+    }
+}
+
+void syncPath(const fs::path& path, bool directory) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+fs::path withSuffix(const fs::path& file, const std::string& suffix) {
+    fs::path out = file;
+    out += suffix;
+    return out;
+}
+
+}  // namespace
+
+SqlitePrefs::SqlitePrefs(fs::path file) : file_(std::move(file)) {
+    std::error_code ec;
+    if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
+    if (ec)
+        Log::error("prefs: cannot create the folder " + file_.parent_path().string() + ": " + ec.message());
+
+    if (openForWriting()) {
+        writePending();  // entries rescued from a damaged file go into the fresh one at once
+        return;
+    }
+    // Not writable: still show the player what the file holds, if it can be read at all.
+    if (values_.empty() && fs::is_regular_file(file_, ec)) {
+        int rc;
+        if (sqlite3* ro = openConnection(file_, SQLITE_OPEN_READONLY, rc)) {
+            size_t malformed = 0;
+            readRows(ro, values_, malformed);
+            sqlite3_close(ro);
+            if (!values_.empty())
+                Log::warning("prefs: read " + std::to_string(values_.size()) + " entries from " +
+                             file_.string() + " but cannot write it");
+        }
+    }
+}
+
+SqlitePrefs::~SqlitePrefs() {
+    if (!dirty_.empty()) save();
+    if (db_) sqlite3_close(db_);
+}
+
+std::unique_ptr<Prefs> SqlitePrefs::open(fs::path file) {
+    return std::make_unique<SqlitePrefs>(std::move(file));
+}
+
+int32_t SqlitePrefs::getInt(std::string_view key, int32_t defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const auto* value = std::get_if<int32_t>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+std::string SqlitePrefs::getString(std::string_view key, std::string_view defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::string(defaultValue);
+    const auto* value = std::get_if<std::string>(&it->second);
+    return value ? *value : std::string(defaultValue);
+}
+
+bool SqlitePrefs::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void SqlitePrefs::setInt(std::string_view key, int32_t value) {
+    auto [it, inserted] = values_.insert_or_assign(std::string(key), value);
+    dirty_.insert(it->first);
+}
+
+void SqlitePrefs::setString(std::string_view key, std::string_view value) {
+    auto [it, inserted] = values_.insert_or_assign(std::string(key), std::string(value));
+    dirty_.insert(it->first);
+}
+
+bool SqlitePrefs::save() {
+    if (!db_ && !openForWriting()) {
+        Log::error("prefs: save failed; " + std::to_string(dirty_.size()) + " changes kept in memory");
+        return false;
+    }
+    return writePending();
+}
+
+std::vector<std::pair<std::string, PrefValue>> SqlitePrefs::entries() const {
+    return {values_.begin(), values_.end()};
+}
+
+SqlitePrefs::OpenStatus SqlitePrefs::tryOpen(sqlite3** out, std::string& why) const {
+    std::error_code ec;
+    const auto status = fs::status(file_, ec);
+    if (!fs::exists(status)) {
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            why = ec.message();
+            return OpenStatus::Unavailable;
+        }
+        return OpenStatus::Missing;
+    }
+    if (!fs::is_regular_file(status)) {
+        why = "not a regular file";
+        return OpenStatus::Unavailable;
+    }
+
+    int rc;
+    sqlite3* db = openConnection(file_, SQLITE_OPEN_READWRITE, rc);
+    if (!db) {
+        why = sqlite3_errstr(rc);
+        return isDamage(rc) ? OpenStatus::Damaged : OpenStatus::Unavailable;
+    }
+    auto fail = [&](int code, std::string reason = {}) {
+        why = reason.empty() ? std::string(sqlite3_errmsg(db)) : std::move(reason);
+        sqlite3_close(db);
+        return isDamage(code) ? OpenStatus::Damaged : OpenStatus::Unavailable;
+    };
+
+    {
+        Statement journal(db, "PRAGMA journal_mode=WAL");
+        if (!journal.ok()) return fail(journal.prepareCode());
+        rc = sqlite3_step(journal.get());
+        if (rc != SQLITE_ROW) return fail(rc);
+        const std::string mode = columnText(journal.get(), 0);
+        if (mode != "wal") return fail(SQLITE_CANTOPEN, "journal mode stays " + mode);
+    }
+    if (sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(sqlite3_extended_errcode(db));
+    {
+        Statement check(db, "PRAGMA quick_check");
+        if (!check.ok()) return fail(check.prepareCode());
+        rc = sqlite3_step(check.get());
+        if (rc != SQLITE_ROW) return fail(rc);
+        const std::string verdict = columnText(check.get(), 0);
+        if (verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
+    }
+    {
+        Statement table(db, "SELECT key, type, int_value, text_value FROM prefs LIMIT 0");
+        if (!table.ok()) {
+            const int code = table.prepareCode();
+            // A sound database without our table is not ours, or lost its schema.
+            return fail((code & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : code);
+        }
+    }
+    *out = db;
+    return OpenStatus::Ok;
+}
+
+bool SqlitePrefs::createEmptyFile(std::string& why) const {
+    // The file is built under another name and renamed into place, so the store's file, whenever it
+    // exists, holds the table: a file without it can only be damage.
+    const fs::path fresh = withSuffix(file_, ".new");
+    std::error_code ec;
+    for (const char* suffix : {".new", ".new-journal", ".new-wal", ".new-shm", "-wal", "-shm"})
+        fs::remove(withSuffix(file_, suffix), ec);
+
+    int rc;
+    sqlite3* db = openConnection(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc);
+    if (!db) {
+        why = sqlite3_errstr(rc);
+        return false;
+    }
+    const bool built = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                       sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                       sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!built) why = sqlite3_errmsg(db);
+    const bool closed = sqlite3_close(db) == SQLITE_OK;
+    if (!built || !closed) {
+        if (built) why = "could not close the new file";
+        fs::remove(fresh, ec);
+        return false;
+    }
+    syncPath(fresh, false);
+    fs::rename(fresh, file_, ec);
+    if (ec) {
+        why = ec.message();
+        fs::remove(fresh, ec);
+        return false;
+    }
+    syncPath(file_.has_parent_path() ? file_.parent_path() : fs::path("."), true);
+    return true;
+}
+
+bool SqlitePrefs::moveDamagedAside(fs::path& movedTo, std::string& why) const {
+    std::error_code ec;
+    fs::path target;
+    for (int n = 1; n < 100000; ++n) {
+        target = withSuffix(file_, ".damaged-" + std::to_string(n));
+        if (!fs::exists(target, ec) && !fs::exists(withSuffix(target, "-wal"), ec)) break;
+    }
+    fs::rename(file_, target, ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    // Its journal belongs with it; left beside a new file it would be replayed into that one.
+    const fs::path wal = withSuffix(file_, "-wal");
+    if (fs::exists(wal, ec)) {
+        if (fs::file_size(wal, ec) > 0) fs::rename(wal, withSuffix(target, "-wal"), ec);
+        fs::remove(wal, ec);  // empty, or it could not be moved
+    }
+    fs::remove(withSuffix(file_, "-shm"), ec);
+    syncPath(file_.has_parent_path() ? file_.parent_path() : fs::path("."), true);
+    movedTo = target;
+    return true;
+}
+
+bool SqlitePrefs::openForWriting() {
+    std::string why;
+    sqlite3* db = nullptr;
+    OpenStatus status = tryOpen(&db, why);
+    if (status == OpenStatus::Missing) {
+        if (!createEmptyFile(why)) {
+            Log::error("prefs: cannot create " + file_.string() + ": " + why);
+            return false;
+        }
+        status = tryOpen(&db, why);
+    }
+    if (status == OpenStatus::Damaged) {
+        // Rescue what still reads back before the file goes.
+        ValueMap rescued;
+        int rc;
+        if (sqlite3* ro = openConnection(file_, SQLITE_OPEN_READONLY, rc)) {
+            rescueRows(ro, rescued);
+            sqlite3_close(ro);
+        }
+        const size_t rescuedCount = rescued.size();
+        for (auto& [key, value] : rescued) values_.try_emplace(key, std::move(value));
+
+        fs::path movedTo;
+        std::string moveWhy;
+        if (!moveDamagedAside(movedTo, moveWhy)) {
+            Log::error("prefs: " + file_.string() + " is damaged (" + why +
+                       ") and cannot be moved aside: " + moveWhy);
+            return false;
+        }
+        Log::error("prefs: " + file_.string() + " was damaged (" + why + "); moved it to " +
+                   movedTo.string() + " and kept the " + std::to_string(rescuedCount) +
+                   " entries that could be read");
+        // The new file starts empty: everything held in memory has to be written to it.
+        for (const auto& [key, value] : values_) dirty_.insert(key);
+        if (!createEmptyFile(why)) {
+            Log::error("prefs: cannot create " + file_.string() + ": " + why);
+            return false;
+        }
+        status = tryOpen(&db, why);
+    }
+    if (status != OpenStatus::Ok) {
+        Log::error("prefs: cannot open " + file_.string() + ": " + why);
+        return false;
+    }
+
+    ValueMap stored;
+    size_t malformed = 0;
+    if (!readRows(db, stored, malformed)) {
+        Log::error("prefs: cannot read " + file_.string() + ": " + sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return false;
+    }
+    if (malformed > 0)
+        Log::error("prefs: ignored " + std::to_string(malformed) + " malformed entries in " + file_.string());
+    // What was written in memory meanwhile is newer than the file.
+    for (auto& [key, value] : stored) values_.try_emplace(key, std::move(value));
+    db_ = db;
+    return true;
+}
+
+bool SqlitePrefs::writePending() {
+    if (dirty_.empty()) return true;
+    std::string failedStep;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        failedStep = "begin";
+    } else {
+        Statement upsert(db_, kUpsert);
+        if (!upsert.ok()) failedStep = "prepare";
+        sqlite3_stmt* s = upsert.get();
+        for (auto it = dirty_.begin(); failedStep.empty() && it != dirty_.end(); ++it) {
+            const auto& key = *it;
+            const PrefValue& value = values_.find(key)->second;
+            sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (const auto* i = std::get_if<int32_t>(&value)) {
+                sqlite3_bind_text(s, 2, "int", 3, SQLITE_STATIC);
+                sqlite3_bind_int64(s, 3, *i);
+                sqlite3_bind_null(s, 4);
+            } else {
+                const auto& text = std::get<std::string>(value);
+                sqlite3_bind_text(s, 2, "text", 4, SQLITE_STATIC);
+                sqlite3_bind_null(s, 3);
+                sqlite3_bind_text(s, 4, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+            if (sqlite3_step(s) != SQLITE_DONE) failedStep = "write";
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    }
+    if (failedStep.empty() && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failedStep = "commit";
+    if (!failedStep.empty()) {
+        const std::string message = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        Log::error("prefs: save to " + file_.string() + " failed at " + failedStep + " (" + message + "); " +
+                   std::to_string(dirty_.size()) + " changes kept in memory");
+        return false;
+    }
+    dirty_.clear();
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// The durable preference store. Every key lives in memory, so reads never touch the disk; save()
+// writes every change since the last save to one SQLite table in a single transaction (WAL journal,
+// full sync), so a flush lands whole or not at all even when the process is killed or the power fails
+// in the middle of it.
+//
+// A damaged file (not a database, failing its integrity check, missing the table) is moved aside as
+// "<file>.damaged-<n>" with an error line in the log, and the store starts from whatever entries could
+// still be read from it. A file that cannot be opened at all (no permission, no folder) gives an error
+// line and an empty store; save() then keeps trying and answers false until it can write.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/Prefs.h"
+
+struct sqlite3;
+
+namespace engine {
+
+class SqlitePrefs : public Prefs {
+  public:
+    // Opens (or creates, with its folder) the store at `file`.
+    explicit SqlitePrefs(std::filesystem::path file);
+    // An orderly shutdown flushes what is still pending, like the phone's store does when the app quits.
+    ~SqlitePrefs() override;
+    SqlitePrefs(const SqlitePrefs&) = delete;
+    SqlitePrefs& operator=(const SqlitePrefs&) = delete;
+
+    static std::unique_ptr<Prefs> open(std::filesystem::path file);
+
+    int32_t getInt(std::string_view key, int32_t defaultValue = 0) const override;
+    std::string getString(std::string_view key, std::string_view defaultValue = {}) const override;
+    bool hasKey(std::string_view key) const override;
+    void setInt(std::string_view key, int32_t value) override;
+    void setString(std::string_view key, std::string_view value) override;
+    bool save() override;
+    std::vector<std::pair<std::string, PrefValue>> entries() const override;
+
+    const std::filesystem::path& file() const { return file_; }
+    // True while the file is open for writing.
+    bool isOpen() const { return db_ != nullptr; }
+    // Keys written since the last successful save.
+    size_t pendingCount() const { return dirty_.size(); }
+
+  private:
+    using ValueMap = std::map<std::string, PrefValue, std::less<>>;
+
+    enum class OpenStatus { Ok, Missing, Damaged, Unavailable };
+
+    OpenStatus tryOpen(sqlite3** out, std::string& why) const;
+    bool createEmptyFile(std::string& why) const;
+    bool moveDamagedAside(std::filesystem::path& movedTo, std::string& why) const;
+    // Opens the file for writing, repairing or creating it as needed, and merges its entries into
+    // memory (memory wins). False, with an error line, when it cannot be written.
+    bool openForWriting();
+    bool writePending();
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    ValueMap values_;
+    std::set<std::string, std::less<>> dirty_;
+};
+
+}  // namespace engine
