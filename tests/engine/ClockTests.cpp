@@ -67,6 +67,13 @@ TEST_F(ZoneTest, SystemOffsetFollowsTheZoneRulesAtEachInstant) {
     }
 }
 
+TEST_F(ZoneTest, ZoneChangedWithoutTzsetIsPickedUp) {
+    useZone("Asia/Shanghai");
+    EXPECT_EQ(engine::systemUtcOffsetSeconds(at("2024-01-01T00:00:00Z")), 8 * 3600);
+    setenv("TZ", "America/New_York", 1);  // as when the player's zone changes under the running game
+    EXPECT_EQ(engine::systemUtcOffsetSeconds(at("2024-01-01T00:00:00Z")), -5 * 3600);
+}
+
 TEST_F(ZoneTest, ManualClockMovesOnlyWhenToldAndUsesZoneRulesUnlessPinned) {
     useZone("Europe/Berlin");
     engine::ManualClock clock(at("2024-03-31T00:30:00Z"));
