@@ -8,7 +8,9 @@
 
 namespace {
 
-bool isNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isNumberSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Numbers in master cells may carry blanks, tabs or line breaks around them.
 std::string_view trimNumberSpace(std::string_view text) {
@@ -46,12 +48,15 @@ std::optional<F> parseFloating(std::string_view text) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text == "Infinity") return negative ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
+    if (text == "Infinity")
+        return negative ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
     if (text == "NaN") return std::numeric_limits<F>::quiet_NaN();
     // from_chars would also take "inf", "nan" and a second sign; a number starts with a digit or point.
-    if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return std::nullopt;
+    if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.'))
+        return std::nullopt;
     F value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return negative ? -value : value;
 }

@@ -24,10 +24,10 @@ inline size_t spaceAtFront(std::string_view s) {
     char c = s.front();
     if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
     static constexpr std::string_view wide[] = {
-        "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-        "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-        "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-        "\xE3\x80\x80"};
+        "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+        "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+        "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+        "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
     for (auto w : wide)
         if (s.starts_with(w)) return w.size();
     return 0;
@@ -87,7 +87,7 @@ class MasterTableBase {
     static_assert(std::is_base_of_v<MasterBase, T>, "master records derive from MasterBase");
     static_assert(std::is_default_constructible_v<T>, "master records are built without arguments");
 
-public:
+  public:
     // Reads the text resource `filePath` (no extension, e.g. "Master/StringMaster") and rebuilds the
     // list. Answers false, with an error line in the log and in lastError(), when the resource is
     // missing (the list is untouched), when a quote is never closed (the list is untouched), or when a
@@ -103,7 +103,7 @@ public:
     // Why the last Load failed; empty after one that succeeded.
     const std::string& lastError() const { return lastError_; }
 
-private:
+  private:
     static const std::vector<T>& empty() {
         static const std::vector<T> none;
         return none;
@@ -149,8 +149,8 @@ bool MasterTableBase<T>::Load(const engine::Resources& res, std::string_view fil
     for (size_t i = 0; i < lines.size(); ++i) {
         while (master_csv::oddQuotes(lines[i])) {
             if (i + 1 >= lines.size())
-                return fail(filePath, "line " + std::to_string(lineNumbers[i]) +
-                                          ": quote opened here is never closed");
+                return fail(filePath,
+                            "line " + std::to_string(lineNumbers[i]) + ": quote opened here is never closed");
             lines[i] += '\n';
             lines[i] += lines[i + 1];
             lines.erase(lines.begin() + std::ptrdiff_t(i) + 1);

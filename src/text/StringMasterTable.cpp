@@ -37,7 +37,8 @@ std::string StringMasterTable::Get(std::string_view key, std::string_view lang,
         // placeholder has it filled as well.
         for (size_t n = 1; n <= args->size(); ++n) {
             const auto& arg = (*args)[n - 1];
-            replaceAll(text, "[p" + std::to_string(n) + "]", arg ? std::string_view(*arg) : std::string_view());
+            replaceAll(text, "[p" + std::to_string(n) + "]",
+                       arg ? std::string_view(*arg) : std::string_view());
         }
     }
     replaceAll(text, "\\n", "\n");
