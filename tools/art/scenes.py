@@ -342,10 +342,15 @@ def _close_x(cx, cy, r):
                  **stroke_style(PAL["white"], r * 0.25))]
 
 
-def _stripes(w, h, colour, gap=40):
+def _stripes(w, h, colour, gap=40, inset=0):
+    """Diagonal stripes across a band h high, kept inside x = inset .. w - inset."""
     out = []
+    lo, hi = inset, w - inset
     for x in range(-h, w, gap):
-        out.append(polygon([(x, 0), (x + gap / 2, 0), (x + gap / 2 + h, h), (x + h, h)], fill=colour, opacity=0.35))
+        pts = [(x, 0), (x + gap / 2, 0), (x + gap / 2 + h, h), (x + h, h)]
+        pts = [(min(hi, max(lo, px)), py) for px, py in pts]
+        if max(px for px, _ in pts) - min(px for px, _ in pts) > 1:
+            out.append(polygon(pts, fill=colour, opacity=0.35))
     return out
 
 
@@ -353,7 +358,7 @@ def ad_full(rewarded):
     w, h = 480, 720
     defs = [linear_gradient("adbg", [(0, "#eef0ff"), (1, "#dfe3fb")])]
     b = [rect(0, 0, w, h, 24, fill="url(#adbg)", stroke="#9aa4e0", stroke_width=6)]
-    b += [group(_stripes(w, 60, "#b8c0f0"))]
+    b += [group(_stripes(w, 60, "#b8c0f0", inset=30), transform="translate(0 6)")]
     badge, bw = _ad_badge((w - (word_width("TEST AD", 36) + 48)) / 2, 110, 2.0)
     b += badge
     # a generic product: a ball of yarn toy on a stand
@@ -410,7 +415,7 @@ def app_icon():
     b = [rect(0, 0, 256, 256, 56, fill="url(#ibg)"),
          circle(208, 52, 10, fill=PAL["white"], opacity=0.8), circle(36, 208, 14, fill=PAL["white"], opacity=0.5)]
     # the face, large: the head and front of the body of the waiting pose, zoomed in
-    b.append(group(pet.animations()["Wait"][0][0], transform="translate(-40 -80) scale(1.55)"))
+    b.append(group(pet.animations()["Wait"][0][0], transform="translate(-30 -66) scale(1.36)"))
     return svg_doc(256, 256, "\n".join(b), defs)
 
 
