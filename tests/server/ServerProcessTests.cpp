@@ -1,0 +1,224 @@
+// The hoglet-server binary as operators run it: crash durability, clean shutdown, the access log,
+// the key file, the command line and the notice commands.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "ServerTestSupport.h"
+
+using nlohmann::json;
+using servertest::kAppQuery;
+using servertest::readFile;
+using servertest::runBinary;
+using servertest::ServerProcess;
+
+namespace {
+
+std::string uploadTarget(const std::string& name, const std::string& date) {
+    return "/dataTransfer_add?" + kAppQuery + "&name=" + servertest::gameEncode(name) + "&date_text=" + date +
+           "&user_id=0a1b2";
+}
+
+httplib::Client clientFor(const ServerProcess& process) {
+    httplib::Client client("127.0.0.1", process.port());
+    client.set_url_encode(false);
+    return client;
+}
+
+TEST(ServerProcessTest, AcknowledgedUploadsSurviveAKillRightAfterTheAnswer) {
+    servertest::TempDir dir;
+    std::string db = dir.file("transfers.db");
+    std::vector<std::pair<std::string, std::string>> saved;  // code, date_text
+    {
+        ServerProcess process({"--listen", "127.0.0.1:0", "--db", db}, dir.file("first.log"));
+        auto client = clientFor(process);
+        for (int i = 0; i < 40; ++i) {
+            std::string date = std::to_string(-8585000000000000000LL + i);
+            auto res = client.Get(uploadTarget("pet " + std::to_string(i), date).c_str());
+            ASSERT_TRUE(res);
+            ASSERT_EQ(res->status, 200);
+            saved.emplace_back(json::parse(res->body).at("code"), date);
+        }
+        process.signal(SIGKILL);
+        EXPECT_EQ(process.wait(std::chrono::seconds(10)), 128 + SIGKILL);
+    }
+    {
+        // The file is in WAL mode (set once, kept by the file).
+        server::SqliteDatabase check(db);
+        check.withReader([](sqlite3* handle) {
+            server::SqliteStatement mode(handle, "PRAGMA journal_mode");
+            ASSERT_TRUE(mode.step());
+            EXPECT_EQ(mode.text(0), "wal");
+        });
+    }
+    ServerProcess restarted({"--listen", "127.0.0.1:0", "--db", db}, dir.file("second.log"));
+    auto client = clientFor(restarted);
+    for (size_t i = 0; i < saved.size(); ++i) {
+        auto res = client.Get(("/dataTransfer_get?" + kAppQuery + "&code=" + saved[i].first).c_str());
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << "upload " << i << " lost: " << res->body;
+        EXPECT_EQ(json::parse(res->body), (json{{"date_text", saved[i].second}, {"name", "pet " + std::to_string(i)}}));
+    }
+}
+
+TEST(ServerProcessTest, SigtermStopsCleanlyAndTheLogHoldsNoSecrets) {
+    servertest::TempDir dir;
+    std::string db = dir.file("server.db");
+    std::string log = dir.file("server.log");
+    ServerProcess process({"--listen", "127.0.0.1:0", "--db", db}, log);
+    auto client = clientFor(process);
+    auto up = client.Get(uploadTarget("Secret Hedgehog", "123").c_str());
+    ASSERT_TRUE(up);
+    std::string code = json::parse(up->body).at("code");
+    std::string plain;
+    for (char c : code)
+        if (c != '-') plain.push_back(c);
+    auto down = client.Get(("/dataTransfer_get?" + kAppQuery + "&code=" + code).c_str());
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->status, 200);
+
+    process.signal(SIGTERM);
+    EXPECT_EQ(process.wait(std::chrono::seconds(20)), 0);
+
+    // The key file was made beside the database, for its owner only.
+    struct stat info{};
+    ASSERT_EQ(::stat((db + ".key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::string secret = readFile(db + ".key");
+    secret.erase(secret.find_last_not_of("\n") + 1);
+    ASSERT_GE(secret.size(), 32u);
+
+    std::string text = readFile(log);
+    EXPECT_NE(text.find("GET /dataTransfer_add 200"), std::string::npos) << text;
+    EXPECT_NE(text.find("GET /dataTransfer_get 200"), std::string::npos) << text;
+    EXPECT_NE(text.find("received SIGTERM, shutting down"), std::string::npos) << text;
+    EXPECT_NE(text.find("stopped"), std::string::npos) << text;
+    for (const std::string& secretText : {code, plain, secret, std::string("Secret"), std::string("code=")}) {
+        EXPECT_EQ(text.find(secretText), std::string::npos) << "log shows " << secretText << ":\n" << text;
+    }
+    // The next start reuses the same key: a restart does not invalidate outstanding codes.
+    ServerProcess again({"--listen", "127.0.0.1:0", "--db", db}, log);
+    EXPECT_EQ(readFile(db + ".key").substr(0, secret.size()), secret);
+}
+
+TEST(ServerProcessTest, ConfigFileSetsAppsLifetimeAndSecret) {
+    servertest::TempDir dir;
+    std::string config = dir.file("config.json");
+    std::ofstream(config) << R"({"app_ids":["tobu"],"code_lifetime_seconds":7200,"db":")" << dir.file("c.db")
+                          << R"(","secret":"0123456789abcdef0123456789abcdef"})";
+    ServerProcess process({"--listen", "127.0.0.1:0", "--config", config}, dir.file("c.log"));
+    auto client = clientFor(process);
+    auto up = client.Get("/dataTransfer_add?appid=tobu&osname=android&version=1.4&name=a&date_text=1&user_id=fffff");
+    ASSERT_TRUE(up);
+    ASSERT_EQ(up->status, 200) << up->body;
+    EXPECT_EQ(json::parse(up->body).at("text"), "Enter this code on your new device within 2 hours.");
+    EXPECT_EQ(client.Get(uploadTarget("a", "1").c_str())->status, 400);  // "hoglet" is not configured here
+    struct stat info{};
+    EXPECT_NE(::stat((dir.file("c.db") + ".key").c_str(), &info), 0) << "a configured secret needs no key file";
+}
+
+TEST(ServerProcessTest, CommandLineErrorsAndHelp) {
+    servertest::TempDir dir;
+    auto help = runBinary({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--listen HOST:PORT --db PATH"), std::string::npos);
+    EXPECT_NE(help.out.find("notice add"), std::string::npos);
+
+    std::string badConfig = dir.file("bad.json");
+    std::ofstream(badConfig) << R"({"code_lifetime":5})";
+    std::string badJson = dir.file("broken.json");
+    std::ofstream(badJson) << "{";
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus"}, 2, "unknown argument --bogus"},
+        {{"--db"}, 2, "missing value for --db"},
+        {{"--db", "a", "--db", "b"}, 2, "given twice: --db"},
+        {{"--listen", "127.0.0.1:0"}, 1, "no database"},
+        {{"--listen", "nowhere", "--db", dir.file("x.db")}, 1, "listen address must be HOST:PORT"},
+        {{"--listen", "127.0.0.1:99999", "--db", dir.file("x.db")}, 1, "port from 0 to 65535"},
+        {{"--config", badConfig, "--db", dir.file("x.db")}, 1, "unknown config key \"code_lifetime\""},
+        {{"--config", badJson, "--db", dir.file("x.db")}, 1, "not a JSON object"},
+        {{"--config", dir.file("missing.json")}, 1, "cannot read config file"},
+        {{"--listen", "127.0.0.1:0", "--db", dir.file("no/such/dir/x.db")}, 1, "key file"},
+    };
+    for (const auto& c : cases) {
+        auto result = runBinary(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.args[0] << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+TEST(ServerProcessTest, NoticeCommandsManageWhatTheListEndpointServes) {
+    servertest::TempDir dir;
+    std::string db = dir.file("notices.db");
+    ServerProcess process({"--listen", "127.0.0.1:0", "--db", db}, dir.file("n.log"));
+    auto client = clientFor(process);
+    auto served = [&](const std::string& lang) {
+        auto res = client.Get(("/?" + kAppQuery + "&lang=" + lang).c_str());
+        EXPECT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        return json::parse(res->body);
+    };
+
+    // Edited while the server runs: the commands and the server share the database file.
+    auto add = [&](const std::string& lang, const std::string& id, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"notice", "add", "--db", db, "--app", "hoglet", "--lang", lang, "--id", id,
+                                         "--text", "text of " + id};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runBinary(args);
+    };
+    EXPECT_EQ(add("en", "2025-02", {"--link", "https://example.org/news"}).exitCode, 0);
+    EXPECT_EQ(add("en", "2025-01", {"--image", "https://example.org/p.png"}).exitCode, 0);
+    EXPECT_EQ(add("ja", "2025-01").exitCode, 0);
+    auto duplicate = add("en", "2025-01");
+    EXPECT_EQ(duplicate.exitCode, 1);
+    EXPECT_NE(duplicate.err.find("already exists"), std::string::npos);
+    EXPECT_EQ(runBinary({"notice", "add", "--db", db, "--app", "Hoglet", "--lang", "en", "--id", "x", "--text", "t"})
+                  .exitCode,
+              2);
+    EXPECT_EQ(runBinary({"notice", "add", "--db", db, "--app", "hoglet", "--lang", "en", "--id", "x"}).exitCode, 2);
+
+    EXPECT_EQ(served("en"), json::parse(R"([
+        {"id":"2025-02","text":"text of 2025-02","link_url":"https://example.org/news","image_url":""},
+        {"id":"2025-01","text":"text of 2025-01","link_url":"","image_url":"https://example.org/p.png"}])"));
+
+    auto listed = runBinary({"notice", "list", "--db", db, "--lang", "ja"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(json::parse(listed.out), json::parse(R"([{"app":"hoglet","lang":"ja","id":"2025-01",
+        "text":"text of 2025-01","link_url":"","image_url":""}])"));
+
+    EXPECT_EQ(runBinary({"notice", "remove", "--db", db, "--app", "hoglet", "--lang", "en", "--id", "2025-02"}).exitCode, 0);
+    EXPECT_EQ(runBinary({"notice", "remove", "--db", db, "--app", "hoglet", "--lang", "en", "--id", "2025-02"}).exitCode, 1);
+    EXPECT_EQ(served("en").size(), 1u);
+
+    // An import is all or nothing: one taken id and none of the file is added.
+    std::string clash = dir.file("clash.json");
+    std::ofstream(clash) << R"([{"app":"hoglet","lang":"ko","id":"k1","text":"a"},
+                               {"app":"hoglet","lang":"en","id":"2025-01","text":"again"}])";
+    auto refused = runBinary({"notice", "import", "--db", db, clash});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("nothing imported"), std::string::npos);
+    EXPECT_EQ(served("ko").size(), 0u);
+    std::string good = dir.file("good.json");
+    std::ofstream(good) << R"([{"app":"hoglet","lang":"ko","id":"k1","text":"첫째"},
+                              {"app":"hoglet","lang":"ko","id":"k2","text":"둘째","image_url":""}])";
+    auto imported = runBinary({"notice", "import", "--db", db, good});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    json ko = served("ko");
+    ASSERT_EQ(ko.size(), 2u);
+    EXPECT_EQ(ko[0].at("text"), "첫째");
+    EXPECT_EQ(ko[1].at("id"), "k2");
+    std::string malformed = dir.file("malformed.json");
+    std::ofstream(malformed) << R"([{"app":"hoglet","lang":"ko","text":"no id"}])";
+    EXPECT_EQ(runBinary({"notice", "import", "--db", db, malformed}).exitCode, 2);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#pragma once
+// Helpers for the server tests: a scratch folder, the server run in-process on an ephemeral loopback
+// port with a manual clock, and the real hoglet-server binary run as a child process.
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/Config.h"
+#include "server/HogletServer.h"
+#include "server/SqliteDatabase.h"
+#include "server/SqliteNoticeStore.h"
+#include "server/SqliteTransferStore.h"
+
+namespace servertest {
+
+// The three parameters every game request starts with.
+inline const std::string kAppQuery = "appid=hoglet&osname=android&version=1.4";
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// A clock the test moves by hand; starts at a fixed moment.
+class ManualClock {
+public:
+    static constexpr int64_t START = 1'700'000'000;
+    std::chrono::system_clock::time_point now() const {
+        return std::chrono::system_clock::time_point(std::chrono::seconds(seconds_.load()));
+    }
+    void advance(int64_t seconds) { seconds_ += seconds; }
+    int64_t seconds() const { return seconds_.load(); }
+
+private:
+    std::atomic<int64_t> seconds_{START};
+};
+
+// The real server with real SQLite, serving on 127.0.0.1 from a thread of the test.
+class InProcessServer {
+public:
+    explicit InProcessServer(server::Config config, const std::string& databasePath);
+    ~InProcessServer();
+
+    int port() const { return port_; }
+    ManualClock& clock() { return clock_; }
+    server::SqliteNoticeStore& notices() { return notices_; }
+    // Rows in the transfers table (to check that bad input stored nothing).
+    int64_t transferRows();
+
+private:
+    ManualClock clock_;
+    server::SqliteDatabase database_;
+    server::SqliteTransferStore transfers_;
+    server::SqliteNoticeStore notices_;
+    std::unique_ptr<server::HogletServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// The hoglet-server binary as a child process.
+class ServerProcess {
+public:
+    // Starts the binary with args and waits for its "listening on" line; fails the test if none comes.
+    explicit ServerProcess(const std::vector<std::string>& args, const std::string& stderrFile);
+    ~ServerProcess();
+
+    int port() const { return port_; }
+    pid_t pid() const { return pid_; }
+    void signal(int signal);
+    // Waits for the exit; nullopt on time-out. Otherwise the exit code, or 128 + signal number.
+    std::optional<int> wait(std::chrono::seconds timeout);
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    bool reaped_ = false;
+};
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the binary to its end (for the notice commands, --help, bad arguments).
+CommandResult runBinary(const std::vector<std::string>& args);
+
+std::string readFile(const std::string& path);
+
+// Encodes a query value the way the game does: space as "+", reserved and non-ASCII bytes as "%xx".
+std::string gameEncode(const std::string& text);
+
+}  // namespace servertest
