@@ -19,7 +19,7 @@ ELEMENTS = {"svg", "g", "defs", "path", "rect", "circle", "ellipse", "line", "po
 ATTRS = {"xmlns", "width", "height", "viewBox", "id", "d", "x", "y", "rx", "ry", "cx", "cy", "r", "fx", "fy",
          "x1", "y1", "x2", "y2", "points", "fill", "stroke", "stroke-width", "stroke-linecap", "stroke-linejoin",
          "fill-opacity", "stroke-opacity", "opacity", "transform", "offset", "stop-color", "stop-opacity",
-         "gradientUnits"}
+         "gradientUnits", "gradientTransform"}
 COLOUR = re.compile(r"^(none|#[0-9a-fA-F]{3}|#[0-9a-fA-F]{6}|url\(#[A-Za-z0-9_]+\))$")
 
 

@@ -7,6 +7,11 @@ filters, masks, clip paths, patterns, CSS classes or <use>.
 
 import math
 import os
+import re
+import xml.etree.ElementTree as ET
+
+SVG_NS = "http://www.w3.org/2000/svg"
+ET.register_namespace("", SVG_NS)
 
 # The shared palette: soft, warm pastels.
 PAL = {
@@ -141,8 +146,104 @@ def svg_doc(w, h, body, defs=()):
     d = ""
     if defs:
         d = "<defs>\n" + "\n".join(defs) + "\n</defs>\n"
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" '
+    text = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" '
             f'viewBox="0 0 {w} {h}">\n{d}{body}\n</svg>\n')
+    return bake_gradients(text) if defs else text
+
+
+# ---------------------------------------------------------------------------------------------
+# Gradients in user space
+#
+# The nanosvg inside SDL_image paints a gradient in the default objectBoundingBox units with its last
+# stop only, while userSpaceOnUse gradients (with gradientTransform) render correctly. So gradients
+# are written in bounding-box terms for convenience and then baked: every shape that uses one gets
+# its own copy in user space, with a gradientTransform that maps the unit square onto the shape's
+# bounding box. Both renderers then draw exactly what the bounding-box form means.
+
+_NUM = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
+
+
+def _path_points(d):
+    """The end and control points of a path (enough for a bounding box of our own paths)."""
+    pts = []
+    x = y = sx = sy = 0.0
+    for cmd, args in re.findall(r"([MmLlHhVvQqCcSsTtAaZz])([^MmLlHhVvQqCcSsTtAaZz]*)", d):
+        nums = [float(v) for v in _NUM.findall(args)]
+        rel = cmd.islower()
+        c = cmd.upper()
+        if c == "Z":
+            x, y = sx, sy
+            continue
+        size = {"M": 2, "L": 2, "T": 2, "H": 1, "V": 1, "Q": 4, "S": 4, "C": 6, "A": 7}[c]
+        for i in range(0, len(nums) - size + 1, size):
+            g = nums[i:i + size]
+            if c == "H":
+                x = x + g[0] if rel else g[0]
+            elif c == "V":
+                y = y + g[0] if rel else g[0]
+            elif c == "A":
+                x, y = (x + g[5], y + g[6]) if rel else (g[5], g[6])
+            else:
+                for j in range(0, size, 2):
+                    px, py = (x + g[j], y + g[j + 1]) if rel else (g[j], g[j + 1])
+                    pts.append((px, py))
+                x, y = pts[-1]
+            pts.append((x, y))
+            if c == "M" and i == 0:
+                sx, sy = x, y
+    return pts
+
+
+def _bbox(e):
+    tag = e.tag.split("}")[-1]
+    g = lambda k: float(e.get(k, 0))  # noqa: E731
+    if tag == "circle":
+        return g("cx") - g("r"), g("cy") - g("r"), 2 * g("r"), 2 * g("r")
+    if tag == "ellipse":
+        return g("cx") - g("rx"), g("cy") - g("ry"), 2 * g("rx"), 2 * g("ry")
+    if tag == "rect":
+        return g("x"), g("y"), g("width"), g("height")
+    if tag in ("polygon", "polyline"):
+        nums = [float(v) for v in _NUM.findall(e.get("points"))]
+        pts = list(zip(nums[0::2], nums[1::2]))
+    elif tag == "path":
+        pts = _path_points(e.get("d"))
+    else:
+        raise ValueError(f"no bounding box for <{tag}>")
+    xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+    return min(xs), min(ys), max(xs) - min(xs), max(ys) - min(ys)
+
+
+def bake_gradients(text):
+    root = ET.fromstring(text)
+    defs = root.find(f"{{{SVG_NS}}}defs")
+    grads = {e.get("id"): e for e in defs if e.tag.endswith("Gradient")}
+    used = set()
+    baked = {}
+    for e in root.iter():
+        for prop in ("fill", "stroke"):
+            m = re.fullmatch(r"url\(#([^)]+)\)", e.get(prop, ""))
+            if not m or m.group(1) not in grads:
+                continue
+            src = grads[m.group(1)]
+            if src.get("gradientUnits") == "userSpaceOnUse":
+                continue
+            bx, by, bw, bh = _bbox(e)
+            key = (m.group(1), f(bx), f(by), f(bw), f(bh))
+            if key not in baked:
+                copy = ET.fromstring(ET.tostring(src))
+                copy.set("id", f"{m.group(1)}_{len(baked)}")
+                copy.set("gradientUnits", "userSpaceOnUse")
+                copy.set("gradientTransform", f"matrix({f(bw)} 0 0 {f(bh)} {f(bx)} {f(by)})")
+                baked[key] = copy
+            e.set(prop, f"url(#{baked[key].get('id')})")
+            used.add(m.group(1))
+    for gid in used:
+        defs.remove(grads[gid])
+    for copy in baked.values():
+        defs.append(copy)
+    ET.indent(root, space="")
+    return ET.tostring(root, encoding="unicode") + "\n"
 
 
 def write(root, rel, text):
