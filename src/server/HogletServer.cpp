@@ -111,6 +111,11 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
         http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     }
     http_->set_payload_max_length(config_.maxRequestBytes);
+    // Answers are small and written in pieces; without this, Nagle's algorithm and delayed ACKs hold
+    // each one back by tens of milliseconds.
+    http_->set_tcp_nodelay(true);
+    // Keep a client's connection for many requests (the library's default closes it after five).
+    http_->set_keep_alive_max_count(1000);
     installRoutes();
 }
 
