@@ -1,0 +1,41 @@
+#pragma once
+// The publisher's loading screen: a progress bar and its label while the boot scene loads in the
+// background; then the hand-over to that scene with the "UI" overlay added on top.
+#include <memory>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/World.h"
+#include "engine/ui/UI.h"
+
+// The bar: its fill image's width follows the value (0..1) over the track's width.
+class LoadingBar : public engine::Component {
+public:
+    float value() const { return value_; }
+    void setValue(float value);
+
+    engine::Handle<engine::UIRect> fill;
+    float fullWidth = 400;
+
+private:
+    float value_ = 0;
+};
+
+class LoadingScene : public engine::Component {
+public:
+    static constexpr const char* kLabelFormat = "加载中：{0}%";
+    static std::string labelFor(int percent);
+
+    void start() override;
+    void loadScene(int sceneIndex);
+
+    engine::Handle<LoadingBar> progress;
+    engine::Handle<engine::Text> progressText;
+    float loadTime = 0;
+    float loadPro = 0;
+
+private:
+    engine::Routine coLoadScene(int sceneIndex);
+    void setBar(float value);
+};

@@ -1,0 +1,70 @@
+#pragma once
+// The publisher's singleton base for components. Instance() answers the one T of the current
+// world: the one placed in a scene if there is one (kept across loads from then on), otherwise a
+// new one on its own object, which alone gets its Init() call.
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/World.h"
+
+namespace DAVAVUD {
+
+// What a singleton kind does when Instance() creates it.
+template <class T>
+class MonoInterface {
+public:
+    virtual ~MonoInterface() = default;
+    virtual void Init() = 0;
+};
+
+// T's full class name as written in code, e.g. "DAVAVUD::AutoPlaqueManager".
+template <class T>
+std::string singletonClassName() {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(typeid(T).name());
+}
+
+template <class T>
+class MonoSingleton : public engine::Component {
+public:
+    // Null only when no world exists.
+    static T* Instance() {
+        engine::World* world = engine::World::current();
+        if (!world) return nullptr;
+        if (T* held = instance_.get(); held && &held->world() == world) return held;
+        instance_.reset();
+
+        auto found = world->findAll<T>();
+        if (found.size() >= 2) {
+            engine::Log::error("不应该存在多个单例！");
+            instance_ = engine::handleOf(found.front());
+            return found.front();
+        }
+        if (found.size() == 1) {
+            world->keepAcrossLoads(found.front()->object());
+            instance_ = engine::handleOf(found.front());
+            return found.front();
+        }
+        engine::Object& object = world->createObject("(singleton)" + singletonClassName<T>());
+        world->keepAcrossLoads(object);
+        T& created = object.addComponent<T>();
+        instance_ = engine::handleOf(&created);
+        created.Init();
+        return &created;
+    }
+
+private:
+    static inline engine::Handle<T> instance_;
+};
+
+}  // namespace DAVAVUD
