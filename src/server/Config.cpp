@@ -46,10 +46,19 @@ Config Config::fromFile(const std::string& path) {
 void Config::applyJson(const std::string& jsonText) {
     json root = json::parse(jsonText, nullptr, false);
     if (root.is_discarded() || !root.is_object()) throw ConfigError("the config file is not a JSON object");
-    static const std::vector<std::string> known = {
-        "listen",         "db",       "app_ids",     "code_lifetime_seconds", "purge_after_seconds",
-        "throttle",       "ad_type",  "redirect_url", "other_apps_page",      "secret",
-        "secret_file",    "max_request_bytes", "threads"};
+    static const std::vector<std::string> known = {"listen",
+                                                   "db",
+                                                   "app_ids",
+                                                   "code_lifetime_seconds",
+                                                   "purge_after_seconds",
+                                                   "throttle",
+                                                   "ad_type",
+                                                   "redirect_url",
+                                                   "other_apps_page",
+                                                   "secret",
+                                                   "secret_file",
+                                                   "max_request_bytes",
+                                                   "threads"};
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
             throw ConfigError("unknown config key \"" + it.key() + "\"");
@@ -59,7 +68,8 @@ void Config::applyJson(const std::string& jsonText) {
     if (root.contains("db")) databasePath = stringAt(root, "db");
     if (root.contains("app_ids")) {
         const json& ids = root["app_ids"];
-        if (!ids.is_array() || ids.empty()) throw ConfigError("config key \"app_ids\" must be a non-empty array");
+        if (!ids.is_array() || ids.empty())
+            throw ConfigError("config key \"app_ids\" must be a non-empty array");
         appIds.clear();
         for (const json& id : ids) {
             if (!id.is_string() || !isAppWord(id.get<std::string>())) {
@@ -68,7 +78,8 @@ void Config::applyJson(const std::string& jsonText) {
             appIds.push_back(id.get<std::string>());
         }
     }
-    if (root.contains("code_lifetime_seconds")) codeLifetimeSeconds = positiveAt(root, "code_lifetime_seconds");
+    if (root.contains("code_lifetime_seconds"))
+        codeLifetimeSeconds = positiveAt(root, "code_lifetime_seconds");
     if (root.contains("purge_after_seconds")) purgeAfterSeconds = positiveAt(root, "purge_after_seconds");
     if (root.contains("throttle")) {
         const json& t = root["throttle"];
@@ -92,7 +103,8 @@ void Config::applyJson(const std::string& jsonText) {
         for (auto it = a.begin(); it != a.end(); ++it) {
             auto match = std::find_if(std::begin(fields), std::end(fields),
                                       [&](const auto& f) { return it.key() == f.first; });
-            if (match == std::end(fields)) throw ConfigError("unknown config key \"ad_type." + it.key() + "\"");
+            if (match == std::end(fields))
+                throw ConfigError("unknown config key \"ad_type." + it.key() + "\"");
             *match->second = stringAt(a, match->first);
         }
     }
@@ -139,7 +151,8 @@ void Config::setListen(const std::string& address) {
 void Config::validate() const {
     if (databasePath.empty()) throw ConfigError("no database: give --db PATH or \"db\" in the config file");
     if (secret && secretFile) throw ConfigError("give either \"secret\" or \"secret_file\", not both");
-    if (secret && secret->size() < 32) throw ConfigError("config key \"secret\" must be at least 32 characters");
+    if (secret && secret->size() < 32)
+        throw ConfigError("config key \"secret\" must be at least 32 characters");
     if (maxRequestBytes < 256) throw ConfigError("config key \"max_request_bytes\" must be at least 256");
 }
 

@@ -5,7 +5,8 @@
 namespace server {
 
 FailureThrottle::FailureThrottle(int maxFailures, int64_t windowSeconds)
-    : maxFailures_(static_cast<size_t>(std::max(maxFailures, 1))), windowSeconds_(std::max<int64_t>(windowSeconds, 1)) {}
+    : maxFailures_(static_cast<size_t>(std::max(maxFailures, 1))),
+      windowSeconds_(std::max<int64_t>(windowSeconds, 1)) {}
 
 int64_t FailureThrottle::admit(const std::string& client, int64_t now) {
     std::lock_guard lock(mutex_);

@@ -12,7 +12,7 @@
 namespace server {
 
 class FailureThrottle {
-public:
+  public:
     FailureThrottle(int maxFailures, int64_t windowSeconds);
 
     // Starts an attempt: 0 when admitted (and provisionally counted), otherwise the seconds until the
@@ -21,7 +21,7 @@ public:
     // The admitted attempt succeeded: it no longer counts against the client.
     void forgive(const std::string& client, int64_t admittedAt);
 
-private:
+  private:
     void sweep(int64_t now);
 
     const size_t maxFailures_;

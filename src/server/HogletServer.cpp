@@ -50,13 +50,20 @@ void sendError(httplib::Response& res, int status, const std::string& message) {
 
 std::string statusText(int status) {
     switch (status) {
-        case 400: return "bad request";
-        case 404: return "not found";
-        case 405: return "method not allowed";
-        case 413: return "request too large";
-        case 414: return "request address too long";
-        case 431: return "request headers too large";
-        default: return "request failed";
+        case 400:
+            return "bad request";
+        case 404:
+            return "not found";
+        case 405:
+            return "method not allowed";
+        case 413:
+            return "request too large";
+        case 414:
+            return "request address too long";
+        case 431:
+            return "request headers too large";
+        default:
+            return "request failed";
     }
 }
 
@@ -74,8 +81,9 @@ bool isSignedInt64(const std::string& text) {
 }
 
 bool isUserId(const std::string& text) {
-    return text.size() == 5 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 5 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 std::string queryOf(const httplib::Request& req) {
@@ -119,7 +127,9 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
     installRoutes();
 }
 
-HogletServer::~HogletServer() { stop(); }
+HogletServer::~HogletServer() {
+    stop();
+}
 
 int64_t HogletServer::nowSeconds() const {
     return std::chrono::duration_cast<std::chrono::seconds>(clock_().time_since_epoch()).count();
@@ -149,16 +159,17 @@ void HogletServer::installRoutes() {
     http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) sendError(res, res.status, statusText(res.status));
     });
-    http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            ServerLog::error(std::string("request failed: ") + e.what());
-        } catch (...) {
-            ServerLog::error("request failed");
-        }
-        sendError(res, 500, "internal error");
-    });
+    http_->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+            try {
+                if (error) std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                ServerLog::error(std::string("request failed: ") + e.what());
+            } catch (...) {
+                ServerLog::error("request failed");
+            }
+            sendError(res, 500, "internal error");
+        });
     // The access log names the path only: queries carry transfer codes and pets' names.
     http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         std::string duration = "-";
@@ -172,12 +183,14 @@ void HogletServer::installRoutes() {
         }
         ServerLog::write("access", (req.remote_addr.empty() ? "-" : req.remote_addr) + " " +
                                        (req.method.empty() ? "-" : req.method) + " " +
-                                       (req.path.empty() ? "-" : req.path) + " " + std::to_string(res.status) +
-                                       " " + duration);
+                                       (req.path.empty() ? "-" : req.path) + " " +
+                                       std::to_string(res.status) + " " + duration);
     });
 
     auto bindRoute = [this](void (HogletServer::*handler)(const httplib::Request&, httplib::Response&)) {
-        return [this, handler](const httplib::Request& req, httplib::Response& res) { (this->*handler)(req, res); };
+        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+            (this->*handler)(req, res);
+        };
     };
     http_->Get("/", bindRoute(&HogletServer::handleNotices));
     http_->Get("/dataTransfer_add", bindRoute(&HogletServer::handleUpload));
@@ -227,8 +240,10 @@ void HogletServer::handleNotices(const httplib::Request& req, httplib::Response&
     if (!lang) return;
     json list = json::array();
     for (const Notice& notice : notices_.list(*query->get("appid"), *lang)) {
-        list.push_back(
-            {{"id", notice.id}, {"text", notice.text}, {"link_url", notice.linkUrl}, {"image_url", notice.imageUrl}});
+        list.push_back({{"id", notice.id},
+                        {"text", notice.text},
+                        {"link_url", notice.linkUrl},
+                        {"image_url", notice.imageUrl}});
     }
     sendJson(res, 200, list);
 }
@@ -245,14 +260,15 @@ void HogletServer::handleUpload(const httplib::Request& req, httplib::Response& 
     auto codePoints = utf8::countCodePoints(*name);
     if (!codePoints) return sendError(res, 400, "name is not valid UTF-8");
     if (*codePoints > kMaxNameCodePoints || name->size() > kMaxNameBytes) {
-        return sendError(res, 400, "name is longer than " + std::to_string(kMaxNameCodePoints) + " characters");
+        return sendError(res, 400,
+                         "name is longer than " + std::to_string(kMaxNameCodePoints) + " characters");
     }
     if (!isSignedInt64(*dateText)) return sendError(res, 400, "date_text is not a signed 64-bit integer");
     if (!isUserId(*userId)) return sendError(res, 400, "user_id is not five lower-case hex digits");
 
     int64_t now = nowSeconds();
-    TransferUpload upload{{}, *query->get("appid"), *userId, *name, *dateText, now,
-                          now + config_.codeLifetimeSeconds};
+    TransferUpload upload{
+        {}, *query->get("appid"), *userId, *name, *dateText, now, now + config_.codeLifetimeSeconds};
     std::string code;
     bool stored = false;
     for (int attempt = 0; attempt < kInsertAttempts && !stored; ++attempt) {
@@ -268,7 +284,8 @@ void HogletServer::handleUpload(const httplib::Request& req, httplib::Response& 
     res.set_header("Cache-Control", "no-store");
     sendJson(res, 200,
              json{{"title", "Transfer code"},
-                  {"text", "Enter this code on your new device within " + lifetimeText(config_.codeLifetimeSeconds) + "."},
+                  {"text", "Enter this code on your new device within " +
+                               lifetimeText(config_.codeLifetimeSeconds) + "."},
                   {"code", TransferCode::display(code)}});
 }
 
@@ -298,9 +315,12 @@ void HogletServer::handleRestore(const httplib::Request& req, httplib::Response&
         case TransferRestore::Status::Restored:
             throttle_.forgive(client, now);
             return sendJson(res, 200, json{{"date_text", restore.dateText}, {"name", restore.name}});
-        case TransferRestore::Status::Unknown: return sendError(res, 404, "unknown transfer code");
-        case TransferRestore::Status::AlreadyUsed: return sendError(res, 410, "transfer code already used");
-        case TransferRestore::Status::Expired: return sendError(res, 410, "transfer code expired");
+        case TransferRestore::Status::Unknown:
+            return sendError(res, 404, "unknown transfer code");
+        case TransferRestore::Status::AlreadyUsed:
+            return sendError(res, 410, "transfer code already used");
+        case TransferRestore::Status::Expired:
+            return sendError(res, 410, "transfer code expired");
     }
 }
 
@@ -329,7 +349,9 @@ void HogletServer::handleTime(const httplib::Request&, httplib::Response& res) {
     auto now = clock_();
     res.set_header("Date", HttpDate::format(now));
     res.set_header("Cache-Control", "no-store");
-    sendJson(res, 200, json{{"unix", std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count()}});
+    sendJson(
+        res, 200,
+        json{{"unix", std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count()}});
 }
 
 void HogletServer::purgeIfDue(int64_t now) {

@@ -29,7 +29,7 @@ struct Response;
 namespace server {
 
 class HogletServer {
-public:
+  public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     HogletServer(Config config, TransferStore& transfers, NoticeStore& notices, const std::string& secret,
@@ -49,7 +49,7 @@ public:
     // The texts of an upload answer for a code lifetime ("Enter this code ... within 30 days.").
     static std::string lifetimeText(int64_t seconds);
 
-private:
+  private:
     void installRoutes();
     std::optional<QueryString> appQuery(const httplib::Request& req, httplib::Response& res);
     std::optional<std::string> required(const QueryString& query, const char* key, httplib::Response& res);

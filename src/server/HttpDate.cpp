@@ -28,10 +28,9 @@ std::optional<std::chrono::system_clock::time_point> HttpDate::parse(std::string
     std::string s(text);
     char day[4] = {}, month[4] = {}, zone[4] = {};
     int mday = 0, year = 0, hour = 0, minute = 0, second = 0, used = 0;
-    if (std::sscanf(s.c_str(), "%3[A-Za-z], %d %3[A-Za-z] %d %d:%d:%d %3[A-Z]%n", day, &mday, month, &year, &hour, &minute,
-                    &second, zone, &used) != 8 ||
-        static_cast<size_t>(used) != s.size() || std::strcmp(zone, "GMT") != 0 ||
-        std::strlen(day) != 3) {
+    if (std::sscanf(s.c_str(), "%3[A-Za-z], %d %3[A-Za-z] %d %d:%d:%d %3[A-Z]%n", day, &mday, month, &year,
+                    &hour, &minute, &second, zone, &used) != 8 ||
+        static_cast<size_t>(used) != s.size() || std::strcmp(zone, "GMT") != 0 || std::strlen(day) != 3) {
         return std::nullopt;
     }
     int mon = -1;

@@ -9,7 +9,7 @@
 namespace server {
 
 class HttpDate {
-public:
+  public:
     static std::string format(std::chrono::system_clock::time_point when);
     // Parses the same form back (tests and tools); nullopt when the text is not in it.
     static std::optional<std::chrono::system_clock::time_point> parse(std::string_view text);

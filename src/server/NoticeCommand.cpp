@@ -43,7 +43,8 @@ std::map<std::string, std::string> parseOptions(const std::vector<std::string>& 
             key = "";
             value = arg;
         }
-        if (!options.emplace(key, value).second) throw UsageError("given twice: " + (key.empty() ? arg : key));
+        if (!options.emplace(key, value).second)
+            throw UsageError("given twice: " + (key.empty() ? arg : key));
     }
     return options;
 }
@@ -78,7 +79,8 @@ bool isWord(const std::string& text, bool allowDash) {
 // Checks one notice; throws UsageError naming the field at fault.
 void checkNotice(const Notice& notice) {
     if (!isWord(notice.app, false)) throw UsageError("app must be a lower-case word: " + notice.app);
-    if (!isWord(notice.lang, true)) throw UsageError("lang must be a lower-case language code: " + notice.lang);
+    if (!isWord(notice.lang, true))
+        throw UsageError("lang must be a lower-case language code: " + notice.lang);
     if (notice.id.empty() || notice.id.size() > 128) throw UsageError("id must be 1 to 128 bytes");
     std::pair<const char*, const std::string*> texts[] = {
         {"id", &notice.id}, {"text", &notice.text}, {"link", &notice.linkUrl}, {"image", &notice.imageUrl}};
@@ -88,11 +90,13 @@ void checkNotice(const Notice& notice) {
 }
 
 json toJson(const Notice& notice) {
-    return json{{"app", notice.app},           {"lang", notice.lang},         {"id", notice.id},
-                {"text", notice.text},         {"link_url", notice.linkUrl}, {"image_url", notice.imageUrl}};
+    return json{{"app", notice.app},   {"lang", notice.lang},        {"id", notice.id},
+                {"text", notice.text}, {"link_url", notice.linkUrl}, {"image_url", notice.imageUrl}};
 }
 
-std::string label(const Notice& notice) { return notice.app + "/" + notice.lang + "/" + notice.id; }
+std::string label(const Notice& notice) {
+    return notice.app + "/" + notice.lang + "/" + notice.id;
+}
 
 std::vector<Notice> readImportFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -115,13 +119,14 @@ std::vector<Notice> readImportFile(const std::string& path) {
             return item[key].get<std::string>();
         };
         for (auto it = item.begin(); it != item.end(); ++it) {
-            static const std::vector<std::string> known = {"app", "lang", "id", "text", "link_url", "image_url"};
+            static const std::vector<std::string> known = {"app",  "lang",     "id",
+                                                           "text", "link_url", "image_url"};
             if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
                 throw UsageError(where + "unknown key \"" + it.key() + "\"");
             }
         }
-        Notice notice{field("app", true),      field("lang", true),      field("id", true),
-                      field("text", true),     field("link_url", false), field("image_url", false)};
+        Notice notice{field("app", true),  field("lang", true),      field("id", true),
+                      field("text", true), field("link_url", false), field("image_url", false)};
         try {
             checkNotice(notice);
         } catch (const UsageError& e) {
@@ -135,7 +140,8 @@ std::vector<Notice> readImportFile(const std::string& path) {
 }  // namespace
 
 void NoticeCommand::printUsage(std::ostream& out) {
-    out << "  hoglet-server notice add --db PATH --app APP --lang LANG --id ID --text TEXT [--link URL] [--image URL]\n"
+    out << "  hoglet-server notice add --db PATH --app APP --lang LANG --id ID --text TEXT [--link URL] "
+           "[--image URL]\n"
            "  hoglet-server notice list --db PATH [--app APP] [--lang LANG]\n"
            "  hoglet-server notice remove --db PATH --app APP --lang LANG --id ID\n"
            "  hoglet-server notice import --db PATH FILE.json\n"
@@ -149,8 +155,11 @@ int NoticeCommand::run(const std::vector<std::string>& args, std::ostream& out, 
         if (verb == "add") {
             auto options = parseOptions(
                 args, 1, {"--db", "--config", "--app", "--lang", "--id", "--text", "--link", "--image"});
-            Notice notice{need(options, "--app"), need(options, "--lang"),  need(options, "--id"),
-                          need(options, "--text"), maybe(options, "--link").value_or(""),
+            Notice notice{need(options, "--app"),
+                          need(options, "--lang"),
+                          need(options, "--id"),
+                          need(options, "--text"),
+                          maybe(options, "--link").value_or(""),
                           maybe(options, "--image").value_or("")};
             checkNotice(notice);
             SqliteDatabase database(databasePath(options));
@@ -175,7 +184,8 @@ int NoticeCommand::run(const std::vector<std::string>& args, std::ostream& out, 
         }
         if (verb == "remove") {
             auto options = parseOptions(args, 1, {"--db", "--config", "--app", "--lang", "--id"});
-            std::string app = need(options, "--app"), lang = need(options, "--lang"), id = need(options, "--id");
+            std::string app = need(options, "--app"), lang = need(options, "--lang"),
+                        id = need(options, "--id");
             SqliteDatabase database(databasePath(options));
             SqliteNoticeStore store(database);
             if (!store.remove(app, lang, id)) {

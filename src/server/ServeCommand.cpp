@@ -80,8 +80,8 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
             server.stop();
         });
 
-        std::string where = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
-                            std::to_string(port);
+        std::string where =
+            (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
         ServerLog::info("listening on " + where + " with database " + config.databasePath);
         out << "listening on " << where << std::endl;
         bool served = server.run();

@@ -26,12 +26,13 @@ void ServerLog::write(std::string_view level, std::string_view text) {
     if (!enabledFlag().load()) return;
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char stamp[96];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
     std::string line;
     line.reserve(text.size() + 48);
     line.append(stamp).append(" ").append(level).append(" ");
@@ -43,6 +44,8 @@ void ServerLog::write(std::string_view level, std::string_view text) {
     std::fflush(stderr);
 }
 
-void ServerLog::setEnabled(bool enabled) { enabledFlag().store(enabled); }
+void ServerLog::setEnabled(bool enabled) {
+    enabledFlag().store(enabled);
+}
 
 }  // namespace server

@@ -52,7 +52,7 @@ void syncParentDirectory(const std::string& path) {
 }
 
 std::string readKeyFile(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
         ServerLog::warning("key file " + path + " is readable by other users; it should have mode 0600");
     }

@@ -15,7 +15,7 @@
 namespace server {
 
 class SqliteDatabase {
-public:
+  public:
     // Opens (creating if needed) the file and its schema. Throws SqliteError.
     explicit SqliteDatabase(const std::string& path);
     ~SqliteDatabase();
@@ -37,7 +37,7 @@ public:
 
     static void exec(sqlite3* db, const char* sql);
 
-private:
+  private:
     sqlite3* open(const std::string& path);
 
     std::mutex writerMutex_;

@@ -19,7 +19,8 @@ bool SqliteTransferStore::insert(const TransferUpload& upload) {
     });
 }
 
-TransferRestore SqliteTransferStore::consume(const std::string& app, const std::string& codeHash, int64_t now) {
+TransferRestore SqliteTransferStore::consume(const std::string& app, const std::string& codeHash,
+                                             int64_t now) {
     return database_.withWriter([&](sqlite3* db) {
         // The lookup and the marking are one write transaction: two restores of one code (from this
         // process or another on the same file) cannot both see it unused.

@@ -6,14 +6,14 @@
 namespace server {
 
 class SqliteTransferStore : public TransferStore {
-public:
+  public:
     explicit SqliteTransferStore(SqliteDatabase& database) : database_(database) {}
 
     bool insert(const TransferUpload& upload) override;
     TransferRestore consume(const std::string& app, const std::string& codeHash, int64_t now) override;
     void purge(int64_t now, int64_t forgetBefore) override;
 
-private:
+  private:
     SqliteDatabase& database_;
 };
 

@@ -19,7 +19,7 @@ using servertest::kAppQuery;
 namespace {
 
 class HogletServerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { server::ServerLog::setEnabled(false); }
     void TearDown() override { server::ServerLog::setEnabled(true); }
 
@@ -42,7 +42,8 @@ protected:
     }
 
     // Uploads and returns the code shown to the player.
-    std::string upload(const std::string& name, const std::string& dateText, const std::string& userId = "0a1b2") {
+    std::string upload(const std::string& name, const std::string& dateText,
+                       const std::string& userId = "0a1b2") {
         auto res = get("/dataTransfer_add?" + kAppQuery + "&name=" + name + "&date_text=" + dateText +
                        "&user_id=" + userId);
         EXPECT_EQ(res->status, 200) << res->body;
@@ -68,14 +69,16 @@ protected:
 TEST_F(HogletServerTest, UploadThenRestoreGivesBackNameAndMomentOnce) {
     start();
     // As the game encodes "Hog あ": the space as "+", the kana's three UTF-8 bytes as lower-case %xx.
-    auto res = get("/dataTransfer_add?" + kAppQuery + "&name=Hog+%e3%81%82&date_text=-8585977412345678901&user_id=0a1b2");
+    auto res = get("/dataTransfer_add?" + kAppQuery +
+                   "&name=Hog+%e3%81%82&date_text=-8585977412345678901&user_id=0a1b2");
     ASSERT_EQ(res->status, 200);
     EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
     json body = json::parse(res->body);
     EXPECT_EQ(body.at("title"), "Transfer code");
     EXPECT_EQ(body.at("text"), "Enter this code on your new device within 1 hour.");
     std::string code = body.at("code");
-    EXPECT_TRUE(std::regex_match(code, std::regex("[2-9A-HJKMNP-TV-Z]{4}-[2-9A-HJKMNP-TV-Z]{4}-[2-9A-HJKMNP-TV-Z]{4}")))
+    EXPECT_TRUE(std::regex_match(
+        code, std::regex("[2-9A-HJKMNP-TV-Z]{4}-[2-9A-HJKMNP-TV-Z]{4}-[2-9A-HJKMNP-TV-Z]{4}")))
         << code;
 
     auto back = restore(code);
@@ -95,8 +98,8 @@ TEST_F(HogletServerTest, TypedCodesIgnoreCaseSpacesAndDashes) {
             if (c != '-') plain.push_back(c);
         std::string lower;
         for (char c : shown) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-        return {plain, lower, " " + plain.substr(0, 4) + " " + plain.substr(4, 4) + " - " + plain.substr(8) + " ",
-                shown};
+        return {plain, lower,
+                " " + plain.substr(0, 4) + " " + plain.substr(4, 4) + " - " + plain.substr(8) + " ", shown};
     };
     for (int i = 0; i < 4; ++i) {
         std::string shown = upload("pet", std::to_string(i));
@@ -177,7 +180,8 @@ TEST_F(HogletServerTest, RestoreOfUnknownMalformedOrForeignCodesFails) {
     std::string code = upload("pet", "1");
     EXPECT_EQ(get("/dataTransfer_get?" + kAppQuery)->status, 400);
     EXPECT_EQ(errorOf(get("/dataTransfer_get?" + kAppQuery)), "missing parameter: code");
-    for (const std::string& typed : std::vector<std::string>{"2345-6789-ABCD", "hello", "", code + "2", "0O1I-LUAB-CDEF"}) {
+    for (const std::string& typed :
+         std::vector<std::string>{"2345-6789-ABCD", "hello", "", code + "2", "0O1I-LUAB-CDEF"}) {
         auto res = restore(typed);
         EXPECT_EQ(res->status, 404) << typed;
         EXPECT_EQ(errorOf(res), "unknown transfer code") << typed;
@@ -212,7 +216,7 @@ TEST_F(HogletServerTest, FailedGuessesAreThrottledPerClientUntilTheWindowPasses)
     EXPECT_EQ(restore(spare)->status, 200);
     server_->clock().advance(100);
     EXPECT_EQ(restore("2345-6789-ABCE")->status, 404);  // the tenth failure
-    auto blocked = restore(good);                         // even a right code waits now
+    auto blocked = restore(good);                       // even a right code waits now
     EXPECT_EQ(blocked->status, 429);
     EXPECT_EQ(errorOf(blocked), "too many failed attempts; try again later");
     EXPECT_EQ(blocked->get_header_value("Retry-After"), "500");
@@ -239,8 +243,8 @@ TEST_F(HogletServerTest, ConcurrentUploadsGetDistinctCodesEachRestorableExactlyO
         httplib::Client client("127.0.0.1", server_->port());
         for (int i = 0; i < kPerThread; ++i) {
             std::string date = std::to_string(t * 1000 + i);
-            auto res = client.Get(("/dataTransfer_add?" + kAppQuery + "&name=p" + date + "&date_text=" + date +
-                                   "&user_id=0a1b2")
+            auto res = client.Get(("/dataTransfer_add?" + kAppQuery + "&name=p" + date +
+                                   "&date_text=" + date + "&user_id=0a1b2")
                                       .c_str());
             ASSERT_TRUE(res);
             ASSERT_EQ(res->status, 200);
@@ -287,8 +291,9 @@ TEST_F(HogletServerTest, NoticesListInTheOperatorsOrderPerAppAndLanguage) {
 
     auto res = get("/?" + kAppQuery + "&lang=en");
     ASSERT_EQ(res->status, 200);
-    EXPECT_EQ(json::parse(res->body),
-              json::parse(R"([{"id":"2025-02","text":"second","link_url":"https://example.org/b","image_url":""},
+    EXPECT_EQ(
+        json::parse(res->body),
+        json::parse(R"([{"id":"2025-02","text":"second","link_url":"https://example.org/b","image_url":""},
                               {"id":"2025-01","text":"first","link_url":"","image_url":"https://example.org/a.png"}])"));
     EXPECT_EQ(json::parse(get("/?" + kAppQuery + "&lang=ja")->body)[0].at("text"), "お知らせ");
     EXPECT_EQ(get("/?" + kAppQuery + "&lang=ko")->body, "[]");
@@ -323,7 +328,8 @@ TEST_F(HogletServerTest, ConfiguredAdTypeAndRedirect) {
     EXPECT_EQ(ad.at("banner_type"), "imobile");
     EXPECT_EQ(ad.at("videoad_type"), "admob");
     EXPECT_EQ(ad.at("inst_type"), "admob");
-    EXPECT_EQ(get("/redirect_otherapps?" + kAppQuery)->get_header_value("Location"), "https://example.org/apps");
+    EXPECT_EQ(get("/redirect_otherapps?" + kAppQuery)->get_header_value("Location"),
+              "https://example.org/apps");
 }
 
 TEST_F(HogletServerTest, EveryAnswerCarriesTheDateHeaderAndGetTimeGivesTheClock) {
@@ -339,8 +345,9 @@ TEST_F(HogletServerTest, EveryAnswerCarriesTheDateHeaderAndGetTimeGivesTheClock)
     auto parsed = server::HttpDate::parse(time->get_header_value("Date"));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*parsed, server_->clock().now());
-    EXPECT_EQ(server::HttpDate::format(std::chrono::system_clock::time_point(std::chrono::seconds(784111777))),
-              "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(
+        server::HttpDate::format(std::chrono::system_clock::time_point(std::chrono::seconds(784111777))),
+        "Sun, 06 Nov 1994 08:49:37 GMT");
 
     httplib::Headers bigHeaders = {{"X-Filler", std::string(1100, 'x')}};
     struct Case {
@@ -352,8 +359,8 @@ TEST_F(HogletServerTest, EveryAnswerCarriesTheDateHeaderAndGetTimeGivesTheClock)
         {"/?" + kAppQuery + "&lang=en", {}, 200},
         {"/nowhere", {}, 404},
         {"/adType_index", {}, 400},
-        {"/getTime?" + std::string(1100, 'a'), {}, 414},   // beyond our limit
-        {"/getTime?" + std::string(9000, 'a'), {}, 414},   // beyond the HTTP library's own limit
+        {"/getTime?" + std::string(1100, 'a'), {}, 414},  // beyond our limit
+        {"/getTime?" + std::string(9000, 'a'), {}, 414},  // beyond the HTTP library's own limit
         {"/getTime", bigHeaders, 431},
     };
     for (const auto& c : cases) {

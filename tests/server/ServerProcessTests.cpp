@@ -61,7 +61,8 @@ TEST(ServerProcessTest, AcknowledgedUploadsSurviveAKillRightAfterTheAnswer) {
         auto res = client.Get(("/dataTransfer_get?" + kAppQuery + "&code=" + saved[i].first).c_str());
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << "upload " << i << " lost: " << res->body;
-        EXPECT_EQ(json::parse(res->body), (json{{"date_text", saved[i].second}, {"name", "pet " + std::to_string(i)}}));
+        EXPECT_EQ(json::parse(res->body),
+                  (json{{"date_text", saved[i].second}, {"name", "pet " + std::to_string(i)}}));
     }
 }
 
@@ -85,7 +86,7 @@ TEST(ServerProcessTest, SigtermStopsCleanlyAndTheLogHoldsNoSecrets) {
     EXPECT_EQ(process.wait(std::chrono::seconds(20)), 0);
 
     // The key file was made beside the database, for its owner only.
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat((db + ".key").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     std::string secret = readFile(db + ".key");
@@ -112,13 +113,15 @@ TEST(ServerProcessTest, ConfigFileSetsAppsLifetimeAndSecret) {
                           << R"(","secret":"0123456789abcdef0123456789abcdef"})";
     ServerProcess process({"--listen", "127.0.0.1:0", "--config", config}, dir.file("c.log"));
     auto client = clientFor(process);
-    auto up = client.Get("/dataTransfer_add?appid=tobu&osname=android&version=1.4&name=a&date_text=1&user_id=fffff");
+    auto up = client.Get(
+        "/dataTransfer_add?appid=tobu&osname=android&version=1.4&name=a&date_text=1&user_id=fffff");
     ASSERT_TRUE(up);
     ASSERT_EQ(up->status, 200) << up->body;
     EXPECT_EQ(json::parse(up->body).at("text"), "Enter this code on your new device within 2 hours.");
     EXPECT_EQ(client.Get(uploadTarget("a", "1").c_str())->status, 400);  // "hoglet" is not configured here
-    struct stat info{};
-    EXPECT_NE(::stat((dir.file("c.db") + ".key").c_str(), &info), 0) << "a configured secret needs no key file";
+    struct stat info {};
+    EXPECT_NE(::stat((dir.file("c.db") + ".key").c_str(), &info), 0)
+        << "a configured secret needs no key file";
 }
 
 TEST(ServerProcessTest, CommandLineErrorsAndHelp) {
@@ -170,8 +173,8 @@ TEST(ServerProcessTest, NoticeCommandsManageWhatTheListEndpointServes) {
 
     // Edited while the server runs: the commands and the server share the database file.
     auto add = [&](const std::string& lang, const std::string& id, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"notice", "add", "--db", db, "--app", "hoglet", "--lang", lang, "--id", id,
-                                         "--text", "text of " + id};
+        std::vector<std::string> args = {"notice", "add", "--db", db, "--app",  "hoglet",
+                                         "--lang", lang,  "--id", id, "--text", "text of " + id};
         args.insert(args.end(), extra.begin(), extra.end());
         return runBinary(args);
     };
@@ -181,10 +184,12 @@ TEST(ServerProcessTest, NoticeCommandsManageWhatTheListEndpointServes) {
     auto duplicate = add("en", "2025-01");
     EXPECT_EQ(duplicate.exitCode, 1);
     EXPECT_NE(duplicate.err.find("already exists"), std::string::npos);
-    EXPECT_EQ(runBinary({"notice", "add", "--db", db, "--app", "Hoglet", "--lang", "en", "--id", "x", "--text", "t"})
+    EXPECT_EQ(runBinary({"notice", "add", "--db", db, "--app", "Hoglet", "--lang", "en", "--id", "x",
+                         "--text", "t"})
                   .exitCode,
               2);
-    EXPECT_EQ(runBinary({"notice", "add", "--db", db, "--app", "hoglet", "--lang", "en", "--id", "x"}).exitCode, 2);
+    EXPECT_EQ(
+        runBinary({"notice", "add", "--db", db, "--app", "hoglet", "--lang", "en", "--id", "x"}).exitCode, 2);
 
     EXPECT_EQ(served("en"), json::parse(R"([
         {"id":"2025-02","text":"text of 2025-02","link_url":"https://example.org/news","image_url":""},
@@ -195,8 +200,14 @@ TEST(ServerProcessTest, NoticeCommandsManageWhatTheListEndpointServes) {
     EXPECT_EQ(json::parse(listed.out), json::parse(R"([{"app":"hoglet","lang":"ja","id":"2025-01",
         "text":"text of 2025-01","link_url":"","image_url":""}])"));
 
-    EXPECT_EQ(runBinary({"notice", "remove", "--db", db, "--app", "hoglet", "--lang", "en", "--id", "2025-02"}).exitCode, 0);
-    EXPECT_EQ(runBinary({"notice", "remove", "--db", db, "--app", "hoglet", "--lang", "en", "--id", "2025-02"}).exitCode, 1);
+    EXPECT_EQ(
+        runBinary({"notice", "remove", "--db", db, "--app", "hoglet", "--lang", "en", "--id", "2025-02"})
+            .exitCode,
+        0);
+    EXPECT_EQ(
+        runBinary({"notice", "remove", "--db", db, "--app", "hoglet", "--lang", "en", "--id", "2025-02"})
+            .exitCode,
+        1);
     EXPECT_EQ(served("en").size(), 1u);
 
     // An import is all or nothing: one taken id and none of the file is added.

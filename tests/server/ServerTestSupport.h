@@ -23,19 +23,19 @@ namespace servertest {
 inline const std::string kAppQuery = "appid=hoglet&osname=android&version=1.4";
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // A clock the test moves by hand; starts at a fixed moment.
 class ManualClock {
-public:
+  public:
     static constexpr int64_t START = 1'700'000'000;
     std::chrono::system_clock::time_point now() const {
         return std::chrono::system_clock::time_point(std::chrono::seconds(seconds_.load()));
@@ -43,13 +43,13 @@ public:
     void advance(int64_t seconds) { seconds_ += seconds; }
     int64_t seconds() const { return seconds_.load(); }
 
-private:
+  private:
     std::atomic<int64_t> seconds_{START};
 };
 
 // The real server with real SQLite, serving on 127.0.0.1 from a thread of the test.
 class InProcessServer {
-public:
+  public:
     explicit InProcessServer(server::Config config, const std::string& databasePath);
     ~InProcessServer();
 
@@ -59,7 +59,7 @@ public:
     // Rows in the transfers table (to check that bad input stored nothing).
     int64_t transferRows();
 
-private:
+  private:
     ManualClock clock_;
     server::SqliteDatabase database_;
     server::SqliteTransferStore transfers_;
@@ -71,7 +71,7 @@ private:
 
 // The hoglet-server binary as a child process.
 class ServerProcess {
-public:
+  public:
     // Starts the binary with args and waits for its "listening on" line; fails the test if none comes.
     explicit ServerProcess(const std::vector<std::string>& args, const std::string& stderrFile);
     ~ServerProcess();
@@ -82,7 +82,7 @@ public:
     // Waits for the exit; nullopt on time-out. Otherwise the exit code, or 128 + signal number.
     std::optional<int> wait(std::chrono::seconds timeout);
 
-private:
+  private:
     pid_t pid_ = -1;
     int port_ = 0;
     bool reaped_ = false;

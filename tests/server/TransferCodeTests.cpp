@@ -44,9 +44,9 @@ TEST(TransferCodeTest, NormalizesWhatThePlayerTypes) {
         {"ABCD-EFGH-JKMN", std::string("ABCDEFGHJKMN")},
         {"abcd efgh jkmn", std::string("ABCDEFGHJKMN")},
         {" abcdefgh-jk-mn ", std::string("ABCDEFGHJKMN")},
-        {"ABCD-EFGH-JKM", std::nullopt},     // one short
-        {"ABCD-EFGH-JKMNP", std::nullopt},   // one long
-        {"ABCD-EFGH-JKM0", std::nullopt},    // not in the alphabet
+        {"ABCD-EFGH-JKM", std::nullopt},    // one short
+        {"ABCD-EFGH-JKMNP", std::nullopt},  // one long
+        {"ABCD-EFGH-JKM0", std::nullopt},   // not in the alphabet
         {"ABCD_EFGH_JKMN", std::nullopt},
         {"", std::nullopt},
     };
