@@ -1,0 +1,71 @@
+#pragma once
+// The pet on screen: creates a new pet when there is none, keeps its name, and gives it its life:
+// idling, wandering, dashing to the nearest pellet and eating it, reacting to taps, curling up,
+// sleeping and waking.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
+
+class FoodManager;
+
+class Player : public engine::Component {
+public:
+    static constexpr const char* playerTypeSaveKey = "playerType";
+    static constexpr const char* playerNameSaveKey = "playerName";
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    int GetPlayerType();
+    void ResetPlayerType();
+    std::string GetPlayerName();
+    void SetPlayerName(const std::string& name);
+    void OnUserTap();
+    void FoodEatEnd();
+
+    void SetPlayerAnimation(const std::string& name);
+    void EndMove();
+    void StartSleep();
+    void StartRoll();
+    void StartMoveRandom();
+    void StartMoveToFood();
+    void StartMoveToTapPos();
+
+    // Set up in the scene.
+    engine::Handle<engine::Text> nameText;
+    engine::Handle<engine::Text> email;
+    std::string tapEffectTemplate = "Prefab/TapEffect";
+
+    bool isFlip = false;
+    float moveTimer = 0;
+    float speed = 0.3f;
+    float foodMoveSpeed = 1.0f;
+    engine::Vec3 goalPos, tapPos, tapGoalPos;
+    bool isMoving = false;
+    bool isFoodEatEndWait = false;
+    bool isMoveToFood = false;
+    bool isMoveToTapPos = false;
+    bool isSleeping = false;
+    bool isRolling = false;
+    std::string currentAnimName;
+
+    engine::Animator* anim() const { return anim_.get(); }
+    engine::Object* mousePosObj() const { return mousePosObj_.get(); }
+
+private:
+    void face(engine::Vec3 goal);
+    // Moves the planar position toward goalPos (z becomes 0); answers the planar distance left.
+    float moveToward(float unitsPerSecond);
+    engine::Routine playSeLater(std::string name, float delay);
+    void lookUpMouth();
+
+    engine::Handle<FoodManager> foodManager;
+    engine::Handle<engine::Animator> anim_;
+    engine::Handle<engine::Object> mousePosObj_;
+};

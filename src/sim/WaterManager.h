@@ -1,0 +1,44 @@
+#pragma once
+// The water of the home dirties over seven days since the last change: a percentage text, one dirt
+// object per ten points lost, death at 0, and the fade sequence of a water change.
+#include <deque>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Object.h"
+#include "engine/ui/UI.h"
+
+class AppManager;
+
+class WaterManager : public engine::Component {
+public:
+    static constexpr const char* lastWaterChangeDateSaveKey = "lastWaterChangeDate";
+    static constexpr float UPDATE_INTERVAL_SEC = 10.0f;
+    static constexpr double SECONDS_FROM_CLEAN_TO_DEAD = 604800.0;
+
+    void start() override;
+    void update() override;
+
+    int _getWaterQuality();
+    bool isAlive() { return _getWaterQuality() > 0; }
+    void updateWaterColor();
+    void changeWater();
+    void SetWaterCleen();
+    void reset();
+    double getHalfWaterQualitySeconds();
+    double getNearDeathWaterQualitySeconds();
+    size_t dirtCount() const;
+
+    // Set up in the scene.
+    std::string dirtTemplate = "Prefab/Dirt";
+    engine::Handle<engine::Text> waterText;
+    float updateIntervalCount = 0;
+
+private:
+    engine::Routine _execChangeWater();
+    double elapsedSinceChange();
+
+    std::deque<engine::Handle<engine::Object>> sitList;
+    engine::Handle<AppManager> appManager;
+};

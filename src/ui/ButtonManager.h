@@ -1,0 +1,35 @@
+#pragma once
+// The one dispatcher of the main screen's and the menu's buttons: each button passes its name.
+// Presses count only while the app state is NORMAL.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Object.h"
+#include "engine/render/Tween.h"
+#include "engine/ui/UI.h"
+
+class AppManager;
+
+class ButtonManager : public engine::Component {
+public:
+    void start() override;
+
+    void OnButtonInput(const std::string& buttonName);
+    void UpdateBgmConfigButtonText();
+    void UpdateLangConfigButtonText();
+    void UpdateSoundConfigButtonText() {}
+
+    // Set up in the scene.
+    engine::Handle<engine::Object> menuPanel;
+    std::vector<engine::Handle<engine::Tween>> menuPanelUTList;
+    engine::Handle<engine::Text> bgmConfigButtonText;
+    engine::Handle<engine::Text> langConfigButtonText;
+    engine::Handle<engine::Object> langConfigButton;
+    std::string nameInputPanelTemplate = "UI/NameInputPanel";
+
+private:
+    void CloseMenuPanel();
+    engine::Handle<AppManager> appManager;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The dialog front: every dialog is shown on the publisher's dialog panel (title, message, one close
+// button that answers true). The three button labels still go to the native dialog plugin, whose
+// answers "OnSubmit"/"OnCancel" arrive as messages to this object.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/Component.h"
+
+class DialogManager : public engine::Component {
+public:
+    using Callback = std::function<void(bool)>;
+
+    static DialogManager* Instance();
+
+    void awake() override;
+    void onDestroy() override;
+
+    int32_t ShowSelectDialog(const std::string& msg, Callback del);
+    int32_t ShowSelectDialog(const std::string& title, const std::string& msg, Callback del);
+    int32_t ShowSubmitDialog(const std::string& msg, Callback del);
+    int32_t ShowSubmitDialog(const std::string& title, const std::string& msg, Callback del);
+    void SetLabel(const std::string& decide, const std::string& cancel, const std::string& close);
+    void DissmissDialog(int32_t id);
+    void OnSubmit(const std::string& idStr);
+    void OnCancel(const std::string& idStr);
+
+private:
+    void show(const std::string& title, const std::string& msg, Callback del);
+    void answer(const std::string& idStr, bool result);
+
+    std::map<int32_t, Callback> _delegates;
+    bool isInstance_ = false;
+};
