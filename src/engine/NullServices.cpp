@@ -35,6 +35,7 @@ NullServices::NullServices()
       screen(std::make_unique<BlankScreen>()),
       bridge(std::make_unique<NoNativeBridge>()),
       browser(std::make_unique<RecordingBrowser>()),
-      device(std::make_unique<FixedDevice>()) {}
+      device(std::make_unique<FixedDevice>()),
+      settings(std::make_unique<Settings>()) {}
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "engine/Services.h"
+#include "engine/Settings.h"
 
 namespace engine {
 
@@ -89,6 +90,7 @@ struct NullServices {
     std::unique_ptr<NativeBridge> bridge;
     std::unique_ptr<Browser> browser;
     std::unique_ptr<Device> device;
+    std::unique_ptr<Settings> settings;
 };
 
 }  // namespace engine

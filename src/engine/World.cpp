@@ -11,6 +11,7 @@
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "engine/ScreenFade.h"
+#include "engine/Settings.h"
 
 namespace engine {
 
@@ -36,6 +37,7 @@ World::World(WorldServices services) : services_(services), screenFade_(std::mak
     fill(services_.bridge, fallbacks_->bridge.get());
     fill(services_.browser, fallbacks_->browser.get());
     fill(services_.device, fallbacks_->device.get());
+    fill(services_.settings, fallbacks_->settings.get());
     g_current = this;
 }
 
@@ -63,6 +65,7 @@ Screen& World::screen() const { return *services_.screen; }
 NativeBridge& World::bridge() const { return *services_.bridge; }
 Browser& World::browser() const { return *services_.browser; }
 Device& World::device() const { return *services_.device; }
+Settings& World::settings() const { return *services_.settings; }
 
 // ---------------------------------------------------------------- scenes
 

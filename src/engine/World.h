@@ -24,6 +24,7 @@
 namespace engine {
 
 class ScreenFade;
+class Settings;
 struct NullServices;
 
 enum class LoadMode { Single, Additive };
@@ -65,6 +66,7 @@ struct WorldServices {
     NativeBridge* bridge = nullptr;
     Browser* browser = nullptr;
     Device* device = nullptr;
+    Settings* settings = nullptr;
 };
 
 class World {
@@ -88,6 +90,7 @@ public:
     NativeBridge& bridge() const;
     Browser& browser() const;
     Device& device() const;
+    Settings& settings() const;
     const WorldServices& services() const { return services_; }
     Random& random() { return random_; }
     ScreenFade& screenFade() { return *screenFade_; }

@@ -1,0 +1,203 @@
+#include "app/GameApp.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include "app/DesktopServices.h"
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Http.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/NullServices.h"
+#include "engine/Prefs.h"
+#include "engine/Resources.h"
+#include "engine/Settings.h"
+#include "engine/SqlitePrefs.h"
+#include "engine/World.h"
+#include "engine/backends/headless/RecordingAudio.h"
+#include "engine/ui/UI.h"
+#include "scenes/Scenes.h"
+#if __has_include("engine/CurlHttp.h")
+#include "engine/CurlHttp.h"
+#define HOGLET_HAVE_CURL_HTTP 1
+#endif
+#if __has_include("platform/StandIns.h")
+#include "platform/StandIns.h"
+#define HOGLET_HAVE_STANDINS 1
+#endif
+
+namespace fs = std::filesystem;
+
+namespace platform {
+#ifndef HOGLET_HAVE_STANDINS
+class StandIns {};
+#endif
+}  // namespace platform
+
+GameApp::~GameApp() {
+    // The world goes first: its components may still talk to the services while they are destroyed.
+    world_.reset();
+#ifdef HOGLET_HAVE_STANDINS
+    standIns_.reset();
+#endif
+}
+
+fs::path GameApp::defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return fs::path(xdg) / "hoglet";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return fs::path(home) / ".local" / "share" / "hoglet";
+    return fs::temp_directory_path() / "hoglet";
+}
+
+std::optional<fs::path> GameApp::defaultConfigFile() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    fs::path base;
+    if (xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".config";
+    else
+        return std::nullopt;
+    fs::path file = base / "hoglet" / "config.json";
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) return file;
+    return std::nullopt;
+}
+
+std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error, BackendServices backend) {
+    std::unique_ptr<GameApp> app(new GameApp());
+    app->options_ = options;
+
+    // Settings: the file, then the command line's overrides.
+    auto configFile = options.configFile ? options.configFile : defaultConfigFile();
+    if (configFile) {
+        auto loaded = engine::Settings::load(*configFile, error);
+        if (!loaded) return nullptr;
+        app->settings_ = std::make_unique<engine::Settings>(std::move(*loaded));
+    } else {
+        app->settings_ = std::make_unique<engine::Settings>();
+    }
+    for (auto& [key, value] : options.settingOverrides) app->settings_->set(key, value);
+    if (options.language) app->settings_->set("device.language", *options.language);
+
+    // Data folder.
+    app->dataDir_ = options.dataDir ? *options.dataDir : defaultDataDir();
+    std::error_code ec;
+    fs::create_directories(app->dataDir_, ec);
+    if (ec) {
+        error = "cannot create the data folder " + app->dataDir_.string() + ": " + ec.message();
+        return nullptr;
+    }
+
+    if (options.memoryPrefs)
+        app->prefs_ = engine::makeMemoryPrefs();
+    else
+        app->prefs_ = engine::SqlitePrefs::open(app->dataDir_ / "prefs.db");
+
+    if (options.clockStart) {
+        auto manual = std::make_unique<engine::ManualClock>(*options.clockStart);
+        app->manualClock_ = manual.get();
+        app->clock_ = std::move(manual);
+    } else {
+        app->clock_ = std::make_unique<engine::SystemClock>();
+    }
+
+    fs::path assets = options.assetsDir ? *options.assetsDir : engine::Resources::defaultRoot();
+    app->resources_ = std::make_unique<engine::Resources>(assets);
+
+#ifdef HOGLET_HAVE_CURL_HTTP
+    if (!options.networkOff)
+        app->http_ = std::make_unique<engine::CurlHttp>();
+    else
+        app->http_ = std::make_unique<engine::NullHttp>();
+#else
+    app->http_ = std::make_unique<engine::NullHttp>();
+#endif
+
+    if (backend.audio) {
+        app->audio_ = std::move(backend.audio);
+    } else {
+        auto rec = std::make_unique<engine::RecordingAudio>();
+        app->recordingAudio_ = rec.get();
+        app->audio_ = std::move(rec);
+    }
+    app->input_ = std::make_unique<engine::Input>();
+    app->screen_ = backend.screen ? std::move(backend.screen) : std::make_unique<engine::BlankScreen>();
+    auto browser = std::make_unique<DesktopBrowser>(!options.headless && app->settings_->getBool("browser.launch", true));
+    app->recordingBrowser_ = browser.get();
+    app->browser_ = std::move(browser);
+
+    std::string locale = app->settings_->getString("device.language", desktopLocale());
+    fs::path pictures = app->settings_->has("device.picturesPath")
+                            ? fs::path(app->settings_->getString("device.picturesPath"))
+                            : (options.headless ? app->dataDir_ / "Pictures" : desktopPicturesDir());
+    app->device_ = std::make_unique<AppDevice>(engine::systemLanguageFromLocale(locale), app->dataDir_, pictures);
+
+    engine::WorldServices services;
+    services.prefs = app->prefs_.get();
+    services.clock = app->clock_.get();
+    services.resources = app->resources_.get();
+    services.http = app->http_.get();
+    services.audio = app->audio_.get();
+    services.input = app->input_.get();
+    services.screen = app->screen_.get();
+    services.browser = app->browser_.get();
+    services.device = app->device_.get();
+    services.settings = app->settings_.get();
+#ifdef HOGLET_HAVE_STANDINS
+    app->standIns_ = platform::StandIns::create(*app->settings_, app->dataDir_);
+    services.bridge = &app->standIns_->bridge();
+#endif
+    app->world_ = std::make_unique<engine::World>(services);
+    engine::World& world = *app->world_;
+
+    uint64_t seed = options.seed ? *options.seed : (options.headless ? 1 : std::random_device{}());
+    world.random().seed(seed);
+
+    world.registerScene("Loading", scenes::buildLoading);
+    world.registerScene("UI", scenes::buildUI);
+    world.registerScene("Boot", scenes::buildBoot);
+    world.registerScene("push", scenes::buildPush);
+    world.registerScene("default", scenes::buildMain);
+    scenes::registerShellTemplates(*app->resources_);
+    scenes::registerMainTemplates(*app->resources_);
+    scenes::registerOnlineTemplates(*app->resources_);
+    engine::ui::installEventSystem(world);
+#ifdef HOGLET_HAVE_STANDINS
+    app->standIns_->attach(world);
+#endif
+    return app;
+}
+
+void GameApp::start() { world_->loadSceneNow("Loading"); }
+
+void GameApp::startIn(const std::string& sceneName) { world_->loadSceneNow(sceneName); }
+
+void GameApp::frame(double seconds) {
+    if (manualClock_) {
+        // Whole microseconds only, carrying the rest, so 60 frames of 1/60 s are exactly one second.
+        clockCarryMicros_ += seconds * 1e6;
+        double whole = std::floor(clockCarryMicros_);
+        clockCarryMicros_ -= whole;
+        manualClock_->advance(whole / 1e6);
+    }
+    world_->step(seconds);
+#ifdef HOGLET_HAVE_STANDINS
+    standIns_->frame(*world_);
+#endif
+    input_->endFrame();
+}
+
+void GameApp::setPaused(bool p) {
+    world_->setApplicationPaused(p);
+    if (p) flush();
+}
+
+bool GameApp::paused() const { return world_->applicationPaused(); }
+
+bool GameApp::flush() { return prefs_->save(); }
+
+bool GameApp::quitRequested() const { return world_->quitRequested(); }

@@ -1,0 +1,121 @@
+#include "engine/Settings.h"
+
+#include <fstream>
+
+namespace engine {
+
+std::optional<Settings> Settings::load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read settings file " + file.string();
+        return std::nullopt;
+    }
+    try {
+        nlohmann::json j = nlohmann::json::parse(in);
+        if (!j.is_object()) {
+            error = "settings file " + file.string() + " must hold a JSON object";
+            return std::nullopt;
+        }
+        return Settings(std::move(j));
+    } catch (const nlohmann::json::exception& e) {
+        error = "settings file " + file.string() + " is not valid JSON: " + e.what();
+        return std::nullopt;
+    }
+}
+
+const nlohmann::json* Settings::find(std::string_view path) const {
+    const nlohmann::json* node = &json_;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t dot = path.find('.', start);
+        std::string key(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        if (!node->is_object()) return nullptr;
+        auto it = node->find(key);
+        if (it == node->end()) {
+            // Keys may themselves contain dots ("ads.ready.level_win" as one key in "ads").
+            if (dot != std::string_view::npos) {
+                std::string rest(path.substr(start));
+                auto whole = node->find(rest);
+                if (whole != node->end()) return &*whole;
+            }
+            return nullptr;
+        }
+        node = &*it;
+        if (dot == std::string_view::npos) return node;
+        start = dot + 1;
+    }
+    return nullptr;
+}
+
+std::string Settings::getString(std::string_view path, std::string_view fallback) const {
+    const auto* v = find(path);
+    if (!v || v->is_null()) return std::string(fallback);
+    if (v->is_string()) return v->get<std::string>();
+    if (v->is_number_integer()) return std::to_string(v->get<int64_t>());
+    if (v->is_boolean()) return v->get<bool>() ? "true" : "false";
+    return v->dump();
+}
+
+int64_t Settings::getInt(std::string_view path, int64_t fallback) const {
+    const auto* v = find(path);
+    if (!v) return fallback;
+    if (v->is_number()) return v->get<int64_t>();
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (v->is_string()) {
+        try {
+            size_t used = 0;
+            auto s = v->get<std::string>();
+            int64_t n = std::stoll(s, &used);
+            if (used == s.size()) return n;
+        } catch (...) {
+        }
+    }
+    return fallback;
+}
+
+double Settings::getDouble(std::string_view path, double fallback) const {
+    const auto* v = find(path);
+    if (!v) return fallback;
+    if (v->is_number()) return v->get<double>();
+    if (v->is_string()) {
+        try {
+            size_t used = 0;
+            auto s = v->get<std::string>();
+            double d = std::stod(s, &used);
+            if (used == s.size()) return d;
+        } catch (...) {
+        }
+    }
+    return fallback;
+}
+
+bool Settings::getBool(std::string_view path, bool fallback) const {
+    const auto* v = find(path);
+    if (!v) return fallback;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) return v->get<double>() != 0;
+    if (v->is_string()) {
+        auto s = v->get<std::string>();
+        if (s == "true" || s == "1" || s == "yes" || s == "on") return true;
+        if (s == "false" || s == "0" || s == "no" || s == "off") return false;
+    }
+    return fallback;
+}
+
+void Settings::set(std::string_view path, nlohmann::json value) {
+    nlohmann::json* node = &json_;
+    size_t start = 0;
+    while (true) {
+        size_t dot = path.find('.', start);
+        std::string key(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        if (!node->is_object()) *node = nlohmann::json::object();
+        if (dot == std::string_view::npos) {
+            (*node)[key] = std::move(value);
+            return;
+        }
+        node = &(*node)[key];
+        start = dot + 1;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// The settings file (JSON): server address, analytics id, stand-in switches and answers.
+// Values are read by dotted path, e.g. getString("server.baseUrl", "http://127.0.0.1:8787/").
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Settings {
+public:
+    Settings() : json_(nlohmann::json::object()) {}
+    explicit Settings(nlohmann::json json) : json_(json.is_object() ? std::move(json) : nlohmann::json::object()) {}
+
+    // Reads a JSON file; on failure answers nullopt and sets `error`.
+    static std::optional<Settings> load(const std::filesystem::path& file, std::string& error);
+
+    bool has(std::string_view path) const { return find(path) != nullptr; }
+    const nlohmann::json* find(std::string_view path) const;
+    std::string getString(std::string_view path, std::string_view fallback = {}) const;
+    int64_t getInt(std::string_view path, int64_t fallback = 0) const;
+    double getDouble(std::string_view path, double fallback = 0) const;
+    bool getBool(std::string_view path, bool fallback = false) const;
+    // Sets a value by dotted path, creating objects on the way (flags override the file this way).
+    void set(std::string_view path, nlohmann::json value);
+
+    const nlohmann::json& json() const { return json_; }
+
+private:
+    nlohmann::json json_;
+};
+
+}  // namespace engine

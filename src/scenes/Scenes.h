@@ -1,0 +1,39 @@
+#pragma once
+// Our "editor data": each scene and template is built in code. The build order is fixed by
+// GameApp: 0 "Loading", 1 "UI", 2 "Boot", 3 "push", 4 "default".
+namespace engine {
+class Object;
+class Resources;
+class World;
+}  // namespace engine
+
+namespace scenes {
+
+constexpr int kLoadingIndex = 0;
+constexpr int kUIIndex = 1;
+constexpr int kBootIndex = 2;
+constexpr int kPushIndex = 3;
+constexpr int kMainIndex = 4;
+
+// What the main scene hands to the other subsystems' builders so they can place their objects.
+struct MainSceneRefs {
+    engine::Object* canvas = nullptr;      // the main screen's "Canvas" object
+    engine::Object* menuPanel = nullptr;   // the menu panel (inactive at start)
+    engine::Object* buttons = nullptr;     // the on-screen buttons group
+    engine::Object* texts = nullptr;       // the status texts group
+};
+
+void buildLoading(engine::World& world);
+void buildUI(engine::World& world);
+void buildBoot(engine::World& world);
+void buildPush(engine::World& world);
+void buildMain(engine::World& world);
+
+void addShellObjectsToMainScene(engine::World& world, const MainSceneRefs& refs);
+void addOnlineObjectsToMainScene(engine::World& world, const MainSceneRefs& refs);
+
+void registerShellTemplates(engine::Resources& resources);
+void registerMainTemplates(engine::Resources& resources);
+void registerOnlineTemplates(engine::Resources& resources);
+
+}  // namespace scenes

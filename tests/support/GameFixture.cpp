@@ -1,0 +1,119 @@
+#include "support/GameFixture.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <random>
+
+#include "engine/Clock.h"
+#include "engine/backends/headless/RecordingAudio.h"
+#include "engine/NullServices.h"
+
+namespace fs = std::filesystem;
+
+ScopedTimeZone::ScopedTimeZone(const std::string& tz) {
+    if (const char* old = std::getenv("TZ")) previous_ = old;
+    setenv("TZ", tz.c_str(), 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+    if (previous_)
+        setenv("TZ", previous_->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+GameFixture::GameFixture(FixtureOptions options) : options_(std::move(options)) {
+    setenv("TZ", options_.tz.c_str(), 1);
+    tzset();
+    if (options_.dataDir) {
+        dataDir_ = *options_.dataDir;
+    } else {
+        std::random_device rd;
+        dataDir_ = fs::temp_directory_path() / ("hoglet-test-" + std::to_string(rd()) + std::to_string(rd()));
+        ownsDataDir_ = true;
+    }
+    fs::create_directories(dataDir_);
+    AppOptions o;
+    o.headless = true;
+    o.dataDir = dataDir_;
+    auto start = engine::parseIso8601(options_.clock);
+    if (!start) throw std::runtime_error("GameFixture: bad clock " + options_.clock);
+    o.clockStart = *start;
+    o.language = options_.language;
+    o.seed = options_.seed;
+    o.memoryPrefs = options_.memoryPrefs;
+    o.networkOff = options_.networkOff;
+    o.settingOverrides = options_.settings;
+    // Tests never read the user's own settings file.
+    fs::path emptyConfig = dataDir_ / "test-config.json";
+    if (!fs::exists(emptyConfig)) {
+        FILE* f = std::fopen(emptyConfig.c_str(), "w");
+        if (f) {
+            std::fputs("{}\n", f);
+            std::fclose(f);
+        }
+    }
+    o.configFile = emptyConfig;
+    std::string error;
+    app_ = GameApp::create(o, error);
+    if (!app_) throw std::runtime_error("GameFixture: " + error);
+}
+
+GameFixture::~GameFixture() {
+    app_.reset();
+    if (ownsDataDir_) {
+        std::error_code ec;
+        fs::remove_all(dataDir_, ec);
+    }
+}
+
+engine::RecordingAudio& GameFixture::audio() { return *app_->recordingAudio(); }
+engine::RecordingBrowser& GameFixture::browser() { return *app_->recordingBrowser(); }
+
+void GameFixture::startIn(const std::string& scene) { app_->startIn(scene); }
+
+void GameFixture::boot(int maxFrames) {
+    app_->start();
+    bool reached = runUntil([&] { return world().activeScene().name == "default"; }, maxFrames);
+    if (!reached) throw std::runtime_error("GameFixture::boot: the main scene never became active");
+    step(1);
+}
+
+void GameFixture::step(int frames) {
+    for (int i = 0; i < frames; ++i) app_->frame(1.0 / 60.0);
+}
+
+void GameFixture::advance(double seconds) { step(static_cast<int>(seconds * 60.0 + 0.5)); }
+
+void GameFixture::skip(double seconds) { app_->manualClock()->advance(seconds); }
+
+bool GameFixture::runUntil(const std::function<bool()>& pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (pred()) return true;
+        step(1);
+    }
+    return pred();
+}
+
+std::unique_ptr<GameFixture> GameFixture::relaunch(double secondsLater, FixtureOptions changes) {
+    if (options_.memoryPrefs) throw std::runtime_error("relaunch needs memoryPrefs = false");
+    app_->flush();
+    auto now = app_->manualClock()->now();
+    auto later = now + std::chrono::microseconds(static_cast<int64_t>(secondsLater * 1e6));
+    auto secs = std::chrono::floor<std::chrono::seconds>(later);
+    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::time_point(secs.time_since_epoch()));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    changes.clock = buf;
+    changes.dataDir = dataDir_;
+    changes.memoryPrefs = false;
+    app_.reset();  // the old game ends (as if the process quit)
+    auto next = std::make_unique<GameFixture>(changes);
+    next->ownsDataDir_ = ownsDataDir_;  // the folder now lives as long as the new game
+    ownsDataDir_ = false;
+    return next;
+}

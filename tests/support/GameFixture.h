@@ -1,0 +1,78 @@
+#pragma once
+// A headless game on a manual clock for scenario tests: step frames, move the wall clock, read the
+// world. Each fixture has its own data folder (removed afterwards) and, unless asked, an in-memory store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/GameApp.h"
+#include "engine/World.h"
+
+namespace engine {
+class RecordingAudio;
+class RecordingBrowser;
+}  // namespace engine
+
+struct FixtureOptions {
+    std::string clock = "2024-01-01T00:00:00Z";  // the manual clock's start
+    std::string tz = "UTC";                       // the process's zone for the test
+    std::string language = "en";                  // the device language
+    bool memoryPrefs = true;
+    bool networkOff = true;
+    uint64_t seed = 1;
+    std::vector<std::pair<std::string, nlohmann::json>> settings;
+    std::optional<std::filesystem::path> dataDir;  // default: a fresh temporary folder
+};
+
+class GameFixture {
+public:
+    explicit GameFixture(FixtureOptions options = {});
+    ~GameFixture();
+
+    GameApp& app() { return *app_; }
+    engine::World& world() { return app_->world(); }
+    engine::Prefs& prefs() { return app_->prefs(); }
+    engine::RecordingAudio& audio();
+    engine::RecordingBrowser& browser();
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+    // Loads one scene directly (no boot flow, no publisher shell).
+    void startIn(const std::string& scene);
+    // Launches as a player would: the loading scene, the boot decision, "push" on a first launch of
+    // the version, then "default" with the publisher's shell; stops one frame after "default" is active.
+    void boot(int maxFrames = 2000);
+
+    void step(int frames = 1);
+    void advance(double seconds);  // frames at 60 per second
+    void skip(double seconds);     // the wall clock only (the device slept)
+    bool runUntil(const std::function<bool()>& pred, int maxFrames = 6000);
+    void pause() { app_->setPaused(true); }
+    void resume() { app_->setPaused(false); }
+
+    template <class T>
+    T* find() {
+        return world().find<T>();
+    }
+
+    // Starts another game on the same data folder (a cold start later), keeping the store on disk.
+    std::unique_ptr<GameFixture> relaunch(double secondsLater, FixtureOptions changes);
+
+private:
+    FixtureOptions options_;
+    std::filesystem::path dataDir_;
+    bool ownsDataDir_ = false;
+    std::unique_ptr<GameApp> app_;
+};
+
+// Sets TZ for a test and restores it afterwards.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const std::string& tz);
+    ~ScopedTimeZone();
+
+private:
+    std::optional<std::string> previous_;
+};
