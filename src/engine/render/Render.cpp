@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/World.h"
 #include "engine/ui/UI.h"
 
@@ -47,6 +51,41 @@ void Animator::lateUpdate() {
         finished_ = true;
         world().sendMessage(object().name(), "OnAnimationFinish", state_);
     }
+}
+
+bool Animator::useSpriteFrames(const Resources& resources, std::string folder, std::string_view clipsResource) {
+    auto text = resources.loadText(clipsResource);
+    if (!text) {
+        Log::error("animation clips not found: " + std::string(clipsResource));
+        return false;
+    }
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.contains("animations") || !j["animations"].is_object()) {
+        Log::error("animation clips are not valid: " + std::string(clipsResource));
+        return false;
+    }
+    for (auto& [name, c] : j["animations"].items()) {
+        Clip clip;
+        clip.frames = std::max(1, c.value("frames", 1));
+        clip.fps = c.value("fps", 0.0f);
+        clip.loop = c.value("loop", true);
+        clip.length = clip.fps > 0 ? static_cast<float>(clip.frames) / clip.fps : 1.0f;
+        clips_[name] = clip;
+    }
+    spriteFolder_ = std::move(folder);
+    return true;
+}
+
+std::string Animator::currentSprite() const {
+    if (spriteFolder_.empty() || state_.empty()) return {};
+    int frame = 0;
+    auto it = clips_.find(state_);
+    if (it != clips_.end() && it->second.fps > 0) {
+        frame = static_cast<int>(stateTime_ * it->second.fps);
+        int n = it->second.frames;
+        frame = it->second.loop ? frame % n : std::min(frame, n - 1);
+    }
+    return spriteFolder_ + "/" + state_ + "/" + std::to_string(frame);
 }
 
 void ParticleSystem::awake() {

@@ -2,6 +2,7 @@
 // The world-space model: an orthographic camera, sprites, an animation controller driven by named
 // triggers, particle emitters and 2D colliders with a point test. Data for the SDL backend to draw.
 #include <map>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace engine {
 
 class World;
+class Resources;
 
 // Orthographic camera: orthographicSize is half the visible height in world units; the view
 // covers the letterboxed canvas area of the screen.
@@ -43,7 +45,16 @@ public:
     struct Clip {
         float length = 1;
         bool loop = true;
+        int frames = 1;  // sprite frames "<spriteFolder>/<state>/<n>"
+        float fps = 0;
     };
+    // Frames drawn from image files: "<folder>/<state>/<n>". Reads the clips (frames, fps, loop)
+    // from the JSON resource `clipsResource` ({"animations":{name:{frames,fps,loop}}}); a clip's
+    // length is frames / fps. False (with an error line) when the resource is missing or bad.
+    bool useSpriteFrames(const Resources& resources, std::string folder, std::string_view clipsResource);
+    const std::string& spriteFolder() const { return spriteFolder_; }
+    // The image of the current frame, or empty without sprite frames.
+    std::string currentSprite() const;
     void setTrigger(const std::string& name);
     const std::string& state() const { return state_; }
     float stateTime() const { return stateTime_; }
@@ -60,6 +71,7 @@ private:
     bool finished_ = false;
     std::vector<std::string> history_;
     std::map<std::string, Clip> clips_;
+    std::string spriteFolder_;
 };
 
 // A simple emitter: a burst and/or a rate over its duration; particles move, fall and fade.
