@@ -1,0 +1,49 @@
+#pragma once
+// Moves a pet to another device. Upload: after the player confirms, the pet's name and adoption
+// moment go to the developer's server, which answers a transfer code to show. Restore: the player
+// types the code into the code-entry panel; the name and adoption moment it names become the current
+// pet's and the main scene starts again. One per main scene; it keeps no state between requests.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/Component.h"
+#include "engine/Routine.h"
+
+// The upload's answer: only `code` is shown.
+struct DataTransferAddResult {
+    std::string title;
+    std::string text;
+    std::string code;
+};
+
+// The restore's answer: the adoption moment as binary date text, exactly as uploaded, and the name.
+struct DataTransferGetResult {
+    std::string date_text;
+    std::string name;
+};
+
+class DataTransferManager : public engine::Component {
+public:
+    static constexpr const char* USER_ID_SAVE_KEY = "USER_ID_SAVE_KEY";
+
+    // The code-entry panel's template (set in the scene).
+    std::string codeInputPanelTemplate = "UI/DataTransferCodeInputPanel";
+
+    // Asks for confirmation, then uploads and shows the transfer code.
+    void AddData();
+    // Opens the code-entry panel under the scene's "Canvas" object.
+    void StartGetData();
+    // Fetches the save for `code` and restores it.
+    void GetData(const std::string& code);
+
+    // The addresses these requests use (tests and the script dump check them).
+    std::string uploadUrl(const std::string& name, const std::string& dateText, const std::string& userId) const;
+    std::string restoreUrl(const std::string& code) const;
+
+private:
+    engine::Routine GetJson(std::string url, std::string logName, std::function<void(const std::string&)> callback);
+    void onUploaded(const std::string& body);
+    void onRestored(const std::string& body);
+    std::string GetUserId();
+};
