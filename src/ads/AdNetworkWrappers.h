@@ -2,10 +2,13 @@
 // Thin wrappers over the three ad networks' SDKs. Each SDK is reached through the native bridge
 // by its class name; no network SDK ships with this game, so on a device without them (and on
 // the desktop) every call finds no class and does nothing.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/Services.h"
 #include "engine/render/Tween.h"
 #include "engine/ui/UI.h"
 

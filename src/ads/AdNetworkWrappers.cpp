@@ -1,0 +1,121 @@
+#include "ads/AdNetworkWrappers.h"
+
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "online/Define.h"
+
+namespace adnet {
+
+bool callSdk(const std::string& className, const std::string& method, std::vector<engine::BridgeValue> args) {
+    engine::World* world = engine::World::current();
+    if (!world || !world->bridge().hasClass(className)) return false;
+    world->bridge().callStatic(className, method, args);
+    return true;
+}
+
+std::string clipTitle(const std::string& title, int maxLen) {
+    // Counted in characters (UTF-8 code points), not bytes.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < title.size(); ++i)
+        if ((static_cast<unsigned char>(title[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if (maxLen <= 0 || static_cast<int>(starts.size()) <= maxLen) return title;
+    return title.substr(0, starts[static_cast<size_t>(maxLen - 1)]) + "…";
+}
+
+}  // namespace adnet
+
+void IMobileBanner::awake() {
+    const Define& d = Define::get();
+    adnet::callSdk(adnet::kIMobileClass, "registerSpotInline",
+                   {d.IMOBILE_DIALOG_PERTNER_ID, d.IMOBILE_DIALOG_MEDIA_ID, androidIds.spotId});
+    engine::World& w = world();
+    if (w.bridge().hasClass(adnet::kIMobileClass)) {
+        auto id = w.bridge().callStatic(adnet::kIMobileClass, "showAdForBottomCenter", {androidIds.spotId});
+        if (auto* value = std::get_if<int32_t>(&id)) adViewId = *value;
+    }
+    isShowing = true;
+}
+
+void IMobileNativeAd::awake() {
+    if (!Define::get().DEBUG_MODE) {
+        if (engine::Image* bg = bgImage.get()) bg->object().setActive(false);
+    }
+}
+
+void IMobileNativeAd::update() {
+    if (isInit) return;
+    initDelayTimer += world().time().deltaTime;
+    if (initDelayTimer >= initDelaySec) initialise();
+}
+
+void IMobileNativeAd::initialise() {
+    isInit = true;
+    const Define& d = Define::get();
+    adnet::callSdk(adnet::kIMobileClass, "registerSpotInline",
+                   {d.IMOBILE_DIALOG_PERTNER_ID, d.IMOBILE_DIALOG_MEDIA_ID, androidIds.spotId});
+    adnet::callSdk(adnet::kIMobileClass, "getNativeAdData", {androidIds.spotId});
+}
+
+void IMobileNativeAd::OnNativeAdData(const std::string& title, const std::string& description,
+                                     const std::string& sponsored) {
+    if (engine::Image* bg = bgImage.get()) bg->object().setActive(true);
+    std::string shown = adnet::clipTitle(title, maxTitleLen);
+    if (engine::Text* t = AdTitle.get()) t->text = shown;
+    if (engine::Text* t = AdDescription.get()) t->text = description;
+    if (engine::Text* t = AdSponcered.get()) t->text = sponsored;
+    if (isUseImageEffect) {
+        if (engine::Tween* tween = adImageUtScale.get()) {
+            tween->duration = 0.7f;
+            tween->from = {0, 0, 0};
+            tween->to = {1, 1, 1};
+            tween->property = engine::Tween::Property::LocalScale;
+            tween->curve = engine::Ease::OutBounce;
+            tween->resetToBeginning();
+            tween->playForward();
+        }
+    }
+    if (isUseTextEffect) startRoutine(titleEffect(shown));
+}
+
+engine::Routine IMobileNativeAd::titleEffect(std::string title) {
+    engine::Text* label = AdTitle.get();
+    if (!label) co_return;
+    std::vector<size_t> ends;
+    for (size_t i = 1; i <= title.size(); ++i)
+        if (i == title.size() || (static_cast<unsigned char>(title[i]) & 0xC0) != 0x80) ends.push_back(i);
+    label->text.clear();
+    size_t n = 1;
+    float timer = 0;
+    while (n <= ends.size()) {
+        co_await engine::nextFrame();
+        timer += world().time().deltaTime;
+        if (timer > textEffectLetterInterval) {
+            if (engine::Text* l = AdTitle.get()) l->text = title.substr(0, ends[n - 1]);
+            timer = 0;
+            ++n;
+        }
+    }
+}
+
+void NendInterstitial::awake() {
+    adnet::callSdk(adnet::kNendInterstitialClass, "loadAd", {androidIds.API_KEY, androidIds.SPOT_ID});
+}
+
+void NendInterstitial::Show() { adnet::callSdk(adnet::kNendInterstitialClass, "showAd", {}); }
+
+void NendInterstitialFull::Show() {
+    if (engine::Object* ad = fullBoardAd.get()) ad->setActive(true);
+}
+
+void AdmobBanner::Show() {
+    if (engine::Object* view = bannerView.get()) view->setActive(true);
+}
+
+void AdmobBanner::Hide() {
+    if (engine::Object* view = bannerView.get()) view->setActive(false);
+}
+
+void AdmobInterstitial::OnAdClosed() {
+    if (engine::Object* ad = interstitial.get()) world().destroy(*ad);
+    interstitial.reset();
+}

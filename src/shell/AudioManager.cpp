@@ -1,0 +1,56 @@
+#include "shell/AudioManager.h"
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "shell/LocalizationLanguage.h"
+
+namespace DAVAVUD {
+
+namespace {
+engine::Handle<AudioManager> g_instance;
+}
+
+AudioManager* AudioManager::Instance() { return g_instance.get(); }
+
+void AudioManager::awake() {
+    g_instance = engine::handleOf(this);
+    world().keepAcrossLoads(object());
+}
+
+void AudioManager::start() {
+    for (auto& item : m_audioSource) {
+        AudioItem* it = item.get();
+        if (!it || audioSource.count(it->M_audioType)) continue;
+        audioSource[it->M_audioType] = engine::handleOf(it->audioSource());
+    }
+    SetAudioMute();
+}
+
+void AudioManager::OpenAudio(AudioType keyName) {
+    auto it = audioSource.find(keyName);
+    if (it == audioSource.end()) {
+        engine::Log::error(LocalizationLanguage::format("列表没有{0}音效", {audioTypeName(keyName)}));
+        return;
+    }
+    if (engine::AudioSource* source = it->second.get()) {
+        source->stop();
+        source->play();
+    }
+}
+
+void AudioManager::SetAudioMute() { world().audio().setPaused(!AudioSave::GetAudio(AudioType::BGM)); }
+
+bool AudioSave::GetAudio(AudioType type) {
+    engine::World* world = engine::World::current();
+    return !world || world->prefs().getInt(audioTypeName(type), 0) == 0;
+}
+
+void AudioSave::SetAudio(AudioType type) {
+    engine::World* world = engine::World::current();
+    if (!world) return;
+    world->prefs().setInt(audioTypeName(type), GetAudio(type) ? 1 : 0);
+    world->audio().setPaused(!GetAudio(AudioType::BGM));
+}
+
+}  // namespace DAVAVUD

@@ -1,0 +1,19 @@
+#include "shell/FirstSceneManager.h"
+
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "online/Define.h"
+
+std::string FirstSceneManager::bootKey() { return std::string(INIT_BOOT_SAVE_KEY) + Define::get().BUNDLE_VERSION; }
+
+void FirstSceneManager::start() {
+    std::string key = bootKey();
+    engine::Prefs& prefs = world().prefs();
+    if (prefs.getInt(key, 0) != 0) {
+        world().loadScene("default");
+        return;
+    }
+    prefs.setInt(key, 1);
+    prefs.save();
+    world().loadScene("push");
+}

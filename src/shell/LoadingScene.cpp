@@ -1,0 +1,57 @@
+#include "shell/LoadingScene.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "scenes/Scenes.h"
+#include "shell/LocalizationLanguage.h"
+
+void LoadingBar::setValue(float value) {
+    value_ = std::clamp(value, 0.f, 1.f);
+    if (engine::UIRect* r = fill.get()) {
+        // The fill grows from the track's left edge.
+        r->offsetMax.x = r->offsetMin.x + fullWidth * value_;
+    }
+}
+
+std::string LoadingScene::labelFor(int percent) {
+    return LocalizationLanguage::format(kLabelFormat, {std::to_string(percent)});
+}
+
+void LoadingScene::setBar(float value) {
+    if (LoadingBar* bar = progress.get()) bar->setValue(value);
+}
+
+void LoadingScene::start() {
+    setBar(0);
+    if (engine::Text* t = progressText.get()) t->text = labelFor(0);
+    loadScene(scenes::kBootIndex);
+}
+
+void LoadingScene::loadScene(int sceneIndex) { startRoutine(coLoadScene(sceneIndex)); }
+
+engine::Routine LoadingScene::coLoadScene(int sceneIndex) {
+    std::shared_ptr<engine::AsyncSceneLoad> load = world().loadSceneAsync(sceneIndex);
+    load->allowSceneActivation = false;
+    for (;;) {
+        float p = load->progress();
+        if (p < 0.9f) {
+            loadTime = std::max(0.05f, p * 0.9f);
+            setBar(loadTime);
+            loadPro = static_cast<float>(static_cast<int>(loadTime * 100.0f));
+            if (engine::Text* t = progressText.get()) t->text = labelFor(static_cast<int>(loadPro));
+            co_await engine::endOfFrame();
+        } else {
+            co_await engine::endOfFrame();
+            break;
+        }
+    }
+    setBar(0.95f);
+    loadPro = static_cast<float>(static_cast<int>(0.95f * 100.0f));
+    if (engine::Text* t = progressText.get()) t->text = labelFor(static_cast<int>(loadPro));
+    co_await engine::endOfFrame();
+    co_await engine::endOfFrame();
+    engine::Log::debug("GOTO SCENE " + std::to_string(sceneIndex));
+    load->allowSceneActivation = true;
+    world().loadScene("UI", engine::LoadMode::Additive);
+}
