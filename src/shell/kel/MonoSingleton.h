@@ -1,0 +1,114 @@
+#pragma once
+// The SDK layer's manager base. Instance() answers the one manager of its kind in the current
+// world: the scene's own if there is one, otherwise a new one on a scene object named after the
+// class ("CoreManager", "ADManager", ...), kept across loads. The SDK addresses its answers to that
+// object by name, so the name must stay the class name. Once a manager has been destroyed (the
+// game is ending) Instance() answers null for the rest of that world's life.
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/World.h"
+#include "shell/kel/WorldLife.h"
+
+namespace Kel::Extend {
+
+// Every manager sets itself up with init() once it holds its platform implementation.
+template <class V>
+class SingletonInterface {
+public:
+    virtual ~SingletonInterface() = default;
+    virtual void init() = 0;
+};
+
+// T's class name without its namespace, e.g. "CoreManager" for Kel::CoreManager.
+template <class T>
+std::string shortClassName() {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? std::string(demangled.get()) : std::string(typeid(T).name());
+    auto colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+// T is the manager, V its platform base class. T provides `static std::unique_ptr<V> CreatePlatform()`
+// (the Android implementation) and overrides init().
+template <class T, class V>
+class MonoSingleton : public engine::Component, public SingletonInterface<V> {
+public:
+    // Set when a manager of this kind is destroyed; Instance() then answers null.
+    static inline bool applicationIsQuitting = false;
+
+    static T* Instance() {
+        engine::World* world = engine::World::current();
+        if (!world) return nullptr;
+        if (applicationIsQuitting) {
+            if (WorldLife::same(quittingWorld_, *world)) return nullptr;
+            // A new run of the game: the old one's ending does not concern it.
+            applicationIsQuitting = false;
+        }
+        if (T* held = mInstance.get(); held && &held->world() == world) return held;
+        mInstance.reset();
+
+        auto found = world->template findAll<T>(true);
+        if (found.size() >= 2) engine::Log::error("More than 1!");
+        if (!found.empty()) {
+            mInstance = engine::handleOf(found.front());
+            return found.front();
+        }
+
+        std::string name = shortClassName<T>();
+        engine::Log::debug("Instance Name: " + name);
+        engine::Object* object = world->findObject(name, true);
+        if (!object) object = &world->createObject(name);
+        T& created = object->template addComponent<T>();
+        mInstance = engine::handleOf(&created);
+        created.mTag = name.size() > 7 && name.ends_with("Manager") ? name.substr(0, name.size() - 7) : name;
+        created.createPlatform();
+        created.init();
+        world->keepAcrossLoads(*object);
+        return &created;
+    }
+
+    // The manager's short name ("Core", "AD", "Pay", "Tj", "Tool").
+    std::string mTag;
+    // The platform implementation every operation goes to.
+    std::unique_ptr<V> mInterface;
+
+    void onDestroy() override {
+        engine::Log::debug(shortClassName<T>() + " destroyed: the SDK layer is shutting down");
+        if (T* held = mInstance.get(); held == static_cast<T*>(this) || !held) {
+            applicationIsQuitting = true;
+            quittingWorld_ = WorldLife::of(world());
+            mInstance.reset();
+        }
+    }
+
+protected:
+    void createPlatform() {
+        engine::Log::debug("AssemblyCreate " + mTag);
+        engine::Log::debug("AssemblyCreate platform=ANDROID");
+        mInterface = T::CreatePlatform();
+        mInterface->init();
+    }
+    // The implementation, made on demand for a manager that was placed in a scene rather than
+    // created by Instance() (it never went through the creation steps).
+    V& platform() {
+        if (!mInterface) this->init();
+        return *mInterface;
+    }
+
+private:
+    static inline engine::Handle<T> mInstance;
+    static inline std::weak_ptr<int> quittingWorld_;
+};
+
+}  // namespace Kel::Extend
