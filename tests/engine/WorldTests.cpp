@@ -1,0 +1,283 @@
+// The engine's world: hook order, scenes, kept objects, deferred destruction, messages, templates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Resources.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+struct Probe : Component {
+    explicit Probe(std::string name) : tag(std::move(name)) {}
+    std::string tag;
+    void awake() override { g_events.push_back("awake:" + tag); }
+    void start() override { g_events.push_back("start:" + tag); }
+    void update() override { ++updates; }
+    void onEnable() override { g_events.push_back("enable:" + tag); }
+    void onDisable() override { g_events.push_back("disable:" + tag); }
+    void onDestroy() override { g_events.push_back("destroy:" + tag); }
+    void onPause(bool p) override { g_events.push_back(std::string(p ? "pause:" : "resume:") + tag); }
+    int updates = 0;
+};
+
+// Finds its partner at creation, as the game's components do; the partner's own creation hook may
+// not have run yet.
+struct Seeker : Component {
+    void awake() override { partnerFoundAtAwake = world().find<Probe>() != nullptr; }
+    void start() override {
+        auto* p = world().find<Probe>();
+        partnerStartedBeforeMe = p && p->started();
+    }
+    bool partnerFoundAtAwake = false;
+    bool partnerStartedBeforeMe = false;
+};
+
+size_t indexOf(const std::string& e) {
+    for (size_t i = 0; i < g_events.size(); ++i)
+        if (g_events[i] == e) return i;
+    return static_cast<size_t>(-1);
+}
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_events.clear(); }
+    World world{WorldServices{}};
+    void frame() { world.step(1.0 / 60.0); }
+};
+
+TEST_F(WorldTest, EveryCreationHookOfASceneRunsBeforeAnyStartHookInEitherOrder) {
+    for (bool seekerFirst : {true, false}) {
+        g_events.clear();
+        World w{WorldServices{}};
+        w.registerScene("s", [seekerFirst](World& wd) {
+            if (seekerFirst) wd.createObject("seeker").addComponent<Seeker>();
+            wd.createObject("a").addComponent<Probe>("a");
+            wd.createObject("b").addComponent<Probe>("b");
+            if (!seekerFirst) wd.createObject("seeker").addComponent<Seeker>();
+        });
+        w.loadSceneNow("s");
+        w.step(1.0 / 60.0);
+        size_t lastAwake = std::max(indexOf("awake:a"), indexOf("awake:b"));
+        size_t firstStart = std::min(indexOf("start:a"), indexOf("start:b"));
+        ASSERT_NE(lastAwake, static_cast<size_t>(-1));
+        EXPECT_LT(lastAwake, firstStart) << "seeker first: " << seekerFirst;
+        auto* seeker = w.find<Seeker>();
+        ASSERT_NE(seeker, nullptr);
+        EXPECT_TRUE(seeker->partnerFoundAtAwake) << "seeker first: " << seekerFirst;
+        EXPECT_TRUE(seeker->started());
+    }
+}
+
+TEST_F(WorldTest, StartRunsBeforeTheFirstUpdateAndUpdatesFollowEachFrame) {
+    world.registerScene("s", [](World& w) { w.createObject("a").addComponent<Probe>("a"); });
+    world.loadSceneNow("s");
+    auto* p = world.find<Probe>();
+    EXPECT_FALSE(p->started());
+    frame();
+    EXPECT_TRUE(p->started());
+    EXPECT_EQ(p->updates, 1);
+    frame();
+    EXPECT_EQ(p->updates, 2);
+}
+
+TEST_F(WorldTest, DestructionIsDeferredToTheEndOfTheFrame) {
+    struct Destroyer : Component {
+        Handle<Object> victim;
+        bool sawVictimAfterDestroy = false;
+        void update() override {
+            if (auto* v = victim.get()) {
+                world().destroy(*v);
+                // Still there for the rest of this frame, but no longer found.
+                sawVictimAfterDestroy = victim.get() != nullptr && v->destroyPending();
+            }
+        }
+    };
+    world.registerScene("s", [](World& w) {
+        auto& victim = w.createObject("victim");
+        victim.addComponent<Probe>("v");
+        w.createObject("child", &victim.transform()).addComponent<Probe>("c");
+        w.createObject("killer").addComponent<Destroyer>().victim = victim.handle();
+    });
+    world.loadSceneNow("s");
+    frame();  // starts, then the destroyer's update requests the destruction
+    auto* killer = world.find<Destroyer>();
+    EXPECT_TRUE(killer->sawVictimAfterDestroy);
+    EXPECT_EQ(world.findObject("victim"), nullptr);
+    EXPECT_FALSE(killer->victim) << "gone after the end of the frame";
+    EXPECT_EQ(world.findObject("child", true), nullptr) << "children go with their parent";
+    EXPECT_LT(indexOf("disable:v"), indexOf("destroy:v"));
+    EXPECT_NE(indexOf("destroy:c"), static_cast<size_t>(-1));
+}
+
+TEST_F(WorldTest, ReloadMakesFreshComponentsWhileKeptObjectsSurvive) {
+    world.registerScene("main", [](World& w) {
+        w.createObject("scene-thing").addComponent<Probe>("scene");
+    });
+    world.loadSceneNow("main");
+    auto& keeper = world.createObject("keeper");
+    keeper.addComponent<Probe>("kept");
+    world.keepAcrossLoads(keeper);
+    frame();
+    auto* before = world.findObject("scene-thing")->getComponent<Probe>();
+    auto beforeHandle = handleOf(before);
+    auto keptHandle = handleOf(keeper.getComponent<Probe>());
+
+    world.loadScene(world.activeScene().buildIndex);  // reload by build index, at the end of the frame
+    EXPECT_TRUE(beforeHandle) << "a load takes effect at the end of the frame";
+    frame();
+    EXPECT_FALSE(beforeHandle) << "the old scene's component is gone";
+    auto* after = world.find<Probe>();
+    ASSERT_NE(world.findObject("scene-thing"), nullptr);
+    EXPECT_NE(handleOf(world.findObject("scene-thing")->getComponent<Probe>()).get(), nullptr);
+    EXPECT_TRUE(keptHandle) << "kept object survives";
+    EXPECT_TRUE(keptHandle->started());
+    (void)after;
+    frame();
+    EXPECT_TRUE(world.findObject("scene-thing")->getComponent<Probe>()->started()) << "fresh component starts again";
+    EXPECT_EQ(world.activeScene().name, "main");
+}
+
+TEST_F(WorldTest, AdditiveLoadKeepsTheActiveSceneAndSingleLoadReplacesAll) {
+    int a = world.registerScene("a", [](World& w) { w.createObject("in-a"); });
+    world.registerScene("b", [](World& w) { w.createObject("in-b"); });
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(world.buildIndexOf("b"), 1);
+    world.loadSceneNow("a");
+    world.loadSceneNow("b", LoadMode::Additive);
+    ASSERT_EQ(world.loadedScenes().size(), 2u);
+    EXPECT_EQ(world.activeScene().name, "a");
+    EXPECT_NE(world.findObject("in-a"), nullptr);
+    EXPECT_NE(world.findObject("in-b"), nullptr);
+    world.loadSceneNow("b");
+    EXPECT_EQ(world.loadedScenes().size(), 1u);
+    EXPECT_EQ(world.findObject("in-a"), nullptr);
+}
+
+TEST_F(WorldTest, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
+    world.registerScene("boot", [](World&) {});
+    world.registerScene("target", [](World& w) { w.createObject("loaded"); });
+    world.loadSceneNow("boot");
+    world.asyncLoadFrames = 4;
+    auto op = world.loadSceneAsync(1);
+    op->allowSceneActivation = false;
+    std::vector<float> seen;
+    for (int i = 0; i < 8; ++i) {
+        frame();
+        seen.push_back(op->progress());
+    }
+    EXPECT_FLOAT_EQ(seen[0], 0.225f);
+    EXPECT_FLOAT_EQ(seen.back(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(world.findObject("loaded"), nullptr);
+    op->allowSceneActivation = true;
+    frame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_NE(world.findObject("loaded"), nullptr);
+    EXPECT_EQ(world.activeScene().name, "target");
+}
+
+TEST_F(WorldTest, FindsByTypeAndByNameOnlyAmongActiveObjects) {
+    auto& a = world.createObject("alpha");
+    a.addComponent<Probe>("a");
+    auto& b = world.createObject("beta");
+    b.addComponent<Seeker>();
+    EXPECT_EQ(world.find<Seeker>(), b.getComponent<Seeker>());
+    EXPECT_EQ(world.findObject("alpha"), &a);
+    a.setActive(false);
+    EXPECT_EQ(world.find<Probe>(), nullptr);
+    EXPECT_EQ(world.findObject("alpha"), nullptr);
+    EXPECT_EQ(world.findObject("alpha", true), &a);
+    EXPECT_EQ(world.findAll<Probe>(true).size(), 1u);
+}
+
+TEST_F(WorldTest, InactiveObjectsWaitWithTheirCreationHookUntilActivated) {
+    auto& o = world.createObject("late");
+    o.setActive(false);
+    o.addComponent<Probe>("late");
+    EXPECT_EQ(indexOf("awake:late"), static_cast<size_t>(-1));
+    o.setActive(true);
+    EXPECT_NE(indexOf("awake:late"), static_cast<size_t>(-1));
+    EXPECT_LT(indexOf("awake:late"), indexOf("enable:late"));
+    o.setActive(false);
+    EXPECT_NE(indexOf("disable:late"), static_cast<size_t>(-1));
+}
+
+TEST_F(WorldTest, TemplatesAreInstantiatedUnderAParentKeepingTheirLocalPlacement) {
+    Resources& res = world.resources();
+    res.registerTemplate("Prefab/Thing", [](World& w) {
+        auto& root = w.createObject("thing");
+        root.transform().localPosition = {1, 2, 0};
+        root.transform().localScale = {0.5f, 0.5f, 1};
+        w.createObject("part", &root.transform()).addComponent<Probe>("part");
+        return &root;
+    });
+    auto& parent = world.createObject("Canvas");
+    parent.transform().localPosition = {10, 0, 0};
+    parent.transform().localScale = {2, 2, 1};
+    Object* copy = world.instantiate("Prefab/Thing", &parent.transform());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->transform().parent(), &parent.transform());
+    EXPECT_EQ(copy->transform().localPosition, (Vec3{1, 2, 0}));
+    EXPECT_EQ(copy->transform().position(), (Vec3{12, 4, 0}));
+    EXPECT_NE(indexOf("awake:part"), static_cast<size_t>(-1));
+    EXPECT_EQ(world.instantiate("Prefab/Missing"), nullptr);
+}
+
+TEST_F(WorldTest, TextMessagesReachTheNamedObjectsMethodBetweenFrames) {
+    struct Receiver : Component {
+        std::vector<std::string> got;
+        void awake() override {
+            onMessage("VideoCallBack", [this](const std::string& t) { got.push_back(t); });
+        }
+    };
+    auto& o = world.createObject("ADManager");
+    auto& r = o.addComponent<Receiver>();
+    world.postMessage("ADManager", "VideoCallBack", "{\"adResult\":0}");
+    world.postMessage("ADManager", "Unknown", "x");
+    world.postMessage("Nobody", "VideoCallBack", "y");
+    EXPECT_TRUE(r.got.empty()) << "queued messages wait for the next frame";
+    frame();
+    ASSERT_EQ(r.got.size(), 1u);
+    EXPECT_EQ(r.got[0], "{\"adResult\":0}");
+    EXPECT_TRUE(world.sendMessage("ADManager", "VideoCallBack", "now"));
+    EXPECT_EQ(r.got.size(), 2u);
+}
+
+TEST_F(WorldTest, PauseHookReachesEveryActiveComponent) {
+    world.createObject("a").addComponent<Probe>("a");
+    auto& off = world.createObject("off");
+    off.addComponent<Probe>("off");
+    off.setActive(false);
+    world.setApplicationPaused(true);
+    world.setApplicationPaused(false);
+    EXPECT_NE(indexOf("pause:a"), static_cast<size_t>(-1));
+    EXPECT_LT(indexOf("pause:a"), indexOf("resume:a"));
+    EXPECT_EQ(indexOf("pause:off"), static_cast<size_t>(-1));
+}
+
+TEST_F(WorldTest, TransformsComposeThroughParents) {
+    auto& parent = world.createObject("p");
+    parent.transform().localPosition = {1, 1, 0};
+    parent.transform().localEulerAngles = {0, 0, 90};
+    parent.transform().localScale = {-1, 1, 1};
+    auto& child = world.createObject("c", &parent.transform());
+    child.transform().localPosition = {1, 0, 0};
+    Vec3 p = child.transform().position();
+    EXPECT_NEAR(p.x, 1, 1e-5);
+    EXPECT_NEAR(p.y, 0, 1e-5);
+    child.transform().setPosition({5, 5, 0});
+    Vec3 q = child.transform().position();
+    EXPECT_NEAR(q.x, 5, 1e-4);
+    EXPECT_NEAR(q.y, 5, 1e-4);
+    child.transform().setParent(nullptr, true);
+    EXPECT_NEAR(child.transform().localPosition.x, 5, 1e-4);
+}
+
+}  // namespace
