@@ -18,7 +18,7 @@
 namespace engine {
 
 class CurlHttp : public Http {
-public:
+  public:
     struct Options {
         // Redirects are not followed: the game's server answers its API calls directly, and the one
         // address that redirects (the other-apps page) goes to the browser, not through here. A
@@ -42,7 +42,7 @@ public:
     // Requests queued or running whose callback has not run yet.
     size_t inFlight() const override;
 
-private:
+  private:
     struct Transfer;
     void run();
     void startTransfer(void* multi, std::unique_ptr<Transfer> transfer);
@@ -51,6 +51,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<std::unique_ptr<Transfer>> incoming_;  // queued by get(), taken by the worker
     std::deque<std::unique_ptr<Transfer>> finished_;  // done by the worker, delivered by poll()
+    std::vector<std::unique_ptr<Transfer>> active_;   // running; the worker's alone
     std::atomic<size_t> inFlight_{0};
     std::atomic<bool> stopping_{false};
     void* multi_ = nullptr;  // CURLM*, owned by the worker once it runs

@@ -1,0 +1,202 @@
+// The libcurl client against a real HTTP server on loopback (cpp-httplib in this process).
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/CurlHttp.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class LoopbackServer {
+  public:
+    LoopbackServer() {
+        server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("X-Test-Value", "Forty Two");
+            res.set_content("{\"hello\":\"world\"}", "application/json");
+        });
+        server.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.matches[1]);
+            res.set_content("status body", "text/plain");
+        });
+        server.Get("/redirect",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+        server.Get("/large", [](const httplib::Request&, httplib::Response& res) {
+            std::string body(6 * 1024 * 1024, 'x');
+            for (size_t i = 0; i < body.size(); i += 4096) body[i] = static_cast<char>('a' + (i / 4096) % 26);
+            res.set_content(body, "application/octet-stream");
+        });
+        server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex);
+            released.wait_for(lock, 20s, [this] { return release; });
+            res.set_content("late", "text/plain");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    }
+    ~LoopbackServer() {
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+        server.stop();
+        thread.join();
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+
+    httplib::Server server;
+    int port = 0;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+};
+
+// Polls on this (the "main") thread until the request's callback ran; the callback must run here.
+engine::HttpResponse fetch(engine::CurlHttp& http, const std::string& url, double timeout = 10) {
+    std::optional<engine::HttpResponse> got;
+    std::thread::id calledOn;
+    http.get({url, timeout}, [&](const engine::HttpResponse& r) {
+        got = r;
+        calledOn = std::this_thread::get_id();
+    });
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!got && std::chrono::steady_clock::now() < deadline) {
+        http.poll();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(got) << "no answer for " << url;
+    EXPECT_EQ(calledOn, std::this_thread::get_id());
+    return got.value_or(engine::HttpResponse{});
+}
+
+TEST(CurlHttp, DeliversStatusHeadersAndBodyOnThePollingThread) {
+    LoopbackServer server;
+    engine::CurlHttp http;
+    auto r = fetch(http, server.url("/hello"));
+    EXPECT_FALSE(r.networkError) << r.error;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.body, "{\"hello\":\"world\"}");
+    EXPECT_EQ(r.header("x-test-value"), "Forty Two");  // names in lower case
+    EXPECT_EQ(r.header("content-type"), "application/json");
+    EXPECT_EQ(http.inFlight(), 0u);
+}
+
+TEST(CurlHttp, ErrorStatusesArriveAsAnswersNotNetworkErrors) {
+    LoopbackServer server;
+    engine::CurlHttp http;
+    for (int status : {404, 500, 410}) {
+        auto r = fetch(http, server.url("/status/" + std::to_string(status)));
+        EXPECT_FALSE(r.networkError) << status;
+        EXPECT_EQ(r.status, status);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.body, "status body");
+    }
+}
+
+TEST(CurlHttp, DoesNotFollowRedirects) {
+    LoopbackServer server;
+    engine::CurlHttp http;
+    auto r = fetch(http, server.url("/redirect"));
+    EXPECT_EQ(r.status, 302);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.header("location"), "/hello");
+}
+
+TEST(CurlHttp, NetworkFailuresCarryCurlsMessage) {
+    // A port that was just free: nothing listens there.
+    int freePort = 0;
+    {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        freePort = ntohs(addr.sin_port);
+        ::close(fd);
+    }
+    engine::CurlHttp http;
+    auto refused = fetch(http, "http://127.0.0.1:" + std::to_string(freePort) + "/");
+    EXPECT_TRUE(refused.networkError);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_NE(refused.error.find("onnect"), std::string::npos) << refused.error;
+
+    auto scheme = fetch(http, "file:///etc/passwd");
+    EXPECT_TRUE(scheme.networkError);
+    EXPECT_TRUE(scheme.body.empty());
+
+    auto malformed = fetch(http, "http://");
+    EXPECT_TRUE(malformed.networkError);
+    EXPECT_FALSE(malformed.error.empty());
+}
+
+TEST(CurlHttp, SlowAnswerEndsInATimeOut) {
+    LoopbackServer server;
+    engine::CurlHttp http;
+    auto started = std::chrono::steady_clock::now();
+    auto r = fetch(http, server.url("/slow"), 0.3);
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(r.networkError);
+    EXPECT_NE(r.error.find("imeout"), std::string::npos) << r.error;
+    EXPECT_LT(took, 5s);
+}
+
+TEST(CurlHttp, LargeBodyArrivesWhole) {
+    LoopbackServer server;
+    engine::CurlHttp http;
+    auto r = fetch(http, server.url("/large"));
+    ASSERT_EQ(r.body.size(), 6u * 1024 * 1024);
+    EXPECT_EQ(r.body[0], 'a');
+    EXPECT_EQ(r.body[4096 * 27], 'b');
+    EXPECT_EQ(r.body[1], 'x');
+}
+
+TEST(CurlHttp, RequestsRunSideBySide) {
+    LoopbackServer server;
+    engine::CurlHttp http;
+    // A slow request does not hold back the quick ones queued after it.
+    bool slowDone = false;
+    http.get({server.url("/slow"), 20}, [&](const engine::HttpResponse&) { slowDone = true; });
+    int quick = 0;
+    for (int i = 0; i < 8; ++i)
+        http.get({server.url("/hello"), 10}, [&](const engine::HttpResponse& r) { quick += r.ok() ? 1 : 0; });
+    EXPECT_EQ(http.inFlight(), 9u);
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (quick < 8 && std::chrono::steady_clock::now() < deadline) {
+        http.poll();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(quick, 8);
+    EXPECT_FALSE(slowDone);
+    EXPECT_EQ(http.inFlight(), 1u);
+}
+
+TEST(CurlHttp, ShutdownAbandonsRunningRequestsWithoutCallbacks) {
+    LoopbackServer server;
+    bool called = false;
+    {
+        engine::CurlHttp http;
+        http.get({server.url("/slow"), 20}, [&](const engine::HttpResponse&) { called = true; });
+        http.get({server.url("/hello"), 20}, [&](const engine::HttpResponse&) { called = true; });
+        std::this_thread::sleep_for(50ms);  // let the worker start both (real network time)
+    }
+    EXPECT_FALSE(called);
+}
+
+}  // namespace
