@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Shared by run.sh and test.sh: install the missing Debian packages, then configure and build.
+set -euo pipefail
+
+HOGLET_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export HOGLET_ROOT
+
+HOGLET_PACKAGES=(
+  build-essential cmake pkg-config git
+  libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-zenhei
+  xvfb xauth xdotool tzdata ca-certificates xdg-utils libnotify-bin
+)
+
+hoglet_install_packages() {
+  local missing=()
+  for p in "${HOGLET_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# hoglet_build DIR [cmake options...]
+hoglet_build() {
+  local dir="$1"; shift
+  cmake -S "$HOGLET_ROOT" -B "$HOGLET_ROOT/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$HOGLET_ROOT/$dir" -j"$(nproc)"
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds into build/, starts hoglet-server on loopback and plays the game.
+# Extra arguments go to the game (e.g. --lang ja, --headless --script FILE).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+hoglet_install_packages
+hoglet_build build
+
+data="${XDG_DATA_HOME:-$HOME/.local/share}/hoglet"
+mkdir -p "$data"
+server_log="$data/hoglet-server.log"
+server_pid=""
+if ! (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null; then
+  "$HOGLET_ROOT/build/src/server/hoglet-server" --listen 127.0.0.1:8787 --db "$data/server.db" \
+    >"$server_log" 2>&1 &
+  server_pid=$!
+  trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do
+    if grep -q "listening on" "$server_log" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  echo "hoglet-server is listening on 127.0.0.1:8787 (log: $server_log)"
+else
+  echo "something already listens on 127.0.0.1:8787; using it as the server"
+fi
+
+"$HOGLET_ROOT/build/src/hoglet" "$@"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds into build/ and runs every test; then the same tests once more
+# in an AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/). HOGLET_SANITIZE=0 skips it.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+hoglet_install_packages
+
+hoglet_build build
+(cd "$HOGLET_ROOT/build" && ctest --output-on-failure -j"$(nproc)" --timeout 900)
+
+if [ "${HOGLET_SANITIZE:-1}" != "0" ]; then
+  hoglet_build build-asan -DHOGLET_SANITIZE=ON -DHOGLET_BUILD_BENCH=OFF
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  (cd "$HOGLET_ROOT/build-asan" && ctest --output-on-failure -j"$(nproc)" --timeout 1800)
+fi
