@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "engine/Component.h"
@@ -59,7 +60,8 @@ public:
         world->keepAcrossLoads(object);
         T& created = object.addComponent<T>();
         instance_ = engine::handleOf(&created);
-        created.Init();
+        // Kinds without a set-up step simply do not implement MonoInterface.
+        if constexpr (std::is_base_of_v<MonoInterface<T>, T>) created.Init();
         return &created;
     }
 

@@ -1,0 +1,126 @@
+#include "ads/AdManager.h"
+
+#include <memory>
+
+#include "engine/World.h"
+#include "shell/CallActivity.h"
+#include "shell/GameLog.h"
+#include "shell/TJ.h"
+#include "shell/kel/ADManager.h"
+#include "shell/kel/WorldLife.h"
+
+namespace DAVAVUD {
+
+namespace {
+std::unique_ptr<AdManager> g_manager;
+std::weak_ptr<int> g_world;  // the world whose run the readiness cache belongs to
+
+Kel::ADManager* sdk() { return Kel::ADManager::Instance(); }
+}  // namespace
+
+const char* adNameText(ADNAME name) {
+    switch (name) {
+        case ADNAME::banner: return "banner";
+        case ADNAME::load_msg: return "load_msg";
+        case ADNAME::exit_game: return "exit_game";
+        case ADNAME::active_plaqueA: return "active_plaqueA";
+        case ADNAME::level_win: return "level_win";
+        case ADNAME::level_fail: return "level_fail";
+        case ADNAME::game_win: return "game_win";
+        case ADNAME::NONE: return "NONE";
+    }
+    return "NONE";
+}
+
+AdManager& AdManager::Instance() {
+    // One manager per run of the game; a new world (tests run many) starts with a fresh cache.
+    engine::World* world = engine::World::current();
+    if (!g_manager || (world && !Kel::Extend::WorldLife::same(g_world, *world))) {
+        g_manager = std::make_unique<AdManager>();
+        if (world) g_world = Kel::Extend::WorldLife::of(*world);
+    }
+    return *g_manager;
+}
+
+void AdManager::Reset() {
+    g_manager.reset();
+    g_world.reset();
+}
+
+bool AdManager::IsAdBe(ADNAME adName) const {
+    for (ADNAME n : _plaqueName)
+        if (n == adName) return true;
+    return false;
+}
+
+bool AdManager::IsAdReady(ADNAME adName) {
+    std::string name = adNameText(adName);
+    bool debug = CallActivity::IsAdDebug();
+    if (debug) GameLog::Log("debugReady:" + name);
+    auto it = adReady.find(name);
+    if (it == adReady.end()) {
+        bool ready = debug;
+        if (!debug) {
+            Kel::ADManager* ads = sdk();
+            ready = ads && ads->IsAdReady(name);
+        }
+        if (ready) adReady[name] = true;
+        GameLog::Log(std::string(AdLog) + "准备广告：" + name + "---广告状态：" + (ready ? "True" : "False"));
+        if (!ready) return false;
+    } else if (!it->second) {
+        return false;
+    }
+    TJ::Ad_video_ready(name);
+    return true;
+}
+
+void AdManager::OpenAd(ADNAME adName) {
+    std::string name = adNameText(adName);
+    GameLog::Log(std::string(AdLog) + "打开插屏广告:" + name);
+    if (CallActivity::IsAdDebug()) return;
+    if (IsAdBe(adName)) {
+        GameLog::Log("IsAdBeOpenInLevel---返回false");
+        return;
+    }
+    Kel::ADManager* ads = sdk();
+    if (!ads) return;
+    if (adName == ADNAME::banner)
+        ads->OpenAd(name);
+    else
+        ads->OpenAd(name, [](Kel::ADResult, const Kel::ADParam*) {});
+}
+
+void AdManager::OpenAd(ADNAME adName, std::function<void(bool)> callBackFun) {
+    std::string name = adNameText(adName);
+    if (Kel::ADManager* ads = sdk()) ads->CloseAd(adNameText(ADNAME::load_msg));
+    if (CallActivity::IsAdDebug()) {
+        GameLog::Log("debugOpen:" + name);
+        if (callBackFun) callBackFun(true);
+        return;
+    }
+    if (IsAdBe(adName)) {
+        GameLog::Log("IsAdBeOpenInLevel---返回false");
+        if (callBackFun) callBackFun(false);
+        return;
+    }
+    if (!IsAdReady(adName)) {
+        if (callBackFun) callBackFun(false);
+        return;
+    }
+    Kel::ADManager* ads = sdk();
+    if (!ads) {
+        if (callBackFun) callBackFun(false);
+        return;
+    }
+    GameLog::Log(std::string(AdLog) + "打开视频广告:" + name);
+    ads->OpenAd(name, [name, callBackFun](Kel::ADResult result, const Kel::ADParam*) {
+        engine::Log::debug("视频adName:" + name + "--- 视频状态" + Kel::adResultName(result));
+        if (callBackFun) callBackFun(result == Kel::ADResult::Success);
+    });
+}
+
+void AdManager::CloseAd(ADNAME adName) {
+    if (Kel::ADManager* ads = sdk()) ads->CloseAd(adNameText(adName));
+}
+
+}  // namespace DAVAVUD

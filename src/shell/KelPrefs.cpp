@@ -1,0 +1,63 @@
+#include "shell/KelPrefs.h"
+
+#include <map>
+#include <memory>
+
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "shell/kel/WorldLife.h"
+
+namespace {
+
+struct Cache {
+    std::weak_ptr<int> life;
+    std::map<std::string, int32_t> prefsInt;
+    std::map<std::string, std::string> prefsStr;
+};
+
+// The cache of the current run; a new world starts with an empty one.
+Cache* cache(engine::World& world) {
+    static Cache c;
+    if (!Kel::Extend::WorldLife::same(c.life, world)) {
+        c = Cache{};
+        c.life = Kel::Extend::WorldLife::of(world);
+    }
+    return &c;
+}
+
+}  // namespace
+
+int32_t KelPrefs::GetInt(const std::string& key, int32_t value) {
+    engine::World* world = engine::World::current();
+    if (!world) return value;
+    Cache* c = cache(*world);
+    if (auto it = c->prefsInt.find(key); it != c->prefsInt.end()) return it->second;
+    int32_t read = world->prefs().getInt(key, value);
+    c->prefsInt[key] = read;
+    return read;
+}
+
+void KelPrefs::SetInt(const std::string& key, int32_t value) {
+    engine::World* world = engine::World::current();
+    if (!world) return;
+    cache(*world)->prefsInt[key] = value;
+    world->prefs().setInt(key, value);
+    world->prefs().save();
+}
+
+std::string KelPrefs::GetStr(const std::string& key, const std::string& value) {
+    engine::World* world = engine::World::current();
+    if (!world) return value;
+    Cache* c = cache(*world);
+    if (auto it = c->prefsStr.find(key); it != c->prefsStr.end()) return it->second;
+    std::string read = world->prefs().getString(key, value);
+    c->prefsStr[key] = read;
+    return read;
+}
+
+void KelPrefs::SetStr(const std::string& key, const std::string& value) {
+    engine::World* world = engine::World::current();
+    if (!world) return;
+    cache(*world)->prefsStr[key] = value;
+    world->prefs().setString(key, value);
+}

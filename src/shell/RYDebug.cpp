@@ -1,0 +1,40 @@
+#include "shell/RYDebug.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/World.h"
+
+namespace DAVAVUD {
+
+namespace {
+bool inEditor() {
+    engine::World* world = engine::World::current();
+    return world && world->device().isEditor();
+}
+}  // namespace
+
+RYDebug* RYDebug::Instance() {
+    if (instance_) return instance_.get();
+    instance_ = std::make_unique<RYDebug>();
+    engine::World* world = engine::World::current();
+    std::optional<std::string> text = world ? world->resources().loadText("RYDebug") : std::nullopt;
+    if (!text) {
+        if (inEditor()) engine::Log::error("RYDebug: the editor switches need the resource \"RYDebug\"");
+        return instance_.get();
+    }
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (!j.is_object()) {
+        engine::Log::error("RYDebug: the resource \"RYDebug\" is not a JSON object");
+        return instance_.get();
+    }
+    if (auto it = j.find("_IsPingce"); it != j.end() && it->is_boolean()) instance_->_IsPingce = it->get<bool>();
+    if (auto it = j.find("_IsMenu"); it != j.end() && it->is_boolean()) instance_->_IsMenu = it->get<bool>();
+    return instance_.get();
+}
+
+bool RYDebug::IsPingce() const { return inEditor() && _IsPingce; }
+bool RYDebug::IsMenu() const { return inEditor() && _IsMenu; }
+
+}  // namespace DAVAVUD
