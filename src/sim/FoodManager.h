@@ -22,7 +22,7 @@ public:
     static constexpr double SECONDS_PER_POINT = 3456.0;
     static constexpr int POINTS_PER_PELLET = 10;
 
-    void start() override;
+    void awake() override;
     void update() override;
 
     int _getHungryParam();

@@ -20,7 +20,7 @@ public:
     static constexpr float UPDATE_INTERVAL_SEC = 0.5f;
     static constexpr const char* poolLvSaveStringKey = "poolLv";
 
-    void start() override;
+    void awake() override;
     void update() override;
 
     void updatePlayerSizeOnly() { _updatePlayerSize(); }

@@ -17,7 +17,7 @@ public:
     static constexpr float UPDATE_INTERVAL_SEC = 10.0f;
     static constexpr double SECONDS_FROM_CLEAN_TO_DEAD = 604800.0;
 
-    void start() override;
+    void awake() override;
     void update() override;
 
     int _getWaterQuality();

@@ -1,0 +1,187 @@
+#include "audio/AudioManager.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/World.h"
+
+AudioManager* AudioManager::Instance() {
+    static engine::Handle<AudioManager> instance;
+    if (auto* existing = instance.get()) return existing;
+    engine::World* w = engine::World::current();
+    if (!w) return nullptr;
+    engine::Object& obj = w->createObject("AudioManager");
+    auto& manager = obj.addComponent<AudioManager>();
+    w->keepAcrossLoads(obj);
+    manager.init();
+    instance = engine::handleOf(&manager);
+    return &manager;
+}
+
+void AudioManager::awake() { init(); }
+
+void AudioManager::init() {
+    if (initialised_) return;
+    initialised_ = true;
+    for (auto& source : MusicSources) {
+        auto& s = object().addComponent<engine::AudioSource>();
+        s.playOnAwake = false;
+        s.loop = true;
+        s.setVolume(0);
+        source = engine::handleOf(&s);
+    }
+    auto& se = object().addComponent<engine::AudioSource>();
+    se.playOnAwake = false;
+    se.loop = false;
+    se.setVolume(1);
+    SeSource = engine::handleOf(&se);
+    SoundDict.clear();
+    bool listening = false;
+    for (auto* listener : world().findAll<engine::AudioListener>())
+        listening = listening || listener->enabled();
+    if (!listening) object().addComponent<engine::AudioListener>();
+}
+
+bool AudioManager::loadInto(const std::string& folder, const std::string& fileName) {
+    if (SoundDict.count(fileName)) return true;
+    auto file = world().resources().findSound(folder + fileName);
+    if (!file) return false;
+    auto clip = world().audio().load(*file);
+    if (!clip) return false;
+    SoundDict[clip->name] = clip;
+    return true;
+}
+
+bool AudioManager::isExistBgm(const std::string& fileName) { return loadInto("Audio/BGM/", fileName); }
+
+bool AudioManager::isExistSe(const std::string& fileName) { return loadInto("Audio/SE/", fileName); }
+
+engine::AudioSource* AudioManager::SubSource() const {
+    for (auto& source : MusicSources)
+        if (source && source.get() != CurrentSource_.get()) return source.get();
+    return nullptr;
+}
+
+std::string AudioManager::currentBgmName() const {
+    auto* current = CurrentSource_.get();
+    if (!current || !current->clip || !current->isPlaying()) return {};
+    return current->clip->name;
+}
+
+void AudioManager::stopFadeIn() {
+    if (fadeInRoutine) stopRoutine(fadeInRoutine);
+    fadeInRoutine = {};
+}
+
+void AudioManager::stopFadeOut() {
+    if (fadeOutRoutine) stopRoutine(fadeOutRoutine);
+    fadeOutRoutine = {};
+}
+
+void AudioManager::PlayBgm(const std::string& bgmName) {
+    if (MuteMode) return;
+    if (!isExistBgm(bgmName)) {
+        engine::Log::error("BGM名[" + bgmName + "]が見つかりません。");
+        return;
+    }
+    auto it = SoundDict.find(bgmName);
+    auto clip = it != SoundDict.end() ? it->second : nullptr;
+    if (auto* current = CurrentSource_.get(); current && current->clip && current->clip == clip) return;
+    stopFadeOut();
+    stopFadeIn();
+    StopBgmImmediately();
+    engine::AudioSource* next = SubSource();
+    if (!next) return;
+    CurrentSource_ = engine::handleOf(next);
+    next->clip = clip;
+    next->setVolume(TargetVolume);
+    next->play();
+}
+
+void AudioManager::PlayBgmCrossFade(const std::string& bgmName) {
+    if (MuteMode) return;
+    if (!isExistBgm(bgmName)) {
+        engine::Log::error("BGM名[" + bgmName + "]が見つかりません。");
+        return;
+    }
+    auto it = SoundDict.find(bgmName);
+    auto clip = it != SoundDict.end() ? it->second : nullptr;
+    if (auto* current = CurrentSource_.get(); current && current->clip && current->clip == clip) return;
+    stopFadeOut();
+    stopFadeIn();
+    StopBgm();
+    float fade = TimeToFade;
+    float ratio = CrossFadeRatio;
+    engine::AudioSource* next = SubSource();
+    if (!next) return;
+    CurrentSource_ = engine::handleOf(next);
+    next->clip = clip;
+    fadeInRoutine = startRoutine(fadeIn(CurrentSource_, fade, next->volume(), TargetVolume, fade * (1 - ratio)));
+}
+
+void AudioManager::StopBgm() {
+    if (auto* current = CurrentSource_.get())
+        fadeOutRoutine = startRoutine(fadeOut(CurrentSource_, TimeToFade, current->volume(), 0));
+}
+
+void AudioManager::StopBgmImmediately() {
+    // The fields are forgotten; a fade already running goes on to its end.
+    fadeInRoutine = {};
+    fadeOutRoutine = {};
+    for (auto& source : MusicSources)
+        if (auto* s = source.get()) s->stop();
+    CurrentSource_.reset();
+}
+
+void AudioManager::PlaySe(const std::string& seName, float pitch, float volume) {
+    if (MuteMode) return;
+    if (!isExistSe(seName)) {
+        engine::Log::error("SE名[" + seName + "]が見つかりません。");
+        return;
+    }
+    auto* se = SeSource.get();
+    if (!se) return;
+    se->setPitch(pitch);
+    se->playOneShot(SoundDict[seName], volume);
+}
+
+engine::Routine AudioManager::fadeIn(engine::Handle<engine::AudioSource> bgm, float timeToFade, float fromVolume,
+                                     float toVolume, float delay) {
+    if (delay > 0) co_await engine::seconds(delay);
+    double startTime = world().time().time;
+    if (auto* s = bgm.get()) s->play();
+    while (true) {
+        auto* s = bgm.get();
+        if (!s) co_return;
+        double elapsed = world().time().time - startTime;
+        if (elapsed > timeToFade) {
+            s->setVolume(toVolume);
+            fadeInRoutine = {};
+            co_return;
+        }
+        float t = timeToFade > 0 ? engine::clamp01(static_cast<float>(elapsed / timeToFade)) : 1.0f;
+        s->setVolume(fromVolume + (toVolume - fromVolume) * t);
+        co_await engine::nextFrame();
+    }
+}
+
+engine::Routine AudioManager::fadeOut(engine::Handle<engine::AudioSource> bgm, float timeToFade, float fromVolume,
+                                      float toVolume) {
+    double startTime = world().time().time;
+    while (true) {
+        auto* s = bgm.get();
+        if (!s) co_return;
+        double elapsed = world().time().time - startTime;
+        if (elapsed > timeToFade) {
+            s->setVolume(toVolume);
+            s->stop();
+            s->clip = nullptr;
+            fadeOutRoutine = {};
+            co_return;
+        }
+        float t = timeToFade > 0 ? engine::clamp01(static_cast<float>(elapsed / timeToFade)) : 1.0f;
+        s->setVolume(fromVolume + (toVolume - fromVolume) * t);
+        co_await engine::nextFrame();
+    }
+}

@@ -1,0 +1,327 @@
+#include "sim/AppManager.h"
+
+#include <string>
+#include <vector>
+
+#include "ads/AdManager.h"
+#include "ads/AdNetworkManager.h"
+#include "device/GoogleAnalytics.h"
+#include "device/Notification.h"
+#include "device/ScreenShot.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "shell/KelPrefs.h"
+#include "shell/kel/CoreManager.h"
+#include "shell/kel/ToolManager.h"
+#include "sim/FoodManager.h"
+#include "sim/GrowManager.h"
+#include "sim/Player.h"
+#include "sim/WaterManager.h"
+#include "text/StringMasterManager.h"
+#include "ui/BgmManager.h"
+#include "ui/Dialog.h"
+#include "ui/DialogManager.h"
+
+namespace {
+void toast(const std::string& text) {
+    if (auto* tools = Kel::ToolManager::Instance()) tools->ShowToast(text);
+}
+}  // namespace
+
+const char* stateName(STATE state) {
+    switch (state) {
+        case STATE::NONE: return "NONE";
+        case STATE::NEW: return "NEW";
+        case STATE::NEW_WAITING: return "NEW_WAITING";
+        case STATE::START: return "START";
+        case STATE::RESUME: return "RESUME";
+        case STATE::NORMAL: return "NORMAL";
+        case STATE::WAITING: return "WAITING";
+        case STATE::CANT_UPDATE_WAITING: return "CANT_UPDATE_WAITING";
+        case STATE::WATER_CHANGE: return "WATER_CHANGE";
+        case STATE::WATER_CHANGE_END: return "WATER_CHANGE_END";
+        case STATE::PICTURE: return "PICTURE";
+        case STATE::POOL_LV_UP: return "POOL_LV_UP";
+        case STATE::DIE: return "DIE";
+        case STATE::RESET: return "RESET";
+    }
+    return "UNKNOWN";
+}
+
+void AppManager::awake() {
+    engine::World& w = world();
+    w.vSync = false;
+    w.targetFrameRate = 60;
+    growManager = engine::handleOf(w.find<GrowManager>());
+    waterManager = engine::handleOf(w.find<WaterManager>());
+    foodManager = engine::handleOf(w.find<FoodManager>());
+    playerClass = engine::handleOf(w.find<Player>());
+    adManager = engine::handleOf(w.find<AdManager>());
+}
+
+void AppManager::start() {
+    engine::Prefs& prefs = world().prefs();
+    if (prefs.getInt(firstBootFlagSaveKey, 0) == 1) {
+        state_ = STATE::START;
+    } else {
+        prefs.setInt(firstBootFlagSaveKey, 1);
+        state_ = STATE::NEW;
+    }
+    if (auto* bgm = world().find<BgmManager>()) bgm->PlayCurrentBgm();
+}
+
+void AppManager::update() {
+    switch (state_) {
+        case STATE::NORMAL:
+        case STATE::NONE:
+        case STATE::NEW_WAITING:
+        case STATE::WAITING:
+        case STATE::CANT_UPDATE_WAITING:
+            return;
+        case STATE::NEW:
+            state_ = STATE::NORMAL;
+            if (growManager) {
+                growManager->updatePlayerSizeOnly();
+                growManager->updateDayText();
+            }
+            if (waterManager) waterManager->updateWaterColor();
+            if (foodManager) foodManager->updateFoodText();
+            return;
+        case STATE::START:
+        case STATE::RESUME:
+            stepStartOrResume();
+            return;
+        case STATE::WATER_CHANGE:
+            state_ = STATE::WAITING;
+            if (waterManager) waterManager->changeWater();
+            return;
+        case STATE::WATER_CHANGE_END:
+            showWaterChangeEndDialog();
+            state_ = STATE::NORMAL;
+            return;
+        case STATE::PICTURE:
+            Picture();
+            return;
+        case STATE::POOL_LV_UP:
+            state_ = STATE::WAITING;
+            showPoolLvUpDialog();
+            return;
+        case STATE::DIE:
+            stepDie();
+            return;
+        case STATE::RESET:
+            stepReset();
+            return;
+    }
+}
+
+void AppManager::stepStartOrResume() {
+    Notification::ResetAllLocalNotifications();
+    if (!playerClass || playerClass->GetPlayerType() == 0) return;  // the pet is not created yet
+    bool waterAlive = waterManager ? waterManager->isAlive() : true;
+    bool fed = foodManager ? foodManager->isAlive() : true;
+    if (!waterAlive || !fed) {
+        if (waterManager) waterManager->updateWaterColor();
+        if (foodManager) foodManager->updateFoodText();
+        state_ = STATE::DIE;
+        return;
+    }
+    if (growManager) {
+        if (state_ == STATE::START) growManager->updatePlayerSizeAndDispDialog();
+        else growManager->updatePlayerSizeOnly();
+    }
+    state_ = STATE::NORMAL;
+    if (growManager) growManager->updateDayText();
+    if (waterManager) waterManager->updateWaterColor();
+    if (foodManager) foodManager->updateFoodText();
+    sendDayScreen("/Boot/Day");
+}
+
+void AppManager::stepDie() {
+    engine::Prefs& prefs = world().prefs();
+    if (!prefs.hasKey(dieCountSaveKey)) {
+        // The first death since installation is forgiven, silently.
+        prefs.setInt(dieCountSaveKey, 1);
+        if (waterManager) waterManager->reset();
+        if (foodManager) foodManager->reset();
+        state_ = STATE::NORMAL;
+        return;
+    }
+    if (auto* canvas = uiCanvas.get()) canvas->setActive(false);
+    if (auto* pet = player.get()) pet->setActive(false);
+    if (waterManager) waterManager->updateWaterColor();
+    if (foodManager) foodManager->updateFoodText();
+    state_ = STATE::CANT_UPDATE_WAITING;
+    showDieDialog();
+}
+
+void AppManager::stepReset() {
+    engine::World& w = world();
+    if (growManager) growManager->reset();
+    if (waterManager) waterManager->reset();
+    if (foodManager) foodManager->reset();
+    if (playerClass) {
+        playerClass->ResetPlayerType();
+        playerClass->SetPlayerName("");
+    }
+    w.prefs().setInt(firstBootFlagSaveKey, 0);
+    if (adManager) adManager->HideBanner();
+    // Reload the scene this manager belongs to; nothing runs here again before it goes.
+    state_ = STATE::WAITING;
+    int buildIndex = w.activeScene().buildIndex;
+    for (const auto& scene : w.loadedScenes())
+        if (scene.handle == object().sceneHandle()) buildIndex = scene.buildIndex;
+    w.loadScene(buildIndex);
+}
+
+void AppManager::onPause(bool paused) {
+    engine::Log::debug(std::string("OnApplicationPause: ") + (paused ? "true" : "false"));
+    if (paused) _registerLocalNotifications();
+    else state_ = STATE::RESUME;
+}
+
+void AppManager::SetDialogNomralLabel() { Dialog::SetNormalLabel(); }
+
+void AppManager::ShowNewDialog() {
+    StringMasterManager* strings = StringMasterManager::Instance();
+    std::string defaultName = strings->Get("DEFAULT_NAME");
+    Dialog::SetNormalLabel();
+    DialogManager::Instance()->ShowSubmitDialog(
+        strings->Get("TUTO_INIT_TITLE", defaultName), strings->Get("TUTO_INIT_BODY", defaultName),
+        [defaultName](bool) {
+            StringMasterManager* s = StringMasterManager::Instance();
+            Dialog::SetNormalLabel();
+            DialogManager::Instance()->ShowSubmitDialog(s->Get("TUTO_FEED_TITLE", defaultName),
+                                                        s->Get("TUTO_FEED_BODY", defaultName), [](bool) {});
+        });
+    if (waterManager) waterManager->SetWaterCleen();
+    state_ = STATE::NORMAL;
+}
+
+void AppManager::showWaterChangeEndDialog() {
+    StringMasterManager* strings = StringMasterManager::Instance();
+    Dialog::SetNormalLabel();
+    DialogManager::Instance()->ShowSubmitDialog(strings->Get("DIALOG_WATER_TITLE"), strings->Get("DIALOG_WATER_BODY"),
+                                                [](bool) {
+                                                    // No review prompt is shown; the flag only records
+                                                    // that the moment has passed.
+                                                    if (auto* w = engine::World::current())
+                                                        w->prefs().setInt(reviewFlagSaveKey, 1);
+                                                });
+}
+
+void AppManager::showPoolLvUpDialog() {
+    StringMasterManager* strings = StringMasterManager::Instance();
+    Dialog::SetNormalLabel();
+    auto self = handleAs<AppManager>();
+    DialogManager::Instance()->ShowSelectDialog(strings->Get("DIALOG_POOL_TITLE"),
+                                                strings->Get("DIALOG_POOL_BODY", strings->Get("DEFAULT_NAME")),
+                                                [self](bool yes) {
+                                                    AppManager* app = self.get();
+                                                    if (!app) return;
+                                                    if (yes && app->growManager)
+                                                        app->growManager->incrementPoolLv();
+                                                    else
+                                                        app->state_ = STATE::NORMAL;
+                                                });
+}
+
+void AppManager::showDieDialog() {
+    StringMasterManager* strings = StringMasterManager::Instance();
+    std::string name = playerClass ? playerClass->GetPlayerName() : std::string();
+    Dialog::SetNormalLabel();
+    auto self = handleAs<AppManager>();
+    DialogManager::Instance()->ShowSubmitDialog(
+        strings->Get("DIALOG_DIE", std::vector<std::optional<std::string>>{name, strings->Get("DEFAULT_NAME")}),
+        [self](bool) {
+            AppManager* app = self.get();
+            if (!app) return;
+            app->sendDayScreen("/Die/Day");
+            app->state_ = STATE::RESET;
+        });
+}
+
+void AppManager::sendDayScreen(const std::string& prefix) {
+    int day = growManager ? growManager->getDay() : 1;
+    GoogleAnalytics::Send(prefix + std::to_string(day));
+}
+
+void AppManager::SetWatchMode(bool flag) {
+    if (auto* t = texts.get()) t->setActive(!flag);
+    if (auto* b = buttons.get()) b->setActive(!flag);
+    if (auto* e = watchEndButton.get()) e->setActive(flag);
+    isWatchMode = flag;
+}
+
+void AppManager::QuitApp() {
+    _registerLocalNotifications();
+    world().requestQuit();
+}
+
+void AppManager::Picture() {
+    Kel::CoreManager* core = Kel::CoreManager::Instance();
+    if (core && core->GrantedPermission(PermissionString)) {
+        state_ = STATE::WAITING;
+        _takePicture();
+        return;
+    }
+    if (KelPrefs::GetInt(requestPermissionSaveKey, 0) == 1) {
+        toast("请前往设置界面打开存储权限");
+        state_ = STATE::NORMAL;
+        return;
+    }
+    if (core) core->RequestPermission({PermissionString}, [](bool granted, const Kel::Permission&) {
+        if (granted) {
+            toast("权限申请成功");
+        } else {
+            toast("权限申请失败");
+            KelPrefs::SetInt(requestPermissionSaveKey, 1);
+        }
+    });
+    state_ = STATE::NORMAL;
+}
+
+void AppManager::_takePicture() {
+    if (auto* b = buttons.get()) b->setActive(false);
+    auto self = handleAs<AppManager>();
+    ScreenShot::Instance()->Take([self](const std::string& path) {
+        AppManager* app = self.get();
+        if (!app) return;
+        if (auto* b = app->buttons.get()) b->setActive(true);
+        app->state_ = STATE::NORMAL;
+        if (path.empty()) {
+            // The photo could not be written: say so rather than announce a saved photo.
+            toast("照片保存失败");
+            return;
+        }
+        DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::game_win, [](bool) {
+            toast("照片成功保存到相册");
+        });
+    });
+}
+
+void AppManager::_registerLocalNotifications() {
+    StringMasterManager* strings = StringMasterManager::Instance();
+    std::string name = playerClass ? playerClass->GetPlayerName() : std::string();
+    Notification::ResetAllLocalNotifications();
+    int32_t id = 0;
+    static constexpr std::pair<int, const char*> kFeed[] = {
+        {50, "NOTIFICATION_FEED_1"}, {25, "NOTIFICATION_FEED_2"}, {10, "NOTIFICATION_FEED_3"}, {5, "NOTIFICATION_FEED_4"}};
+    if (foodManager) {
+        for (auto [per, key] : kFeed) {
+            double sec = foodManager->getHungryNoticeSeconds(per);
+            if (sec > 0) Notification::RegisterLocalNotification(id++, sec, strings->Get(key, name));
+        }
+    }
+    if (waterManager) {
+        double sec = waterManager->getHalfWaterQualitySeconds();
+        if (sec > 0) Notification::RegisterLocalNotification(id++, sec, strings->Get("NOTIFICATION_WATER_1", name));
+        sec = waterManager->getNearDeathWaterQualitySeconds();
+        if (sec > 0) Notification::RegisterLocalNotification(id++, sec, strings->Get("NOTIFICATION_WATER_2", name));
+    }
+    for (int i = 0; i <= 48; ++i) {
+        double sec = 1209600.0 + i * 604800.0;
+        Notification::RegisterLocalNotification(id++, sec, strings->Get("NOTIFICATION_REMEMBER", name));
+    }
+}

@@ -1,0 +1,94 @@
+#include "text/StringMasterManager.h"
+
+#include <charconv>
+
+#include "engine/Prefs.h"
+#include "engine/Services.h"
+#include "engine/World.h"
+
+StringMasterManager* StringMasterManager::Instance() {
+    static engine::Handle<StringMasterManager> instance;
+    if (auto* existing = instance.get()) return existing;
+    engine::World* w = engine::World::current();
+    if (!w) return nullptr;
+    engine::Object& obj = w->createObject("StringMasterManager");
+    auto& manager = obj.addComponent<StringMasterManager>();
+    w->keepAcrossLoads(obj);
+    manager.init();
+    instance = engine::handleOf(&manager);
+    return &manager;
+}
+
+void StringMasterManager::awake() { init(); }
+
+void StringMasterManager::init() {
+    if (initialised_) return;
+    initialised_ = true;
+    // A table that fails to load has logged why; every text then reads empty.
+    table_.Load(world().resources());
+    currentLangName = GetSaveLangName();
+}
+
+std::string StringMasterManager::Get(std::string_view key) { return table_.Get(key, GetCurrentLangName(), nullptr); }
+
+std::string StringMasterManager::Get(std::string_view key,
+                                     const std::vector<std::optional<std::string>>& replaceArgs) {
+    return table_.Get(key, GetCurrentLangName(), &replaceArgs);
+}
+
+std::string StringMasterManager::Get(std::string_view key, std::optional<std::string> replaceArg) {
+    if (!replaceArg) return Get(key);
+    std::vector<std::optional<std::string>> args{std::move(replaceArg)};
+    return Get(key, args);
+}
+
+std::string StringMasterManager::Get(std::string_view key, int replaceArgInt) {
+    return Get(key, std::optional<std::string>(std::to_string(replaceArgInt)));
+}
+
+std::string StringMasterManager::Get(std::string_view key, float replaceArgFloat) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, replaceArgFloat);
+    return Get(key, std::optional<std::string>(std::string(buf, res.ptr)));
+}
+
+std::string StringMasterManager::GetCurrentLangName() {
+    if (currentLangName.empty()) currentLangName = GetSaveLangName();
+    return currentLangName;
+}
+
+void StringMasterManager::ChangeCurrentLangName() {
+    size_t position = 0;
+    for (size_t i = 0; i < LNAG_NAME_LIST.size(); ++i) {
+        if (currentLangName == LNAG_NAME_LIST[i]) {
+            position = i;
+            break;
+        }
+    }
+    size_t next = position + 1 >= LNAG_NAME_LIST.size() ? 0 : position + 1;
+    currentLangName = LNAG_NAME_LIST[next];
+    SetSaveLangName(currentLangName);
+}
+
+std::string StringMasterManager::GetSaveLangName() {
+    std::string saved = world().prefs().getString(LANG_NAME_SAVE_KEY);
+    if (!saved.empty()) return saved;
+    std::string fromDevice = GetLangNameFromDeviceSettings();
+    SetSaveLangName(fromDevice);
+    return fromDevice;
+}
+
+void StringMasterManager::SetSaveLangName(const std::string& langName) {
+    world().prefs().setString(LANG_NAME_SAVE_KEY, langName);
+}
+
+std::string StringMasterManager::GetLangNameFromDeviceSettings() {
+    switch (world().device().systemLanguage()) {
+        case engine::SystemLanguage::Japanese: return "ja";
+        case engine::SystemLanguage::Korean: return "ko";
+        case engine::SystemLanguage::ChineseSimplified: return "sc";
+        case engine::SystemLanguage::ChineseTraditional:
+        case engine::SystemLanguage::Chinese: return "tc";
+        default: return "en";
+    }
+}

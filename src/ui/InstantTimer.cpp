@@ -1,0 +1,22 @@
+#include "ui/InstantTimer.h"
+
+#include "engine/World.h"
+
+InstantTimer* InstantTimer::Instance() {
+    static engine::Handle<InstantTimer> instance;
+    if (auto* existing = instance.get()) return existing;
+    engine::World* w = engine::World::current();
+    if (!w) return nullptr;
+    engine::Object& obj = w->createObject("InstantTimer");
+    auto& timer = obj.addComponent<InstantTimer>();
+    w->keepAcrossLoads(obj);
+    instance = engine::handleOf(&timer);
+    return &timer;
+}
+
+void InstantTimer::Wait(float sec, std::function<void()> callback) { startRoutine(Delay(sec, std::move(callback))); }
+
+engine::Routine InstantTimer::Delay(float sec, std::function<void()> callback) {
+    co_await engine::seconds(sec);
+    if (callback) callback();
+}
