@@ -1,0 +1,127 @@
+// The living pet's script commands (press, tap) and dump fields (state, texts, pet, settings, dialog).
+#include <cmath>
+
+#include "app/GameApp.h"
+#include "app/ScriptCommands.h"
+#include "app/ScriptRunner.h"
+#include "audio/AudioManager.h"
+#include "engine/Input.h"
+#include "engine/World.h"
+#include "engine/render/Render.h"
+#include "shell/DialogPanel.h"
+#include "shell/KelUIManager.h"
+#include "sim/AppManager.h"
+#include "sim/FoodManager.h"
+#include "sim/GrowManager.h"
+#include "sim/Player.h"
+#include "sim/WaterManager.h"
+#include "ui/ButtonManager.h"
+#include "text/StringMasterManager.h"
+
+namespace {
+
+template <class T>
+T* required(GameApp& app, const char* command) {
+    T* t = app.world().find<T>();
+    if (!t) throw ScriptError(std::string(command) + ": the main scene is not running");
+    return t;
+}
+
+nlohmann::json labelText(const engine::Handle<engine::Text>& text) {
+    if (auto* t = text.get()) return t->text;
+    return nullptr;
+}
+
+}  // namespace
+
+void registerSimCommands(ScriptRunner& r) {
+    r.addCommand("press", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
+        const std::string& name = c.arg(0, "button name");
+        required<ButtonManager>(app, "press")->OnButtonInput(name);
+        return std::nullopt;
+    });
+    r.addCommand("tap", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
+        double x = c.number(0, "world x");
+        double y = c.number(1, "world y");
+        if (!std::isfinite(x) || !std::isfinite(y)) throw ScriptError("tap: coordinates must be finite");
+        Player* player = required<Player>(app, "tap");
+        engine::Camera* camera = engine::Camera::main(app.world());
+        if (!camera) throw ScriptError("tap: no main camera");
+        engine::Vec2 screen = camera->worldToScreen({static_cast<float>(x), static_cast<float>(y), 0});
+        engine::Input& input = app.input();
+        input.pointerDown(screen);
+        input.pointerUp(screen);
+        player->OnUserTap();
+        // The tap has been delivered; the frame's event system must not deliver it a second time.
+        input.endFrame();
+        return std::nullopt;
+    });
+
+    r.addDumpField("state", [](GameApp& app) -> nlohmann::json {
+        if (auto* a = app.world().find<AppManager>()) return stateName(a->state());
+        return nullptr;
+    });
+    r.addDumpField("hunger", [](GameApp& app) -> nlohmann::json {
+        if (auto* f = app.world().find<FoodManager>()) return labelText(f->foodText);
+        return nullptr;
+    });
+    r.addDumpField("water", [](GameApp& app) -> nlohmann::json {
+        if (auto* w = app.world().find<WaterManager>()) return labelText(w->waterText);
+        return nullptr;
+    });
+    r.addDumpField("day", [](GameApp& app) -> nlohmann::json {
+        if (auto* g = app.world().find<GrowManager>()) return labelText(g->dayText);
+        return nullptr;
+    });
+    r.addDumpField("size", [](GameApp& app) -> nlohmann::json {
+        if (auto* g = app.world().find<GrowManager>()) return labelText(g->sizeText);
+        return nullptr;
+    });
+    r.addDumpField("name", [](GameApp& app) -> nlohmann::json {
+        if (auto* p = app.world().find<Player>()) return labelText(p->nameText);
+        return nullptr;
+    });
+    r.addDumpField("scale", [](GameApp& app) -> nlohmann::json {
+        if (auto* p = app.world().find<Player>()) {
+            engine::Vec3 s = p->transform().localScale;
+            return nlohmann::json::array({s.x, s.y, s.z});
+        }
+        return nullptr;
+    });
+    r.addDumpField("anim", [](GameApp& app) -> nlohmann::json {
+        if (auto* p = app.world().find<Player>()) return p->currentAnimName;
+        return nullptr;
+    });
+    r.addDumpField("pellets", [](GameApp& app) -> nlohmann::json {
+        if (auto* f = app.world().find<FoodManager>()) return f->GetFoodObjList().size();
+        return nullptr;
+    });
+    r.addDumpField("dirt", [](GameApp& app) -> nlohmann::json {
+        if (auto* w = app.world().find<WaterManager>()) return w->dirtCount();
+        return nullptr;
+    });
+    r.addDumpField("lang", [](GameApp& app) -> nlohmann::json {
+        auto* strings = app.world().find<StringMasterManager>();
+        if (!strings) return nullptr;
+        return strings->GetCurrentLangName();
+    });
+    r.addDumpField("bgm", [](GameApp& app) -> nlohmann::json {
+        auto* audio = app.world().find<AudioManager>();
+        std::string name = audio ? audio->currentBgmName() : std::string();
+        if (name.empty()) return nullptr;
+        return name;
+    });
+    r.addDumpField("dialog", [](GameApp&) -> nlohmann::json {
+        auto* ui = DAVAVUD::KelUIManager::Inst();
+        DialogPanel* panel = ui ? ui->Panel<DialogPanel>() : nullptr;
+        if (!panel || !panel->object().activeInHierarchy() || !panel->isEnable()) return nullptr;
+        return {{"title", panel->title ? panel->title->text : std::string()},
+                {"msg", panel->msg ? panel->msg->text : std::string()}};
+    });
+    r.addDumpField("buttons", [](GameApp& app) -> nlohmann::json {
+        auto* g = app.world().find<GrowManager>();
+        if (!g) return nullptr;
+        auto* pool = g->poolChangeButton.get();
+        return {{"pool", pool != nullptr && pool->activeSelf()}};
+    });
+}
