@@ -38,11 +38,13 @@ public:
     void GetData(const std::string& code);
 
     // The addresses these requests use (tests and the script dump check them).
-    std::string uploadUrl(const std::string& name, const std::string& dateText, const std::string& userId) const;
+    std::string uploadUrl(const std::string& name, const std::string& dateText,
+                          const std::string& userId) const;
     std::string restoreUrl(const std::string& code) const;
 
 private:
-    engine::Routine GetJson(std::string url, std::string logName, std::function<void(const std::string&)> callback);
+    engine::Routine GetJson(std::string url, std::string logName,
+                            std::function<void(const std::string&)> callback);
     void onUploaded(const std::string& body);
     void onRestored(const std::string& body);
     std::string GetUserId();

@@ -19,13 +19,17 @@ public:
     // callback(false). Called once per check, after the fetch completes.
     void CheckServerNotice(std::function<void(bool)> callback);
 
+    // Set once the check of this run's first main-scene start has begun (ServerNoticeCheck).
+    bool launchCheckDone = false;
+
     // The list address for the current language.
     static std::string requestUrl();
     static std::string GetServerNoticeResultSaveKey(const serverNoticeData& data);
 
 private:
     engine::Routine GetJson(std::function<void(std::vector<serverNoticeData>)> callback);
-    void DispServerNotice(const serverNoticeData& data);
+    // Shows the notice and marks it shown; false when no dialog could be made.
+    bool DispServerNotice(const serverNoticeData& data);
     bool GetServerNoticeResult(const serverNoticeData& data) const;
     void SetServerNoticeResult(const serverNoticeData& data);
 };

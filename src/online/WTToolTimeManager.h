@@ -44,6 +44,8 @@ public:
     static std::string shortDateText(LocalDate day);
     static std::optional<LocalDate> parseShortDate(std::string_view text);
     static constexpr LocalDate minDate() { return LocalDate{std::chrono::year{1} / 1 / 1}; }
+    // An HTTP "Date" header (RFC 1123, e.g. "Sun, 06 Nov 1994 08:49:37 GMT", or a numeric zone).
+    static std::optional<engine::Instant> parseHttpDate(std::string_view text);
 
     // Forgets the class-level state, as a new process would (tests start many games in one).
     static void resetClassState();

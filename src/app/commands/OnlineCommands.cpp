@@ -1,0 +1,61 @@
+// The script mode's online parts: waiting for web requests, and dump fields for the save transfer,
+// the server notices and network time.
+#include <chrono>
+#include <thread>
+
+#include "app/GameApp.h"
+#include "app/ScriptCommands.h"
+#include "app/ScriptRunner.h"
+#include "engine/BinaryDate.h"
+#include "engine/Http.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "online/DataTransferManager.h"
+#include "online/Define.h"
+#include "online/WTToolTimeManager.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+}  // namespace
+
+void registerOnlineCommands(ScriptRunner& r) {
+    // wait-http [SECONDS]: steps frames until no web request is in flight (at most SECONDS of real
+    // time, default 30), then two more frames so that what the answers started is on screen. The
+    // game clock moves one frame (1/60 s) per step while it waits.
+    r.addCommand("wait-http", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
+        double limit = c.args.empty() ? 30 : c.number(0, "seconds");
+        if (!(limit > 0)) throw ScriptError("wait-http: seconds must be positive");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+        int64_t frames = 0;
+        while (app.world().http().inFlight() > 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw ScriptError("wait-http: requests still in flight after " + std::to_string(limit) +
+                                  " s");
+            app.frame(kFrame);
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (int i = 0; i < 2; ++i, ++frames) app.frame(kFrame);
+        return nlohmann::json{{"http", "idle"}, {"frames", frames}};
+    });
+
+    r.addDumpField("transfer", [](GameApp& app) {
+        return nlohmann::json{{"userId", app.prefs().getString(DataTransferManager::USER_ID_SAVE_KEY)},
+                              {"httpInFlight", app.world().http().inFlight()}};
+    });
+    r.addDumpField("notices", [](GameApp& app) {
+        nlohmann::json shown = nlohmann::json::array();
+        static constexpr std::string_view kPrefix = "serverNoticeResult_";
+        for (const auto& [key, value] : app.prefs().entries())
+            if (key.rfind(kPrefix, 0) == 0 && std::holds_alternative<int32_t>(value) &&
+                std::get<int32_t>(value) == 1)
+                shown.push_back(key.substr(kPrefix.size()));
+        return nlohmann::json{{"shown", shown}};
+    });
+    r.addDumpField("netTime", [](GameApp&) {
+        return nlohmann::json{{"known", WTToolTimeManager::hasDetectDateTime()},
+                              {"start", engine::localTimeText(WTToolTimeManager::datetimeStart())}};
+    });
+}

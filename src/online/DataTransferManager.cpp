@@ -1,0 +1,182 @@
+#include "online/DataTransferManager.h"
+
+#include <memory>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/BinaryDate.h"
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "online/Define.h"
+#include "online/OnlineText.h"
+#include "sim/Player.h"
+#include "sim/TimeManager.h"
+#include "text/StringMasterManager.h"
+#include "ui/Dialog.h"
+#include "ui/DialogManager.h"
+
+namespace {
+
+std::string text(std::string_view key) {
+    return StringMasterManager::Instance()->Get(key);
+}
+
+// A string field of a JSON object, or nullopt when it is missing or of another type.
+std::optional<std::string> stringField(const nlohmann::json& object, const char* name) {
+    auto it = object.find(name);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::optional<nlohmann::json> parseObject(const std::string& body) {
+    nlohmann::json j = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    return j;
+}
+
+}  // namespace
+
+std::string DataTransferManager::uploadUrl(const std::string& name, const std::string& dateText,
+                                           const std::string& userId) const {
+    return Define::get().DATA_TRANSFER_ADD_URL + "&name=" + online::urlEncode(name) +
+           "&date_text=" + dateText + "&user_id=" + userId;
+}
+
+std::string DataTransferManager::restoreUrl(const std::string& code) const {
+    // The code is what the player typed (or pasted). Sent as it stands, a "&" or "#" in it would
+    // add parameters to the request or cut it short, so it is encoded like the name; a real code
+    // (letters, digits, dashes) passes unchanged.
+    return Define::get().DATA_TRANSFER_GET_URL +
+           "&code=" + online::urlEncode(online::withoutLineBreaks(code));
+}
+
+void DataTransferManager::AddData() {
+    auto self = handleAs<DataTransferManager>();
+    Dialog::ShowSelectDialog(text("DIALOG_DATA_UP_BODY"), [self](bool confirmed) {
+        DataTransferManager* manager = self.get();
+        if (!confirmed || !manager) return;
+        auto* player = manager->world().findRequired<Player>("Player");
+        auto* timeManager = manager->world().findRequired<TimeManager>("TimeManager");
+        if (!player || !timeManager) {
+            Dialog::ShowTitleDialog(text("DIALOG_ERROR"));
+            return;
+        }
+        std::string url = manager->uploadUrl(player->GetPlayerName(), timeManager->getFirstSaveDateString(),
+                                             manager->GetUserId());
+        engine::Log::debug(url);
+        manager->startRoutine(manager->GetJson(url, "upload", [self](const std::string& body) {
+            if (auto* m = self.get()) m->onUploaded(body);
+        }));
+    });
+}
+
+void DataTransferManager::onUploaded(const std::string& body) {
+    std::optional<std::string> code;
+    if (!body.empty()) {
+        if (auto reply = parseObject(body)) code = stringField(*reply, "code");
+        if (!code || code->empty()) {
+            engine::Log::warning("data transfer: the upload reply holds no transfer code: " +
+                                 body.substr(0, 200));
+            code.reset();
+        }
+    }
+    if (!code) {
+        Dialog::ShowTitleDialog(text("DIALOG_ERROR"));
+        return;
+    }
+    DataTransferAddResult result{.title = "", .text = "", .code = *code};
+    Dialog::ShowNormalDialog(
+        text("DIALOG_TRASFER_CODE_GET_SUCCESS_TITLE"),
+        StringMasterManager::Instance()->Get("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", result.code));
+}
+
+void DataTransferManager::StartGetData() {
+    engine::Object* canvas = world().findObject("Canvas");
+    if (!canvas) {
+        engine::Log::error("data transfer: no \"Canvas\" object for the code-entry panel");
+        return;
+    }
+    world().instantiate(codeInputPanelTemplate, &canvas->transform());
+}
+
+void DataTransferManager::GetData(const std::string& code) {
+    auto self = handleAs<DataTransferManager>();
+    // The address carries the transfer code, which restores the pet once: it is not logged.
+    startRoutine(GetJson(restoreUrl(code), "restore", [self](const std::string& body) {
+        if (auto* m = self.get()) m->onRestored(body);
+    }));
+}
+
+void DataTransferManager::onRestored(const std::string& body) {
+    auto fail = [] { Dialog::ShowTitleDialog(text("DIALOG_DATA_INPUT_ERROR")); };
+    if (body.empty()) return fail();
+    auto reply = parseObject(body);
+    std::optional<std::string> dateText = reply ? stringField(*reply, "date_text") : std::nullopt;
+    std::optional<std::string> name = reply ? stringField(*reply, "name") : std::nullopt;
+    if (!dateText || !name) {
+        engine::Log::warning("data transfer: the restore reply is not a save: " + body.substr(0, 200));
+        return fail();
+    }
+    // Checked before anything is stored: a save whose moment cannot be read must not leave the
+    // new name behind on its own.
+    auto binary = engine::parseBinaryDateText(*dateText);
+    if (!binary || !engine::isValidBinaryDate(world().clock(), *binary)) {
+        engine::Log::warning("data transfer: the restored adoption moment is not a binary date: " +
+                             *dateText);
+        return fail();
+    }
+    auto* player = world().findRequired<Player>("Player");
+    auto* timeManager = world().findRequired<TimeManager>("TimeManager");
+    if (!player || !timeManager) return fail();
+
+    DataTransferGetResult result{.date_text = *dateText, .name = *name};
+    player->SetPlayerName(result.name);
+    if (!timeManager->forceSetFirstSaveDate(result.date_text)) return fail();
+    Dialog::SetNormalLabel();
+    DialogManager::Instance()->ShowSubmitDialog(text("DIALOG_DATA_INPUT_SUCCESS"), [](bool) {
+        // Every component starts afresh from the restored name and adoption moment.
+        if (engine::World* w = engine::World::current()) w->loadScene(w->activeScene().name);
+    });
+}
+
+engine::Routine DataTransferManager::GetJson(std::string url, std::string logName,
+                                             std::function<void(const std::string&)> callback) {
+    auto reply = std::make_shared<engine::HttpResponse>();
+    // A server that never answers must not leave the player waiting for ever: after the time-out
+    // the request fails like any other and the player sees the failure dialog.
+    co_await engine::httpGet(world().http(), {url, Define::get().SERVER_TIMEOUT_SECONDS}, reply);
+    std::string error;
+    if (reply->networkError)
+        error = reply->error;
+    else if (!reply->ok())
+        error = "HTTP " + std::to_string(reply->status) + " " + reply->body.substr(0, 200);
+    else if (!online::isJsonShaped(reply->body))
+        error = "the reply is not JSON: " + reply->body.substr(0, 200);
+    if (!error.empty()) {
+        engine::Log::debug("data transfer " + logName + " failed: " + error);
+        callback("");
+        co_return;
+    }
+    callback(reply->body);
+}
+
+std::string DataTransferManager::GetUserId() {
+    engine::Prefs& prefs = world().prefs();
+    std::string id = prefs.getString(USER_ID_SAVE_KEY);
+    if (!id.empty()) return id;
+    // A version-4 GUID written as 32 hex digits; its first 5 (all random bits) are the id.
+    std::random_device device;
+    std::uniform_int_distribution<int> nibble(0, 15);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string guid;
+    for (int i = 0; i < 32; ++i) guid += kHex[nibble(device)];
+    guid[12] = '4';
+    guid[16] = kHex[8 + nibble(device) % 4];
+    id = guid.substr(0, 5);
+    prefs.setString(USER_ID_SAVE_KEY, id);
+    return id;
+}

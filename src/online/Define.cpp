@@ -1,0 +1,155 @@
+#include "online/Define.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/World.h"
+#include "online/OnlineText.h"
+
+namespace {
+
+constexpr const char* kDefaultBaseUrl = "http://127.0.0.1:8787/";
+
+bool isDigits(const std::string& text, size_t length) {
+    return text.size() == length &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// The app id travels unencoded in every request's query and ends the Android package name, so it
+// must be a plain lower-case word.
+bool isAppId(const std::string& text) {
+    return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+bool isWebAddress(const std::string& text) {
+    std::string lower(text.substr(0, 8));
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return (lower.rfind("http://", 0) == 0 && text.size() > 7) ||
+           (lower.rfind("https://", 0) == 0 && text.size() > 8);
+}
+
+std::string withSlash(std::string address) {
+    if (address.empty() || address.back() != '/') address += '/';
+    return address;
+}
+
+// A setting that must satisfy `valid`; anything else is reported and the default used instead.
+template <class Valid>
+std::string checked(const engine::Settings& settings, const char* key, const std::string& fallback,
+                    Valid valid, const char* expected) {
+    if (!settings.has(key)) return fallback;
+    std::string value = settings.getString(key, fallback);
+    if (valid(value)) return value;
+    engine::Log::error(std::string("setting ") + key + " must be " + expected + "; using \"" + fallback +
+                       "\"");
+    return fallback;
+}
+
+std::string address(const engine::Settings& settings, const char* key, const std::string& fallback) {
+    return checked(settings, key, fallback, isWebAddress, "an http:// or https:// address");
+}
+
+struct Cached {
+    const engine::World* world = nullptr;
+    nlohmann::json settings;
+    engine::SystemLanguage language = engine::SystemLanguage::Unknown;
+    Define define;
+};
+
+}  // namespace
+
+Define Define::build(const engine::Settings& settings, engine::SystemLanguage systemLanguage) {
+    Define d;
+    d.APP_ID = checked(settings, "app.id", "hoglet", isAppId, "a lower-case word (a-z, 0-9, _)");
+    d.IOS_STORE_ID = checked(
+        settings, "app.iosStoreId", "1234567890", [](const std::string& s) { return isDigits(s, 10); },
+        "10 digits");
+    d.IMOBILE_DIALOG_PERTNER_ID = checked(
+        settings, "app.imobile.partnerId", "12345", [](const std::string& s) { return isDigits(s, 5); },
+        "5 digits");
+    d.IMOBILE_DIALOG_MEDIA_ID = checked(
+        settings, "app.imobile.mediaId", "123456", [](const std::string& s) { return isDigits(s, 6); },
+        "6 digits");
+    d.IMOBILE_DIALOG_SPOT_ID = checked(
+        settings, "app.imobile.spotId", "1234567", [](const std::string& s) { return isDigits(s, 7); },
+        "7 digits");
+
+    d.SERVER_NOTICE_ROOT_URL = withSlash(address(settings, "server.baseUrl", kDefaultBaseUrl));
+    d.DEFAULT_SERVAER_PARAM = "?appid=" + d.APP_ID + "&osname=" + d.OS_NAME + "&version=" + d.BUNDLE_VERSION;
+    d.SERVER_NOTICE_URL = d.SERVER_NOTICE_ROOT_URL + d.DEFAULT_SERVAER_PARAM;
+    d.SERVER_ADTYPE_URL = d.SERVER_NOTICE_ROOT_URL + "adType_index" + d.DEFAULT_SERVAER_PARAM;
+    d.DATA_TRANSFER_GET_URL = d.SERVER_NOTICE_ROOT_URL + "dataTransfer_get" + d.DEFAULT_SERVAER_PARAM;
+    d.DATA_TRANSFER_ADD_URL = d.SERVER_NOTICE_ROOT_URL + "dataTransfer_add" + d.DEFAULT_SERVAER_PARAM;
+    d.OTHER_APPS_URL = d.SERVER_NOTICE_ROOT_URL + "redirect_otherapps" + d.DEFAULT_SERVAER_PARAM;
+    d.POLICY_URL = address(settings, "app.policyUrl", d.SERVER_NOTICE_ROOT_URL + "policy.html");
+
+    // The App Store's Japanese storefront for a Japanese device, taken once, now.
+    std::string iosHost = withSlash(address(settings, "app.iosStoreHost", "https://apps.apple.com/"));
+    d.IOS_STORE_URL = iosHost + (systemLanguage == engine::SystemLanguage::Japanese ? "jp/" : "") + "app/id" +
+                      d.IOS_STORE_ID;
+    std::string packagePrefix = settings.getString("app.packagePrefix", "com.hoglet.");
+    if (!std::all_of(packagePrefix.begin(), packagePrefix.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0 || c == '.' || c == '_'; })) {
+        engine::Log::error(
+            "setting app.packagePrefix must hold letters, digits, '.' and '_' only; using \"com.hoglet.\"");
+        packagePrefix = "com.hoglet.";
+    }
+    d.AN_STORE_URL = address(settings, "app.androidStoreHost", "https://play.google.com/store/apps/details") +
+                     "?id=" + packagePrefix + d.APP_ID;
+    d.SHARE_URL_TEXT = "[iPhone] " + d.IOS_STORE_URL + "\n" + "[Android] " + d.AN_STORE_URL;
+
+    std::vector<std::string> sources = {
+        address(settings, "server.timeUrl", d.SERVER_NOTICE_ROOT_URL + "getTime"),
+        address(settings, "server.timeUrlIntl", d.SERVER_NOTICE_ROOT_URL + "getTime"),
+        "http://example.com/",
+    };
+    if (const auto* list = settings.find("time.sources")) {
+        std::vector<std::string> configured;
+        bool valid = list->is_array() && !list->empty();
+        if (valid) {
+            for (const auto& item : *list) {
+                if (!item.is_string() || !isWebAddress(item.get<std::string>())) {
+                    valid = false;
+                    break;
+                }
+                configured.push_back(item.get<std::string>());
+            }
+        }
+        if (valid)
+            sources = std::move(configured);
+        else
+            engine::Log::error(
+                "setting time.sources must be a list of http:// or https:// addresses; using the defaults");
+    }
+    d.TIME_SOURCE_URLS = std::move(sources);
+
+    double timeout = settings.getDouble("server.timeoutSeconds", 30);
+    if (!(timeout > 0)) {
+        engine::Log::error("setting server.timeoutSeconds must be a positive number of seconds; using 30");
+        timeout = 30;
+    }
+    d.SERVER_TIMEOUT_SECONDS = timeout;
+    return d;
+}
+
+const Define& Define::get() {
+    static std::optional<Cached> cached;
+    const engine::World* world = engine::World::current();
+    static const engine::Settings empty;
+    const engine::Settings& settings = world ? world->settings() : empty;
+    engine::SystemLanguage language =
+        world ? world->device().systemLanguage() : engine::SystemLanguage::Unknown;
+    // Once per world: the constants never change while it runs, but a test that starts another game
+    // with other settings gets constants of its own.
+    if (!cached || cached->world != world || cached->language != language ||
+        cached->settings != settings.json()) {
+        cached = Cached{world, settings.json(), language, build(settings, language)};
+    }
+    return cached->define;
+}

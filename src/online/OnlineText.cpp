@@ -1,0 +1,52 @@
+#include "online/OnlineText.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace online {
+
+std::string urlEncode(std::string_view text) {
+    static constexpr std::string_view kReserved = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (char ch : text) {
+        auto byte = static_cast<unsigned char>(ch);
+        if (byte == ' ') {
+            out += '+';
+        } else if (byte < 32 || byte > 126 || kReserved.find(ch) != std::string_view::npos) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool isJsonShaped(std::string_view body) {
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!body.empty() && space(body.front())) body.remove_prefix(1);
+    while (!body.empty() && space(body.back())) body.remove_suffix(1);
+    if (body.empty()) return false;
+    return (body.front() == '{' && body.back() == '}') || (body.front() == '[' && body.back() == ']');
+}
+
+bool isWebAddress(std::string_view address) {
+    std::string head(address.substr(0, 8));
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (head.rfind("https://", 0) == 0) return address.size() > 8;
+    if (head.rfind("http://", 0) == 0) return address.size() > 7;
+    return false;
+}
+
+std::string withoutLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n') out += c;
+    return out;
+}
+
+}  // namespace online

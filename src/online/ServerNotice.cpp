@@ -1,0 +1,92 @@
+#include "online/ServerNotice.h"
+
+#include <memory>
+
+#include "engine/Handle.h"
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "online/Define.h"
+#include "online/OnlineText.h"
+#include "online/ServerNoticeDialog.h"
+#include "text/StringMasterManager.h"
+
+namespace {
+engine::Handle<ServerNotice> instance;
+}
+
+ServerNotice* ServerNotice::Instance() {
+    engine::World* world = engine::World::current();
+    if (!world) return nullptr;
+    if (ServerNotice* held = instance.get(); held && &held->world() == world) return held;
+    engine::Object& object = world->createObject("ServerNotice");
+    world->keepAcrossLoads(object);
+    auto& created = object.addComponent<ServerNotice>();
+    instance = engine::handleOf(&created);
+    return &created;
+}
+
+std::string ServerNotice::requestUrl() {
+    return Define::get().SERVER_NOTICE_URL +
+           "&lang=" + online::urlEncode(StringMasterManager::Instance()->GetCurrentLangName());
+}
+
+std::string ServerNotice::GetServerNoticeResultSaveKey(const serverNoticeData& data) {
+    return "serverNoticeResult_" + data.id.value_or("");
+}
+
+void ServerNotice::CheckServerNotice(std::function<void(bool)> callback) {
+    engine::Log::debug("CheckServerNotice");
+    auto self = handleAs<ServerNotice>();
+    startRoutine(GetJson([self, callback](std::vector<serverNoticeData> list) {
+        ServerNotice* me = self.get();
+        for (const auto& notice : list) {
+            engine::Log::debug(notice.text.value_or(""));
+            if (!notice.id || !me) continue;
+            if (me->GetServerNoticeResult(notice)) continue;
+            // Later notices wait for a later check.
+            if (me->DispServerNotice(notice)) {
+                if (callback) callback(true);
+                return;
+            }
+            break;  // no dialog could be made: nothing was shown
+        }
+        if (callback) callback(false);
+    }));
+}
+
+engine::Routine ServerNotice::GetJson(std::function<void(std::vector<serverNoticeData>)> callback) {
+    auto reply = std::make_shared<engine::HttpResponse>();
+    // A generous time-out rather than none: a server that never answers ends the check as a failure
+    // instead of holding it open for the rest of the run.
+    co_await engine::httpGet(world().http(), {requestUrl(), Define::get().SERVER_TIMEOUT_SECONDS}, reply);
+    std::string error;
+    std::vector<serverNoticeData> list;
+    if (reply->networkError)
+        error = reply->error;
+    else if (!reply->ok())
+        error = "HTTP " + std::to_string(reply->status) + " " + reply->body.substr(0, 200);
+    else if (!online::isJsonShaped(reply->body))
+        error = "the reply is not JSON: " + reply->body.substr(0, 200);
+    else
+        list = parseServerNoticeList(reply->body, error);
+    if (!error.empty()) engine::Log::debug("server notices: " + error);
+    callback(std::move(list));
+}
+
+bool ServerNotice::DispServerNotice(const serverNoticeData& data) {
+    if (!ServerNoticeDialog::Show(data)) return false;
+    SetServerNoticeResult(data);
+    return true;
+}
+
+bool ServerNotice::GetServerNoticeResult(const serverNoticeData& data) const {
+    return world().prefs().getInt(GetServerNoticeResultSaveKey(data), 0) == 1;
+}
+
+void ServerNotice::SetServerNoticeResult(const serverNoticeData& data) {
+    world().prefs().setInt(GetServerNoticeResultSaveKey(data), 1);
+    world().prefs().save();
+}

@@ -1,0 +1,95 @@
+#include "online/ServerNoticeDialog.h"
+
+#include <memory>
+
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Png.h"
+#include "engine/World.h"
+#include "online/Define.h"
+#include "online/OnlineText.h"
+
+namespace {
+
+// What the picture widget can show: PNG or JPEG bytes.
+bool isPicture(const std::string& bytes) {
+    std::vector<unsigned char> data(bytes.begin(), bytes.end());
+    int w = 0, h = 0;
+    if (engine::pngSize(data, w, h)) return w > 0 && h > 0;
+    return data.size() > 4 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+void setShown(engine::Component* c, bool shown) {
+    if (c) c->object().setActive(shown);
+}
+
+}  // namespace
+
+ServerNoticeDialog* ServerNoticeDialog::Show(const serverNoticeData& notice) {
+    engine::World* world = engine::World::current();
+    if (!world) return nullptr;
+    engine::Object* root = world->instantiate(TEMPLATE_PATH, nullptr);
+    auto* dialog = root ? root->getComponent<ServerNoticeDialog>() : nullptr;
+    if (!dialog) {
+        engine::Log::error(std::string("server notices: the template ") + TEMPLATE_PATH +
+                           " has no ServerNoticeDialog");
+        if (root) world->destroy(*root);
+        return nullptr;
+    }
+    dialog->SetData(notice);
+    dialog->Show();
+    return dialog;
+}
+
+void ServerNoticeDialog::SetData(const serverNoticeData& notice) {
+    data = notice;
+    // An absent image_url counts as a picture whose address is missing: the picture layout with
+    // nothing loaded. Only the empty text means "no picture".
+    if (!data.image_url || !data.image_url->empty()) {
+        if (auto* label = bodyTextWithImage.get()) label->text = data.text.value_or("");
+        setShown(bodyTextWithImage.get(), true);
+        setShown(bodyTextOnly.get(), false);
+        if (data.image_url) startRoutine(LoadImage(*data.image_url));
+    } else {
+        if (auto* label = bodyTextOnly.get()) label->text = data.text.value_or("");
+        setShown(bodyTextOnly.get(), true);
+        setShown(bodyTextWithImage.get(), false);
+        setShown(rawImage.get(), false);
+    }
+}
+
+engine::Routine ServerNoticeDialog::LoadImage(std::string url) {
+    auto reply = std::make_shared<engine::HttpResponse>();
+    co_await engine::httpGet(world().http(), {url, Define::get().SERVER_TIMEOUT_SECONDS}, reply);
+    if (!reply->ok()) {
+        engine::Log::debug("server notices: picture not loaded: " +
+                           (reply->networkError ? reply->error : "HTTP " + std::to_string(reply->status)));
+        co_return;
+    }
+    if (!isPicture(reply->body)) {
+        engine::Log::debug("server notices: picture not loaded: not a PNG or JPEG image");
+        co_return;
+    }
+    if (auto* image = rawImage.get())
+        image->setTexture(
+            std::make_shared<const std::vector<unsigned char>>(reply->body.begin(), reply->body.end()));
+}
+
+void ServerNoticeDialog::Show() {
+    if (auto* tween = utScale.get()) tween->playForward();
+}
+
+void ServerNoticeDialog::OnButtonClick(const std::string& buttonName) {
+    if (buttonName == "ok") {
+        // Only a web page is opened: the notice comes from outside, and any other scheme (a file, an
+        // intent, a script) is not something a notice may make the device do.
+        const std::string link = data.link_url.value_or("");
+        if (online::isWebAddress(link))
+            world().browser().open(link);
+        else
+            engine::Log::warning("server notices: the link is not an http or https address; not opened: " +
+                                 link);
+    }
+    world().destroy(object());
+}

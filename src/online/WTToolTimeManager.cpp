@@ -1,0 +1,289 @@
+#include "online/WTToolTimeManager.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "online/Define.h"
+#include "shell/CallActivity.h"
+#include "shell/GameLog.h"
+#include "shell/KelPrefs.h"
+
+namespace {
+
+using namespace std::chrono;
+
+engine::LocalTime localNow() {
+    if (engine::World* world = engine::World::current())
+        return engine::toLocalWallClock(world->clock(), world->clock().now());
+    engine::SystemClock clock;
+    return engine::toLocalWallClock(clock, clock.now());
+}
+
+// The class-level reference state: it lives for the process, as the publisher's features expect.
+struct ClassState {
+    bool initialised = false;
+    bool hasDetectDateTime = false;
+    bool hasDetectDateTimeState = false;
+    engine::LocalTime datetimeStart{};
+};
+
+ClassState& classState() {
+    static ClassState state;
+    if (!state.initialised) {
+        state.datetimeStart = localNow();
+        state.initialised = true;
+    }
+    return state;
+}
+
+engine::Prefs* prefs() {
+    engine::World* world = engine::World::current();
+    return world ? &world->prefs() : nullptr;
+}
+
+double realSecondsSinceStart() {
+    engine::World* world = engine::World::current();
+    return world ? world->time().realtimeSinceStartup : 0;
+}
+
+engine::LocalTime plusSeconds(engine::LocalTime t, double s) {
+    return t + duration_cast<microseconds>(duration<double>(s));
+}
+
+bool blank(const std::string& s) {
+    for (unsigned char c : s)
+        if (!std::isspace(c)) return false;
+    return true;
+}
+
+// Reads an unsigned decimal of 1..maxDigits digits at `pos`.
+std::optional<int> number(std::string_view text, size_t& pos, size_t minDigits, size_t maxDigits) {
+    size_t start = pos;
+    int value = 0;
+    while (pos < text.size() && pos - start < maxDigits &&
+           std::isdigit(static_cast<unsigned char>(text[pos])))
+        value = value * 10 + (text[pos++] - '0');
+    if (pos - start < minDigits) return std::nullopt;
+    return value;
+}
+
+bool expect(std::string_view text, size_t& pos, char c) {
+    if (pos >= text.size() || text[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
+}  // namespace
+
+bool WTToolTimeManager::hasDetectDateTime() {
+    ClassState& s = classState();
+    if (!s.hasDetectDateTimeState) {
+        s.hasDetectDateTime = DAVAVUD::CallActivity::DebugMenu();
+        s.hasDetectDateTimeState = true;
+    }
+    return s.hasDetectDateTime;
+}
+
+void WTToolTimeManager::setHasDetectDateTime(bool value) {
+    classState().hasDetectDateTime = value;
+}
+
+engine::LocalTime WTToolTimeManager::datetimeStart() {
+    return classState().datetimeStart;
+}
+
+void WTToolTimeManager::resetClassState() {
+    classState() = ClassState{};
+}
+
+bool WTToolTimeManager::TryGetTimeNow(engine::LocalTime& dt) {
+    dt = plusSeconds(classState().datetimeStart, realSecondsSinceStart());
+    return hasDetectDateTime();
+}
+
+bool WTToolTimeManager::GetDateTimeDay(engine::LocalTime dayTime, int valueDay) {
+    if (!hasDetectDateTime()) {
+        engine::Log::debug("未获取到网络时间");
+        return false;
+    }
+    LocalDate day = floor<days>(dayTime);
+    int64_t between = (floor<days>(classState().datetimeStart) - day).count();
+    engine::Log::debug(shortDateText(day) + ":相差天数：" + std::to_string(between));
+    return between >= valueDay;
+}
+
+WTToolTimeManager::LocalDate WTToolTimeManager::GetDay() {
+    engine::Prefs* store = prefs();
+    std::string text = store && store->hasKey(UPDATE_TIME_KEY) ? store->getString(UPDATE_TIME_KEY)
+                                                               : shortDateText(floor<days>(localNow()));
+    engine::Log::debug(text);
+    if (auto day = parseShortDate(text)) {
+        engine::Log::debug(shortDateText(*day));
+        return *day;
+    }
+    return minDate();
+}
+
+void WTToolTimeManager::SetDay(LocalDate day) {
+    if (engine::Prefs* store = prefs()) store->setString(UPDATE_TIME_KEY, shortDateText(day));
+}
+
+bool WTToolTimeManager::GetDayState() {
+    LocalDate today = floor<days>(localNow());
+    engine::Prefs* store = prefs();
+    if (store && !store->getString(UPDATE_TIME_KEY).empty() && GetDay() == today) return true;
+    SetDay(today);
+    return false;
+}
+
+engine::LocalTime WTToolTimeManager::DayTime(const std::string& prefsName, const std::string& prefsValue) {
+    if (blank(prefsValue)) {
+        std::string text = KelPrefs::GetStr(prefsName, "");
+        // A stored text is a short date, optionally with a time of day ("2024/01/05 13:04:05").
+        std::string_view view(text);
+        size_t space = view.find(' ');
+        auto day = parseShortDate(view.substr(0, space));
+        if (!day) return engine::LocalTime(minDate());
+        engine::LocalTime at(*day);
+        if (space != std::string_view::npos) {
+            size_t pos = space + 1;
+            auto h = number(view, pos, 1, 2);
+            bool ok = h && expect(view, pos, ':');
+            auto m = ok ? number(view, pos, 1, 2) : std::nullopt;
+            std::optional<int> sec = 0;
+            if (m && pos < view.size()) sec = expect(view, pos, ':') ? number(view, pos, 1, 2) : std::nullopt;
+            if (!m || !sec || pos != view.size() || *h > 23 || *m > 59 || *sec > 59)
+                return engine::LocalTime(minDate());
+            at += hours(*h) + minutes(*m) + seconds(*sec);
+        }
+        return at;
+    }
+    KelPrefs::SetStr(prefsName, prefsValue);
+    return classState().datetimeStart;
+}
+
+std::string WTToolTimeManager::shortDateText(LocalDate day) {
+    year_month_day ymd(day);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d/%02u/%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return buf;
+}
+
+std::optional<WTToolTimeManager::LocalDate> WTToolTimeManager::parseShortDate(std::string_view text) {
+    size_t pos = 0;
+    auto y = number(text, pos, 1, 4);
+    if (!y || !expect(text, pos, '/')) return std::nullopt;
+    auto m = number(text, pos, 1, 2);
+    if (!m || !expect(text, pos, '/')) return std::nullopt;
+    auto d = number(text, pos, 1, 2);
+    if (!d || pos != text.size()) return std::nullopt;
+    year_month_day ymd{year{*y}, month{static_cast<unsigned>(*m)}, day{static_cast<unsigned>(*d)}};
+    if (*y < 1 || !ymd.ok()) return std::nullopt;
+    return LocalDate(ymd);
+}
+
+std::optional<engine::Instant> WTToolTimeManager::parseHttpDate(std::string_view text) {
+    static constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    size_t pos = 0;
+    auto skipSpaces = [&] {
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+    };
+    skipSpaces();
+    if (size_t comma = text.find(','); comma != std::string_view::npos) pos = comma + 1;  // weekday
+    skipSpaces();
+    auto d = number(text, pos, 1, 2);
+    skipSpaces();
+    if (!d || pos + 3 > text.size()) return std::nullopt;
+    std::string_view monthName = text.substr(pos, 3);
+    unsigned month = 0;
+    for (unsigned i = 0; i < kMonths.size(); ++i)
+        if (monthName == kMonths[i]) month = i + 1;
+    if (month == 0) return std::nullopt;
+    pos += 3;
+    skipSpaces();
+    auto y = number(text, pos, 4, 4);
+    skipSpaces();
+    auto h = y ? number(text, pos, 2, 2) : std::nullopt;
+    bool ok = h && expect(text, pos, ':');
+    auto mi = ok ? number(text, pos, 2, 2) : std::nullopt;
+    ok = mi && expect(text, pos, ':');
+    auto s = ok ? number(text, pos, 2, 2) : std::nullopt;
+    if (!s) return std::nullopt;
+    skipSpaces();
+    std::string_view zone = text.substr(pos);
+    while (!zone.empty() && zone.back() == ' ') zone.remove_suffix(1);
+    int64_t offsetSeconds = 0;
+    if (zone == "GMT" || zone == "UT" || zone == "UTC" || zone == "Z") {
+        offsetSeconds = 0;
+    } else if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-')) {
+        size_t zp = 1;
+        auto zh = number(zone, zp, 2, 2);
+        auto zm = zh ? number(zone, zp, 2, 2) : std::nullopt;
+        if (!zm || *zm > 59) return std::nullopt;
+        offsetSeconds = (zone[0] == '-' ? -1 : 1) * (*zh * 3600 + *zm * 60);
+    } else {
+        return std::nullopt;
+    }
+    year_month_day ymd{year{*y}, std::chrono::month{month}, day{static_cast<unsigned>(*d)}};
+    if (!ymd.ok() || *h > 23 || *mi > 59 || *s > 60) return std::nullopt;
+    sys_seconds at =
+        sys_days(ymd) + hours(*h) + minutes(*mi) + seconds(std::min(*s, 59)) - seconds(offsetSeconds);
+    return engine::Instant(at);
+}
+
+void WTToolTimeManager::awake() {
+    GetDateTimeFromNet();
+}
+
+void WTToolTimeManager::GetDateTimeFromNet() {
+    // The moment the app started, by the device clock.
+    classState().datetimeStart = plusSeconds(localNow(), -world().time().time);
+    startRoutine(poll());
+}
+
+engine::Routine WTToolTimeManager::poll() {
+    GameLog::Log("开始查时间");
+    while (!hasDetectDateTime()) {
+        // All sources at once; the first to answer wins.
+        for (const std::string& url : Define::get().TIME_SOURCE_URLS) startRoutine(requestTime(url));
+        co_await engine::seconds(POLL_INTERVAL);
+    }
+}
+
+engine::Routine WTToolTimeManager::requestTime(std::string url) {
+    auto reply = std::make_shared<engine::HttpResponse>();
+    co_await engine::httpGet(world().http(), {url, DATE_DETECT_TIMEOUT}, reply);
+    if (reply->networkError || !reply->ok()) {
+        engine::Log::debug(url + ": " +
+                           (reply->networkError ? reply->error : "HTTP " + std::to_string(reply->status)));
+        co_return;
+    }
+    if (hasDetectDateTime()) co_return;
+    std::string header = reply->header("date");
+    auto at = parseHttpDate(header);
+    if (!at) {
+        engine::Log::debug(url + ": no usable Date header: " + header);
+        co_return;
+    }
+    ClassState& s = classState();
+    s.datetimeStart = engine::toLocalWallClock(world().clock(), *at);
+    engine::Log::debug("真实时间：" + engine::localTimeText(s.datetimeStart));
+    s.hasDetectDateTime = true;
+}
+
+void WTToolTimeManager::CallBackTimeOne(float num, std::function<void()> action) {
+    startRoutine(callBackLater(num, std::move(action)));
+}
+
+engine::Routine WTToolTimeManager::callBackLater(float num, std::function<void()> action) {
+    co_await engine::realSeconds(num);
+    if (action) action();
+}
