@@ -29,6 +29,7 @@ class LocalNotifications {
 public:
     // `desktop` false keeps due notifications in the log only (tests, headless runs).
     LocalNotifications(std::filesystem::path file, bool desktop);
+    ~LocalNotifications();
 
     // The service of the running game (through StandIns::current()); null when there is none.
     static LocalNotifications* current();
@@ -46,14 +47,16 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
+    void reapChildren();
     void load();
     void save() const;
-    void show(const PendingNotification& notification) const;
+    void show(const PendingNotification& notification);
 
     std::filesystem::path file_;
     bool desktop_;
     std::vector<PendingNotification> pending_;
     std::vector<PendingNotification> delivered_;
+    std::vector<int> children_;  // notify-send runs not yet collected
 };
 
 }  // namespace platform

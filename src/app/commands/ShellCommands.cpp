@@ -1,0 +1,73 @@
+// The script mode's commands and dump fields of the publisher shell and the phone-side stand-ins:
+// the back and sound keys, closing a full-screen ad, and what the SDK was asked and showed.
+#include <algorithm>
+#include <cctype>
+
+#include "app/GameApp.h"
+#include "app/ScriptCommands.h"
+#include "app/ScriptRunner.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
+#include "engine/World.h"
+#include "platform/StandIns.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+platform::StandIns& standIns(GameApp& app) {
+    platform::StandIns* s = app.standIns();
+    if (!s) throw ScriptError("the phone-side stand-ins are not running");
+    return *s;
+}
+
+}  // namespace
+
+void registerShellCommands(ScriptRunner& r) {
+    // key NAME: the key is released in the next frame, which runs.
+    r.addCommand("key", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
+        std::string name = c.arg(0, "key name (escape, b, n)");
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        engine::Key key;
+        if (name == "escape" || name == "back")
+            key = engine::Key::Escape;
+        else if (name == "b")
+            key = engine::Key::B;
+        else if (name == "n")
+            key = engine::Key::N;
+        else
+            throw ScriptError("key: unknown key '" + c.args[0] + "' (escape, b, n)");
+        app.input().keyUp(key);
+        app.frame(kFrame);
+        return std::nullopt;
+    });
+    r.addCommand("ad-close", [](GameApp& app, const ScriptCall&) -> std::optional<nlohmann::json> {
+        if (!standIns(app).sdk().closeShownAd()) throw ScriptError("ad-close: no full-screen ad is shown");
+        app.frame(kFrame);
+        return std::nullopt;
+    });
+
+    r.addDumpField("ad", [](GameApp& app) -> nlohmann::json {
+        auto shown = standIns(app).sdk().shownAd();
+        return shown ? nlohmann::json(*shown) : nlohmann::json(nullptr);
+    });
+    r.addDumpField("sdk", [](GameApp& app) {
+        nlohmann::json calls = nlohmann::json::array();
+        for (const auto& call : standIns(app).sdk().takeCalls()) calls.push_back(call.toJson());
+        return calls;
+    });
+    r.addDumpField("toasts", [](GameApp& app) { return nlohmann::json(standIns(app).sdk().takeToasts()); });
+    r.addDumpField("notifications", [](GameApp& app) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& n : standIns(app).notifications().pending())
+            list.push_back({{"title", n.title}, {"body", n.body}, {"delay", n.delaySeconds}});
+        return list;
+    });
+    r.addDumpField("analytics", [](GameApp& app) { return nlohmann::json(standIns(app).analytics().screens); });
+    r.addDumpField("events", [](GameApp& app) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& e : standIns(app).sdk().events()) list.push_back(e.toJson());
+        return list;
+    });
+    r.addDumpField("audioPaused", [](GameApp& app) { return nlohmann::json(app.world().audio().paused()); });
+}

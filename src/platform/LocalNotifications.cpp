@@ -1,0 +1,174 @@
+#include "platform/LocalNotifications.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "platform/StandIns.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace fs = std::filesystem;
+using std::chrono::microseconds;
+
+namespace {
+
+engine::Instant now() {
+    if (engine::World* world = engine::World::current()) return world->clock().now();
+    return engine::SystemClock().now();
+}
+
+int64_t micros(engine::Instant t) { return t.time_since_epoch().count(); }
+engine::Instant fromMicros(int64_t v) { return engine::Instant(microseconds(v)); }
+
+std::optional<fs::path> onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return std::nullopt;
+    std::string all(path);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t colon = all.find(':', start);
+        std::string dir = all.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (!dir.empty()) {
+            fs::path candidate = fs::path(dir) / program;
+            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        }
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+LocalNotifications::LocalNotifications(fs::path file, bool desktop) : file_(std::move(file)), desktop_(desktop) {
+    load();
+}
+
+LocalNotifications* LocalNotifications::current() {
+    StandIns* standIns = StandIns::current();
+    return standIns ? &standIns->notifications() : nullptr;
+}
+
+void LocalNotifications::schedule(const std::string& title, const std::string& body, int64_t delaySeconds) {
+    PendingNotification n;
+    n.title = title;
+    n.body = body;
+    n.delaySeconds = delaySeconds;
+    n.scheduledAt = now();
+    n.due = n.scheduledAt + std::chrono::seconds(delaySeconds);
+    pending_.push_back(std::move(n));
+    save();
+}
+
+LocalNotifications::~LocalNotifications() { reapChildren(); }
+
+// Finished notify-send runs are collected so none is left behind as a zombie; only our own
+// children are waited for.
+void LocalNotifications::reapChildren() {
+    std::erase_if(children_, [](int pid) {
+        int status = 0;
+        return ::waitpid(pid, &status, WNOHANG) != 0;
+    });
+}
+
+void LocalNotifications::cancelAll() {
+    if (pending_.empty()) return;
+    pending_.clear();
+    save();
+}
+
+void LocalNotifications::frame(engine::World& world) {
+    reapChildren();
+    if (!world.applicationPaused() || pending_.empty()) return;
+    engine::Instant t = world.clock().now();
+    bool changed = false;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->due <= t) {
+            show(*it);
+            delivered_.push_back(*it);
+            it = pending_.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (changed) save();
+}
+
+void LocalNotifications::show(const PendingNotification& n) {
+    engine::Log::debug("notification: " + n.title + " — " + n.body);
+    if (!desktop_) return;
+    auto program = onPath("notify-send");
+    if (!program) return;
+    // An argument vector, never a shell: the texts go to the program exactly as they are.
+    std::string appName = "--app-name=Hoglet";
+    std::vector<char*> argv = {const_cast<char*>("notify-send"), appName.data(), const_cast<char*>("--"),
+                               const_cast<char*>(n.title.c_str()), const_cast<char*>(n.body.c_str()), nullptr};
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, program->c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0)
+        engine::Log::warning("notification: cannot run notify-send (error " + std::to_string(rc) + ")");
+    else
+        children_.push_back(pid);
+}
+
+void LocalNotifications::load() {
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) return;
+    std::ifstream in(file_);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("notifications") || !j["notifications"].is_array()) {
+        // Keep the unreadable file aside for a look later instead of overwriting it.
+        fs::path aside = file_;
+        aside += ".bad";
+        fs::rename(file_, aside, ec);
+        engine::Log::warning("notifications: " + file_.string() + " is unreadable; kept as " + aside.string());
+        return;
+    }
+    for (const auto& item : j["notifications"]) {
+        if (!item.is_object()) continue;
+        PendingNotification n;
+        n.title = item.value("title", "");
+        n.body = item.value("body", "");
+        n.delaySeconds = item.value("delaySeconds", int64_t{0});
+        n.scheduledAt = fromMicros(item.value("scheduledAtMicros", int64_t{0}));
+        n.due = fromMicros(item.value("dueMicros", micros(n.scheduledAt) + n.delaySeconds * 1000000));
+        pending_.push_back(std::move(n));
+    }
+}
+
+void LocalNotifications::save() const {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& n : pending_)
+        list.push_back({{"title", n.title},
+                        {"body", n.body},
+                        {"delaySeconds", n.delaySeconds},
+                        {"scheduledAtMicros", micros(n.scheduledAt)},
+                        {"dueMicros", micros(n.due)}});
+    nlohmann::json j = {{"notifications", list}};
+    // Written beside the file and renamed over it, so a crash never leaves half a list.
+    fs::path tmp = file_;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << j.dump(1) << '\n';
+        if (!out) {
+            engine::Log::error("notifications: cannot write " + tmp.string());
+            return;
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, file_, ec);
+    if (ec) engine::Log::error("notifications: cannot replace " + file_.string() + ": " + ec.message());
+}
+
+}  // namespace platform
