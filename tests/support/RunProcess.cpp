@@ -14,14 +14,14 @@
 #include <stdexcept>
 
 std::vector<nlohmann::json> ProcessResult::jsonLines() const {
-    std::vector<nlohmann::json> out;
-    std::istringstream lines(this->out);
+    std::vector<nlohmann::json> parsed;
+    std::istringstream lines(out);
     std::string line;
     while (std::getline(lines, line)) {
         auto j = nlohmann::json::parse(line, nullptr, false);
-        if (!j.is_discarded()) out.push_back(std::move(j));
+        if (!j.is_discarded()) parsed.push_back(std::move(j));
     }
-    return out;
+    return parsed;
 }
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
