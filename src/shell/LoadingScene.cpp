@@ -18,6 +18,10 @@ std::string LoadingScene::labelFor(int percent) {
     return LocalizationLanguage::format(kLabelFormat, {std::to_string(percent)});
 }
 
+float LoadingScene::barValueFor(float p) { return std::max(0.05f, p * 0.9f); }
+
+int LoadingScene::percentFor(float barValue) { return static_cast<int>(barValue * 100.0f); }
+
 void LoadingScene::setBar(float value) {
     if (LoadingBar* bar = progress.get()) bar->setValue(value);
 }
@@ -36,9 +40,9 @@ engine::Routine LoadingScene::coLoadScene(int sceneIndex) {
     for (;;) {
         float p = load->progress();
         if (p < 0.9f) {
-            loadTime = std::max(0.05f, p * 0.9f);
+            loadTime = barValueFor(p);
             setBar(loadTime);
-            loadPro = static_cast<float>(static_cast<int>(loadTime * 100.0f));
+            loadPro = static_cast<float>(percentFor(loadTime));
             if (engine::Text* t = progressText.get()) t->text = labelFor(static_cast<int>(loadPro));
             co_await engine::endOfFrame();
         } else {
@@ -47,7 +51,7 @@ engine::Routine LoadingScene::coLoadScene(int sceneIndex) {
         }
     }
     setBar(0.95f);
-    loadPro = static_cast<float>(static_cast<int>(0.95f * 100.0f));
+    loadPro = static_cast<float>(percentFor(0.95f));
     if (engine::Text* t = progressText.get()) t->text = labelFor(static_cast<int>(loadPro));
     co_await engine::endOfFrame();
     co_await engine::endOfFrame();

@@ -26,6 +26,10 @@ class LoadingScene : public engine::Component {
 public:
     static constexpr const char* kLabelFormat = "加载中：{0}%";
     static std::string labelFor(int percent);
+    // The bar value while loading: 0.9 x the load progress, at least 0.05 (32-bit arithmetic).
+    static float barValueFor(float progress);
+    // The whole percentage a bar value shows, truncated.
+    static int percentFor(float barValue);
 
     void start() override;
     void loadScene(int sceneIndex);

@@ -1,0 +1,167 @@
+// The panel manager's back-key exit flow, its audio keys, and the dialog panel's close.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/Audio.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Prefs.h"
+#include "engine/SqlitePrefs.h"
+#include "platform/StandIns.h"
+#include "shell/DialogPanel.h"
+#include "shell/ExitPanel.h"
+#include "shell/KelUIManager.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+using DAVAVUD::ExitPanel;
+using DAVAVUD::KelUIManager;
+
+void release(GameFixture& f, engine::Key key) {
+    f.app().input().keyDown(key);
+    f.app().input().keyUp(key);
+    f.step(1);
+}
+
+int sdkCalls(GameFixture& f, const std::string& method, const std::string& firstArg = {}) {
+    const auto& calls = f.app().standIns()->sdk().calls();
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const platform::SdkCall& c) {
+        if (c.method != method) return false;
+        if (firstArg.empty()) return true;
+        auto* s = c.args.empty() ? nullptr : std::get_if<std::string>(&c.args[0]);
+        return s && *s == firstArg;
+    }));
+}
+
+void click(engine::Object& panel, const char* name) {
+    engine::Object* o = panel.findDescendant(name);
+    ASSERT_NE(o, nullptr) << name;
+    o->getComponent<engine::Button>()->click();
+}
+
+FixtureOptions onDisk(bool supportExit) {
+    FixtureOptions o;
+    o.memoryPrefs = false;
+    o.settings = {{"sdk.supportExit", supportExit}};
+    return o;
+}
+
+}  // namespace
+
+TEST(ExitFlow, BackKeyOpensTheShellsExitPanelOnceUntilItIsLeft) {
+    GameFixture f(onDisk(false));
+    f.boot();
+    KelUIManager* manager = KelUIManager::Inst();
+    ASSERT_NE(manager, nullptr);
+    ExitPanel* panel = manager->Panel<ExitPanel>();
+    ASSERT_NE(panel, nullptr);
+
+    f.prefs().setInt("EXIT_PROBE", 7);
+    release(f, engine::Key::Escape);
+    EXPECT_TRUE(manager->IsQuit());
+    EXPECT_TRUE(panel->isEnable());
+    EXPECT_TRUE(panel->object().activeInHierarchy());
+    EXPECT_EQ(sdkCalls(f, "openAd", "exit_game"), 1);
+    EXPECT_EQ(sdkCalls(f, "openExitGame"), 0);
+    // Written to storage before the interstitial: a second store on the same file sees it.
+    EXPECT_EQ(engine::SqlitePrefs::open(f.dataDir() / "prefs.db")->getInt("EXIT_PROBE", 0), 7);
+
+    release(f, engine::Key::Escape);
+    EXPECT_EQ(sdkCalls(f, "openAd", "exit_game"), 1);
+
+    click(panel->object(), "continue");
+    EXPECT_FALSE(manager->IsQuit());
+    EXPECT_FALSE(panel->isEnable());
+    f.step(1);
+    release(f, engine::Key::Escape);
+    EXPECT_TRUE(panel->isEnable());
+    EXPECT_EQ(sdkCalls(f, "openAd", "exit_game"), 2);
+}
+
+TEST(ExitFlow, SdkExitDialogTakesTheBackKeyEveryTime) {
+    GameFixture f(onDisk(true));
+    f.boot();
+    KelUIManager* manager = KelUIManager::Inst();
+    ASSERT_NE(manager, nullptr);
+    release(f, engine::Key::Escape);
+    f.step(1);
+    release(f, engine::Key::Escape);
+    EXPECT_EQ(sdkCalls(f, "openExitGame"), 2);
+    EXPECT_EQ(sdkCalls(f, "openAd", "exit_game"), 0);
+    EXPECT_FALSE(manager->IsQuit());
+    EXPECT_FALSE(manager->Panel<ExitPanel>()->isEnable());
+}
+
+TEST(ExitFlow, QuitButtonPathLeavesIsQuitFalseAndExitLeavesTheApp) {
+    GameFixture f;
+    f.boot();
+    KelUIManager* manager = KelUIManager::Inst();
+    ExitPanel* panel = manager->Show<ExitPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(manager->IsQuit());
+    click(panel->object(), "close");
+    EXPECT_FALSE(manager->IsQuit());
+    EXPECT_FALSE(panel->isEnable());
+
+    manager->Show<ExitPanel>();
+    click(panel->object(), "exit");
+    EXPECT_EQ(sdkCalls(f, "applicationExit"), 1);
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "退出游戏"));
+}
+
+TEST(ExitFlow, KeysBAndNSwitchTheGlobalAudioPause) {
+    GameFixture f;
+    f.boot();
+    engine::Log::clear();
+    release(f, engine::Key::N);
+    EXPECT_TRUE(f.world().audio().paused());
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "<<:False"));
+    release(f, engine::Key::B);
+    EXPECT_FALSE(f.world().audio().paused());
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "<<:True"));
+}
+
+TEST(PanelManager, DialogClosesOnceWithTrueAndAReplacedActionIsNeverCalled) {
+    GameFixture f;
+    f.boot();
+    KelUIManager* manager = KelUIManager::Inst();
+    std::vector<std::string> calls;
+    manager->Show<DialogPanel>(DialogConfig{"t1", "m1", [&](bool ok) { calls.push_back("first" + std::to_string(ok)); }});
+    manager->Show<DialogPanel>(DialogConfig{"t2", "m2", [&](bool ok) { calls.push_back("second" + std::to_string(ok)); }});
+    DialogPanel* dialog = manager->Panel<DialogPanel>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title->text, "t2");
+    EXPECT_EQ(dialog->msg->text, "m2");
+
+    // A tap on the background closes it.
+    dialog->object().getComponent<engine::Button>()->click();
+    EXPECT_EQ(calls, std::vector<std::string>{"second1"});
+    EXPECT_FALSE(dialog->object().activeSelf());
+
+    // The close button does the same, once per showing.
+    manager->Show<DialogPanel>(DialogConfig{"t3", "m3", [&](bool ok) { calls.push_back("third" + std::to_string(ok)); }});
+    click(dialog->object(), "close");
+    EXPECT_EQ(calls, (std::vector<std::string>{"second1", "third1"}));
+}
+
+TEST(PanelManager, PanelWithIsReturnIgnoresShowAndHideAndUnknownClassesAnswerNull) {
+    GameFixture f;
+    f.boot();
+    KelUIManager* manager = KelUIManager::Inst();
+    DialogPanel* dialog = manager->Panel<DialogPanel>();
+    dialog->isReturn = true;
+    manager->Show<DialogPanel>(DialogConfig{"t", "m", {}});
+    EXPECT_FALSE(dialog->isEnable());
+    EXPECT_FALSE(dialog->object().activeSelf());
+    dialog->isReturn = false;
+    manager->Show<DialogPanel>();
+    dialog->isReturn = true;
+    manager->Hide<DialogPanel>();
+    EXPECT_TRUE(dialog->isEnable());
+
+    struct Unregistered : DAVAVUD::UIBase {};
+    EXPECT_EQ(manager->Show<Unregistered>(), nullptr);
+}
