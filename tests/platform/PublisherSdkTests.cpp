@@ -1,0 +1,302 @@
+// The publisher SDK stand-in driven through the game's SDK layer: ads by readiness and outcome,
+// the sound around them, permissions remembered across runs, configuration, dialogs, toasts,
+// pages and the events log.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/Log.h"
+#include "engine/ui/PanelMarker.h"
+#include "engine/ui/UI.h"
+#include "platform/StandInWorld.h"
+#include "shell/kel/ADManager.h"
+#include "shell/kel/CoreManager.h"
+#include "shell/kel/PayManager.h"
+#include "shell/kel/TjManager.h"
+#include "shell/kel/ToolManager.h"
+
+using Kel::ADResult;
+using nlohmann::json;
+
+namespace {
+
+engine::Button* buttonIn(engine::World& world, const std::string& panel, const std::string& name) {
+    for (auto* marker : world.findAll<engine::PanelMarker>())
+        if (marker->panelName == panel)
+            if (auto* o = marker->object().findDescendant(name)) return o->getComponent<engine::Button>();
+    return nullptr;
+}
+
+std::vector<std::string> openPanels(engine::World& world) {
+    std::vector<std::string> out;
+    for (auto* marker : world.findAll<engine::PanelMarker>()) out.push_back(marker->panelName);
+    return out;
+}
+
+struct AdCase {
+    std::string name;
+    json settings;
+    std::string placement;
+    bool overlay;  // a full-screen ad the player closes
+    ADResult result;
+};
+
+}  // namespace
+
+TEST(PublisherSdk, AdsFollowTheirConfiguredReadinessAndOutcome) {
+    engine::ScopedLogSilencer quiet;
+    const std::vector<AdCase> cases = {
+        {"defaults", json::object(), "level_win", true, ADResult::Success},
+        {"failed", {{"ads", {{"outcome.level_win", "failed"}}}}, "level_win", false, ADResult::Failed},
+        {"notready outcome", {{"ads", {{"outcome.level_fail", "notready"}}}}, "level_fail", false, ADResult::NotReady},
+        {"not ready", {{"ads", {{"ready.game_win", false}}}}, "game_win", false, ADResult::NotReady},
+        {"other placement unaffected", {{"ads", {{"ready.game_win", false}}}}, "level_win", true, ADResult::Success},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInWorld w(c.settings);
+        std::vector<ADResult> results;
+        Kel::ADManager::Instance()->OpenAd(c.placement,
+                                           [&](ADResult r, const Kel::ADParam*) { results.push_back(r); });
+        w.step();
+        EXPECT_EQ(w.sdk().shownAd().has_value(), c.overlay);
+        if (c.overlay) {
+            EXPECT_EQ(*w.sdk().shownAd(), c.placement);
+            EXPECT_TRUE(results.empty()) << "the result comes when the player closes the ad";
+            EXPECT_TRUE(w.audio.paused());
+            ASSERT_TRUE(w.sdk().closeShownAd());
+            w.step();
+        }
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0], c.result);
+        EXPECT_FALSE(w.audio.paused());
+        EXPECT_FALSE(w.sdk().shownAd());
+        bool asked = false;
+        for (const auto& call : w.sdk().calls()) asked = asked || call.method == "openAd";
+        EXPECT_EQ(asked, c.name != "not ready") << "a position that is not ready is never opened";
+    }
+}
+
+TEST(PublisherSdk, FullScreenAdClosesByItsButtonOrByItselfAndBannerAndCardsAreDrawn) {
+    engine::ScopedLogSilencer quiet;
+    StandInWorld w(json{{"ads", {{"autoCloseSeconds", 3}}}}, freshTempDir("ads"), 1080, 1920);
+    std::vector<std::string> names;
+    auto* ad = Kel::ADManager::Instance();
+    ad->OpenAd("game_win", [&](ADResult r, const Kel::ADParam* p) {
+        if (r == ADResult::Success) names.push_back(p->adName);
+    });
+    w.step();
+    engine::Object* overlay = w.world->findObject("SdkAdOverlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->findDescendant("card")->getComponent<engine::Image>()->sprite, "Sprites/Ads/rewarded");
+    auto* close = overlay->findDescendant("close")->getComponent<engine::Button>();
+    // The dim layer keeps taps from the game below; the close button is the way out.
+    engine::Rect closeRect = close->object().getComponent<engine::UIRect>()->rect();
+    EXPECT_EQ(engine::ui::buttonAt(*w.world, {closeRect.x + 4, closeRect.y + 4}), close);
+    close->click();
+    w.step();
+    EXPECT_EQ(names, (std::vector<std::string>{"game_win"}));
+    EXPECT_EQ(w.world->findObject("SdkAdOverlay"), nullptr);
+
+    ad->OpenAd("level_win", [&](ADResult r, const Kel::ADParam* p) {
+        if (r == ADResult::Success) names.push_back(p->adName);
+    });
+    w.step();
+    EXPECT_EQ(w.world->findObject("SdkAdOverlay")->findDescendant("card")->getComponent<engine::Image>()->sprite,
+              "Sprites/Ads/interstitial");
+    w.step(60 * 2);
+    EXPECT_TRUE(w.sdk().shownAd());
+    w.step(61);
+    EXPECT_FALSE(w.sdk().shownAd());
+    w.step();
+    EXPECT_EQ(names.back(), "level_win");
+
+    ad->OpenAd("banner");
+    w.step();
+    EXPECT_TRUE(w.sdk().bannerShown());
+    ad->CloseAd("banner");
+    w.step();
+    EXPECT_FALSE(w.sdk().bannerShown());
+
+    engine::Object& canvas = w.world->createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    canvas.addComponent<engine::UIRect>().setStretch();
+    auto& slot = w.world->createObject("slot", &canvas.transform())
+                     .addComponent<engine::UIRect>()
+                     .setFixed({0, 0}, {10, 20}, {100, 50}, {0, 0});
+    ad->OpenYsAd(slot, "load_msg");
+    auto cards = w.sdk().cards();
+    ASSERT_EQ(cards.count("load_msg"), 1u);
+    EXPECT_EQ(cards["load_msg"], (engine::Rect{10, 20, 100, 50})) << "drawn where the game asked";
+    ad->CloseAd("load_msg");
+    EXPECT_TRUE(w.sdk().cards().empty());
+}
+
+TEST(PublisherSdk, StoragePermissionIsAskedOnceAndRememberedAcrossRuns) {
+    engine::ScopedLogSilencer quiet;
+    const std::string storage = "android.permission.WRITE_EXTERNAL_STORAGE";
+    auto dir = freshTempDir("permission");
+    {
+        StandInWorld w(json::object(), dir);
+        w.ownsDir = false;
+        auto* core = Kel::CoreManager::Instance();
+        EXPECT_FALSE(core->GrantedPermission(storage));
+        std::vector<bool> answers;
+        core->RequestPermission({storage}, [&](bool granted, const Kel::Permission& p) {
+            answers.push_back(granted);
+            ASSERT_EQ(p.list.size(), 1u);
+            EXPECT_EQ(p.list[0].permission, storage);
+        });
+        w.step();
+        EXPECT_EQ(openPanels(*w.world), (std::vector<std::string>{"permission"}));
+        EXPECT_TRUE(answers.empty());
+        buttonIn(*w.world, "permission", "allow")->click();
+        w.step(2);
+        EXPECT_EQ(answers, (std::vector<bool>{true}));
+        EXPECT_TRUE(openPanels(*w.world).empty());
+        EXPECT_TRUE(core->GrantedPermission(storage));
+    }
+    {
+        StandInWorld w(json::object(), dir);
+        EXPECT_EQ(w.sdk().rememberedPermission(storage), "granted");
+        EXPECT_TRUE(Kel::CoreManager::Instance()->GrantedPermission(storage));
+        std::vector<bool> answers;
+        Kel::CoreManager::Instance()->RequestPermission({storage},
+                                                        [&](bool g, const Kel::Permission&) { answers.push_back(g); });
+        w.step(2);
+        EXPECT_EQ(answers, (std::vector<bool>{true})) << "answered from memory without a prompt";
+        EXPECT_FALSE(w.sdk().permissionPromptShown());
+    }
+}
+
+TEST(PublisherSdk, PermissionSettingDecidesWithoutAPromptAndDenyIsRemembered) {
+    engine::ScopedLogSilencer quiet;
+    const std::string storage = "android.permission.WRITE_EXTERNAL_STORAGE";
+    for (std::string mode : {"granted", "denied"}) {
+        StandInWorld w(json{{"permissions", {{"storage", mode}}}});
+        std::vector<bool> answers;
+        Kel::CoreManager::Instance()->RequestPermission({storage},
+                                                        [&](bool g, const Kel::Permission&) { answers.push_back(g); });
+        w.step();
+        EXPECT_FALSE(w.sdk().permissionPromptShown());
+        EXPECT_EQ(answers, (std::vector<bool>{mode == "granted"}));
+        EXPECT_EQ(Kel::CoreManager::Instance()->GrantedPermission(storage), mode == "granted");
+    }
+    StandInWorld w;
+    std::vector<bool> answers;
+    auto ask = [&] {
+        Kel::CoreManager::Instance()->RequestPermission({storage},
+                                                        [&](bool g, const Kel::Permission&) { answers.push_back(g); });
+        w.step();
+    };
+    ask();
+    buttonIn(*w.world, "permission", "deny")->click();
+    w.step();
+    ask();
+    EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(w.sdk().permissionPromptShown());
+    std::ifstream state(w.sdk().stateFile());
+    EXPECT_EQ(json::parse(state)["permissions"][storage], "denied");
+}
+
+TEST(PublisherSdk, ConfigurationSwitchesAndContactValuesComeFromSettings) {
+    engine::ScopedLogSilencer quiet;
+    {
+        StandInWorld w;
+        auto* core = Kel::CoreManager::Instance();
+        EXPECT_EQ(core->GetConfigValue("jg"), "40");
+        EXPECT_EQ(core->GetConfigValue("hthd"), "5");
+        EXPECT_EQ(core->GetConfigValue("missing"), "");
+        EXPECT_EQ(core->GetCustomSwitch("vlogo"), "1");
+        EXPECT_EQ(core->getConfigFenloValue("Email"), "support@hoglet.example");
+        EXPECT_EQ(core->getConfigFenloValue("QQ"), "123456");
+        EXPECT_FALSE(Kel::PayManager::Instance()->IsSupportExit());
+        std::vector<bool> fetched;
+        core->SetOnNewConfigFectched([&](bool ok) { fetched.push_back(ok); });
+        core->InitGameConfig(1);
+        EXPECT_TRUE(fetched.empty()) << "the answer comes in the next frame";
+        w.step();
+        EXPECT_EQ(fetched, (std::vector<bool>{true}));
+    }
+    {
+        StandInWorld w(json{{"sdk",
+                         {{"config", {{"jg", 90}}},
+                          {"configResult", "1"},
+                          {"customSwitches", {{"vlogo", "0"}}},
+                          {"supportExit", true}}}});
+        auto* core = Kel::CoreManager::Instance();
+        EXPECT_EQ(core->GetConfigValue("jg"), "90");
+        EXPECT_EQ(core->GetConfigValue("hthd"), "") << "a configured table replaces the default one";
+        EXPECT_EQ(core->GetCustomSwitch("vlogo"), "0");
+        EXPECT_TRUE(Kel::PayManager::Instance()->IsSupportExit());
+        std::vector<bool> fetched;
+        core->SetOnNewConfigFectched([&](bool ok) { fetched.push_back(ok); });
+        core->InitGameConfig(1);
+        w.step();
+        EXPECT_EQ(fetched, (std::vector<bool>{false}));
+    }
+}
+
+TEST(PublisherSdk, DialogsToastsPagesAndExit) {
+    engine::ScopedLogSilencer quiet;
+    StandInWorld w(json{{"activity", {{"reviewMode", true}}}});
+    Kel::CoreManager::Instance()->ShowYXDebugDialog();
+    w.step();
+    EXPECT_EQ(openPanels(*w.world), (std::vector<std::string>{"sdkdebug"}));
+    std::string listed = w.world->findObject("SdkDebugDialog")->findDescendant("switches")->getComponent<engine::Text>()->text;
+    EXPECT_NE(listed.find("review mode (IsPingCe): on"), std::string::npos) << listed;
+    buttonIn(*w.world, "sdkdebug", "close")->click();
+    w.step();
+    EXPECT_TRUE(openPanels(*w.world).empty());
+
+    Kel::ToolManager::Instance()->ShowToast("照片成功保存到相册");
+    w.step();
+    EXPECT_NE(w.world->findObject("SdkToast"), nullptr);
+    EXPECT_EQ(w.sdk().takeToasts(), (std::vector<std::string>{"照片成功保存到相册"}));
+    EXPECT_TRUE(w.sdk().takeToasts().empty());
+    w.step(130);
+    EXPECT_EQ(w.world->findObject("SdkToast"), nullptr) << "a toast goes after about two seconds";
+
+    Kel::CoreManager::Instance()->OpenPrivacyPolicy();
+    Kel::CoreManager::Instance()->OpenUserAgreementByWeb();
+    ASSERT_EQ(w.browser.opened.size(), 2u);
+    for (const auto& url : w.browser.opened) {
+        ASSERT_EQ(url.rfind("file://", 0), 0u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(url.substr(7))) << url;
+    }
+
+    Kel::PayManager::Instance()->OpenExitGame();
+    w.step();
+    EXPECT_EQ(openPanels(*w.world), (std::vector<std::string>{"sdkexit"}));
+    buttonIn(*w.world, "sdkexit", "close")->click();
+    w.step();
+    EXPECT_FALSE(w.world->quitRequested());
+    Kel::PayManager::Instance()->OpenExitGame();
+    w.step();
+    buttonIn(*w.world, "sdkexit", "exit")->click();
+    EXPECT_TRUE(w.world->quitRequested());
+}
+
+TEST(PublisherSdk, EventsAreAppendedToTheLogAsJsonLines) {
+    engine::ScopedLogSilencer quiet;
+    StandInWorld w;
+    auto* tj = Kel::TjManager::Instance();
+    tj->TJCustomEvent("app_home_show");
+    tj->TJCustomEvent("ad_video_ready", {{"ad_pos", "game_win"}});
+    tj->StartLevel("0");
+    ASSERT_EQ(w.sdk().events().size(), 3u);
+    std::ifstream in(w.sdk().eventsFile());
+    std::vector<json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["method"], "TJCustomEvent");
+    EXPECT_EQ(lines[0]["args"], json::array({"app_home_show"}));
+    EXPECT_EQ(lines[1]["attributes"], (json{{"ad_pos", "game_win"}}));
+    EXPECT_EQ(lines[2]["method"], "startLevel");
+    EXPECT_EQ(engine::parseIso8601(lines[2]["time"].get<std::string>()), w.clock.now()) << lines[2].dump();
+
+    auto calls = w.sdk().takeCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].toJson(), (json{{"method", "TJCustomEvent"}, {"args", {"ad_video_ready", {{"ad_pos", "game_win"}}}}}));
+    EXPECT_TRUE(w.sdk().takeCalls().empty());
+}

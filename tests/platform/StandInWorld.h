@@ -1,0 +1,76 @@
+#pragma once
+// A bare world on the real stand-ins: the settings a test chooses, its own data folder, a manual
+// clock, and frames stepped by hand. The stand-ins outlive the world, as in the game.
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Clock.h"
+#include "engine/Http.h"
+#include "engine/NullServices.h"
+#include "engine/Resources.h"
+#include "engine/Settings.h"
+#include "engine/World.h"
+#include "platform/StandIns.h"
+
+inline std::filesystem::path freshTempDir(const std::string& tag) {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / ("hoglet-" + tag + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+struct StandInWorld {
+    explicit StandInWorld(nlohmann::json settingsJson = nlohmann::json::object(),
+                          std::filesystem::path dir = freshTempDir("standins"), int screenW = 540,
+                          int screenH = 960, engine::Http* http = nullptr)
+        : settings(std::move(settingsJson)),
+          dataDir(std::move(dir)),
+          clock(*engine::parseIso8601("2024-01-01T00:00:00Z")),
+          resources(engine::Resources::defaultRoot()),
+          screen(screenW, screenH) {
+        standIns = platform::StandIns::create(settings, dataDir);
+        engine::WorldServices s;
+        s.bridge = &standIns->bridge();
+        s.settings = &settings;
+        s.clock = &clock;
+        s.resources = &resources;
+        s.screen = &screen;
+        s.audio = &audio;
+        s.browser = &browser;
+        s.prefs = prefs.get();
+        s.http = http;
+        world = std::make_unique<engine::World>(s);
+        world->registerScene("empty", [](engine::World&) {});
+        world->loadSceneNow("empty");
+        standIns->attach(*world);
+    }
+    ~StandInWorld() {
+        world.reset();
+        standIns.reset();
+        if (ownsDir) std::filesystem::remove_all(dataDir);
+    }
+    void step(int frames = 1, double dt = 1.0 / 60.0) {
+        for (int i = 0; i < frames; ++i) {
+            clock.advance(dt);
+            world->step(dt);
+            standIns->frame(*world);
+        }
+    }
+    platform::PublisherSdk& sdk() { return standIns->sdk(); }
+
+    engine::Settings settings;
+    std::filesystem::path dataDir;
+    bool ownsDir = true;
+    engine::ManualClock clock;
+    engine::Resources resources;
+    engine::BlankScreen screen;
+    engine::SilentAudio audio;
+    engine::RecordingBrowser browser;
+    std::unique_ptr<engine::Prefs> prefs = engine::makeMemoryPrefs();
+    std::unique_ptr<platform::StandIns> standIns;
+    std::unique_ptr<engine::World> world;
+};
