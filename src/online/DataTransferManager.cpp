@@ -148,7 +148,9 @@ engine::Routine DataTransferManager::GetJson(std::string url, std::string logNam
     auto reply = std::make_shared<engine::HttpResponse>();
     // A server that never answers must not leave the player waiting for ever: after the time-out
     // the request fails like any other and the player sees the failure dialog.
-    co_await engine::httpGet(world().http(), {url, Define::get().SERVER_TIMEOUT_SECONDS}, reply);
+    // The request is a named local: g++ 12 destroys temporaries inside a co_await expression twice.
+    engine::HttpRequest request{url, Define::get().SERVER_TIMEOUT_SECONDS};
+    co_await engine::httpGet(world().http(), request, reply);
     std::string error;
     if (reply->networkError)
         error = reply->error;

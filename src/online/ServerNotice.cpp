@@ -61,7 +61,9 @@ engine::Routine ServerNotice::GetJson(std::function<void(std::vector<serverNotic
     auto reply = std::make_shared<engine::HttpResponse>();
     // A generous time-out rather than none: a server that never answers ends the check as a failure
     // instead of holding it open for the rest of the run.
-    co_await engine::httpGet(world().http(), {requestUrl(), Define::get().SERVER_TIMEOUT_SECONDS}, reply);
+    // The request is a named local: g++ 12 destroys temporaries inside a co_await expression twice.
+    engine::HttpRequest request{requestUrl(), Define::get().SERVER_TIMEOUT_SECONDS};
+    co_await engine::httpGet(world().http(), request, reply);
     std::string error;
     std::vector<serverNoticeData> list;
     if (reply->networkError)

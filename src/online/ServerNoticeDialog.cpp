@@ -61,7 +61,9 @@ void ServerNoticeDialog::SetData(const serverNoticeData& notice) {
 
 engine::Routine ServerNoticeDialog::LoadImage(std::string url) {
     auto reply = std::make_shared<engine::HttpResponse>();
-    co_await engine::httpGet(world().http(), {url, Define::get().SERVER_TIMEOUT_SECONDS}, reply);
+    // The request is a named local: g++ 12 destroys temporaries inside a co_await expression twice.
+    engine::HttpRequest request{url, Define::get().SERVER_TIMEOUT_SECONDS};
+    co_await engine::httpGet(world().http(), request, reply);
     if (!reply->ok()) {
         engine::Log::debug("server notices: picture not loaded: " +
                            (reply->networkError ? reply->error : "HTTP " + std::to_string(reply->status)));

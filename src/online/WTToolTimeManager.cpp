@@ -260,7 +260,9 @@ engine::Routine WTToolTimeManager::poll() {
 
 engine::Routine WTToolTimeManager::requestTime(std::string url) {
     auto reply = std::make_shared<engine::HttpResponse>();
-    co_await engine::httpGet(world().http(), {url, DATE_DETECT_TIMEOUT}, reply);
+    // The request is a named local: g++ 12 destroys temporaries inside a co_await expression twice.
+    engine::HttpRequest request{url, DATE_DETECT_TIMEOUT};
+    co_await engine::httpGet(world().http(), request, reply);
     if (reply->networkError || !reply->ok()) {
         engine::Log::debug(url + ": " +
                            (reply->networkError ? reply->error : "HTTP " + std::to_string(reply->status)));
