@@ -96,7 +96,6 @@ std::unique_ptr<AnalyticsClient> AnalyticsClient::create(std::string trackingId,
 
 void AnalyticsClient::sessionStart() { send("start", ""); }
 void AnalyticsClient::appView(const std::string& screenName) {
-    lastScreen_ = screenName;
     if (StandIns* standIns = StandIns::current()) standIns->analytics().screens.push_back(screenName);
     send("view", screenName);
 }
@@ -107,7 +106,8 @@ void AnalyticsClient::send(const std::string& kind, const std::string& screenNam
     if (trackingId_.empty()) return;
     engine::World* world = engine::World::current();
     if (!world) return;
-    std::string screen = kind == "view" ? screenName : lastScreen_;
+    // Only the app view names a screen; the session hits around it carry no screen of their own.
+    const std::string& screen = screenName;
     std::string url = endpoint_ + (endpoint_.find('?') == std::string::npos ? "?" : "&");
     url += "v=1&tid=" + urlEncode(trackingId_) + "&cid=" + urlEncode(clientId_) + "&t=screenview";
     url += "&an=" + urlEncode(appName_) + "&av=" + urlEncode(appVersion_);

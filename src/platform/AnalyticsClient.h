@@ -36,7 +36,6 @@ private:
     std::string appVersion_;
     std::string endpoint_;
     std::string clientId_;
-    std::string lastScreen_;
 };
 
 }  // namespace platform
