@@ -1,8 +1,9 @@
 #pragma once
-// A token that lives exactly as long as one World. Process-wide state of the SDK layer (the
-// managers' quitting flag, the bridge's set-up, the cached preferences) belongs to one run of the
-// game; tests run many worlds in one process, often at the same address, so "is this still the
-// world I saw" is asked through this token rather than by comparing pointers.
+// A token that lives as long as one World (an empty marker object of its own, created on first use
+// and kept across loads). Process-wide state of the SDK layer (the managers' quitting flag, the
+// bridge's set-up, the cached preferences) belongs to one run of the game; tests run many worlds in
+// one process, often at the same address, so "is this still the world I saw" is asked through
+// this token rather than by comparing pointers.
 #include <memory>
 
 namespace engine {
