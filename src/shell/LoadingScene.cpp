@@ -1,6 +1,7 @@
 #include "shell/LoadingScene.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/Log.h"
 #include "scenes/Scenes.h"
@@ -57,5 +58,13 @@ engine::Routine LoadingScene::coLoadScene(int sceneIndex) {
     co_await engine::endOfFrame();
     engine::Log::debug("GOTO SCENE " + std::to_string(sceneIndex));
     load->allowSceneActivation = true;
+    // The activation replaces every scene at the end of this frame, after the loads asked for in
+    // it, so an overlay asked for now would go with the loading scene. This object stays for the
+    // hand-over and adds "UI" on top of the new scene in the next frame, then leaves. (Awaited
+    // predicates are named locals: g++ 12 destroys temporaries of a co_await expression twice.)
+    world().keepAcrossLoads(object());
+    std::function<bool()> activated = [load] { return load->isDone(); };
+    co_await engine::until(activated);
     world().loadScene("UI", engine::LoadMode::Additive);
+    world().destroy(object());
 }

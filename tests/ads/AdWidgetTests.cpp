@@ -88,6 +88,7 @@ TEST(PromotionSlot, OpenIsHtDisabledEarlyOpensNothing) {
     GameFixture f;
     f.startIn("push");
     engine::Object& o = f.world().createObject("ht");
+    f.world().keepAcrossLoads(o);  // the welcome scene moves on to the main scene meanwhile
     o.addComponent<engine::UIRect>().setFixed({0, 0}, {100, 100}, {128, 128});
     o.addComponent<OpenIsHT>();
     f.advance(1.0);
@@ -141,6 +142,7 @@ TEST(WatchVideoButton, HiddenUntilReadyThenShownByTheSwitchAndRewardsOnlyWatched
     GameFixture f(o);
     f.startIn("push");
     engine::Object& b = f.world().createObject("video");
+    f.world().keepAcrossLoads(b);
     b.addComponent<engine::UIRect>().setFixed({0, 0}, {100, 100}, {80, 80});
     b.transform().localScale = {0.8f, 0.8f, 1};
     auto& button = b.addComponent<engine::Button>();

@@ -17,10 +17,10 @@ TEST(PhotoFileName, LocalTimeWithoutLeadingZeros) {
     clock.setFixedOffset(8 * 3600);
     EXPECT_EQ(ScreenShot::fileNameFor(clock, clock.now()), "202415839.png");
     clock.set(*engine::parseIso8601("2024-12-31T15:59:59Z"));
-    EXPECT_EQ(ScreenShot::fileNameFor(clock, clock.now()), "2024123123595959.png");
+    EXPECT_EQ(ScreenShot::fileNameFor(clock, clock.now()), "20241231235959.png");
     clock.setFixedOffset(0);
     clock.set(*engine::parseIso8601("2025-10-10T10:10:10Z"));
-    EXPECT_EQ(ScreenShot::fileNameFor(clock, clock.now()), "2025101010101010.png");
+    EXPECT_EQ(ScreenShot::fileNameFor(clock, clock.now()), "20251010101010.png");
 }
 
 TEST(PhotoCapture, WritesAPngIntoTobuAfterTheFrameAndReplacesSameSecondPhotos) {
@@ -46,6 +46,7 @@ TEST(PhotoCapture, WritesAPngIntoTobuAfterTheFrameAndReplacesSameSecondPhotos) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 
     // A second photo in the same second replaces the first.
+    f.app().manualClock()->set(*engine::parseIso8601("2024-01-01T00:00:00.5Z"));
     result.reset();
     shot->Take([&](const std::string& path) { result = path; });
     f.advance(1.2);

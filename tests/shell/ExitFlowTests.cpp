@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ads/CoinAwardPanel.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -151,16 +152,20 @@ TEST(PanelManager, PanelWithIsReturnIgnoresShowAndHideAndUnknownClassesAnswerNul
     GameFixture f;
     f.boot();
     KelUIManager* manager = KelUIManager::Inst();
-    DialogPanel* dialog = manager->Panel<DialogPanel>();
-    dialog->isReturn = true;
-    manager->Show<DialogPanel>(DialogConfig{"t", "m", {}});
-    EXPECT_FALSE(dialog->isEnable());
-    EXPECT_FALSE(dialog->object().activeSelf());
-    dialog->isReturn = false;
-    manager->Show<DialogPanel>();
-    dialog->isReturn = true;
-    manager->Hide<DialogPanel>();
-    EXPECT_TRUE(dialog->isEnable());
+    // The award panel: no flow of the game opens it.
+    CoinAwardPanel* panel = manager->Panel<CoinAwardPanel>();
+    ASSERT_NE(panel, nullptr);
+    panel->isReturn = true;
+    manager->Show<CoinAwardPanel>(std::any(int32_t{30}));
+    EXPECT_FALSE(panel->isEnable());
+    EXPECT_FALSE(panel->object().activeSelf());
+    panel->isReturn = false;
+    manager->Show<CoinAwardPanel>(std::any(int32_t{30}));
+    EXPECT_EQ(panel->m_AwardText->text, "30");
+    panel->isReturn = true;
+    manager->Hide<CoinAwardPanel>();
+    EXPECT_TRUE(panel->isEnable());
+    EXPECT_TRUE(panel->object().activeSelf());
 
     struct Unregistered : DAVAVUD::UIBase {};
     EXPECT_EQ(manager->Show<Unregistered>(), nullptr);

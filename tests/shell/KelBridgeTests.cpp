@@ -111,7 +111,8 @@ TEST_F(KelTest, BridgeSetUpFallsBackAndWithoutAnActivityMakesNoCall) {
          true,
          "activity",
          {"AndroidBridge:OnsingletonInit can't find 'com.tarnell.game.AndroidBridge'",
-          std::string("AndroidBridge:OnsingletonInit can't find '") + Kel::AndroidBridge::kFallbackBridgeClass + "'"},
+          std::string("AndroidBridge:OnsingletonInit can't find '") +
+              Kel::AndroidBridge::kFallbackBridgeClass + "'"},
          false},
         {{"com.tarnell.game.AndroidBridge"}, false, "", {}, true},
     };
@@ -131,8 +132,10 @@ TEST_F(KelTest, BridgeSetUpFallsBackAndWithoutAnActivityMakesNoCall) {
             EXPECT_EQ(w.bridge.calls[0].method, "showToast");
             EXPECT_EQ(std::get<std::string>(w.bridge.calls[0].args.at(0)), "hi");
         }
-        for (const auto& warning : c.warnings) EXPECT_TRUE(engine::logContains(engine::LogLevel::Warning, warning));
-        EXPECT_EQ(engine::logContains(engine::LogLevel::Error, "AndroidManger curActivity is null !"), c.error);
+        for (const auto& warning : c.warnings)
+            EXPECT_TRUE(engine::logContains(engine::LogLevel::Warning, warning));
+        EXPECT_EQ(engine::logContains(engine::LogLevel::Error, "AndroidManger curActivity is null !"),
+                  c.error);
         if (!c.activity) {
             // The set-up is tried again at the next use and succeeds once the activity exists.
             w.bridge.activity = true;
@@ -212,7 +215,8 @@ TEST_F(KelTest, ResultMessagesMapToOutcomes) {
             EXPECT_TRUE(o.hadParam);
             EXPECT_EQ(o.adName, "game_win");
         }
-        EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "ADManager VideoCallBack param = " + c.text));
+        EXPECT_TRUE(
+            engine::logContains(engine::LogLevel::Debug, "ADManager VideoCallBack param = " + c.text));
     }
 }
 
@@ -246,7 +250,8 @@ TEST_F(KelTest, PermissionRequestJoinsNamesAndDeliversOneAnswer) {
 
     core->RequestPermissionsCallBack("  ");
     EXPECT_TRUE(answers.empty()) << "a blank answer leaves the request pending";
-    core->RequestPermissionsCallBack(R"({"requestCode":3,"status":0,"list":[{"permission":"a","grantResult":0}]})");
+    core->RequestPermissionsCallBack(
+        R"({"requestCode":3,"status":0,"list":[{"permission":"a","grantResult":0}]})");
     EXPECT_EQ(answers, (std::vector<bool>{true}));
     EXPECT_EQ(last.requestCode, 3);
     ASSERT_EQ(last.list.size(), 1u);
@@ -254,7 +259,8 @@ TEST_F(KelTest, PermissionRequestJoinsNamesAndDeliversOneAnswer) {
     core->RequestPermissionsCallBack(R"({"status":0})");
     EXPECT_EQ(answers.size(), 1u) << "a second answer calls nothing";
 
-    core->RequestPermission({"only"}, [&](bool granted, const Kel::Permission&) { answers.push_back(granted); });
+    core->RequestPermission({"only"},
+                            [&](bool granted, const Kel::Permission&) { answers.push_back(granted); });
     EXPECT_EQ(std::get<std::string>(kw.bridge.calls.back().args[0]), "only");
     kw.world->postMessage("CoreManager", "RequestPermissionsCallBack", R"({"status":1})");
     kw.step();
@@ -322,7 +328,8 @@ TEST_F(KelTest, AnalyticsEventsCarryTheirAttributesAsOneMap) {
     EXPECT_EQ(std::get<std::string>(kw.bridge.calls[1].args[0]), "ad_video_ready");
     EXPECT_EQ(std::get<engine::StringPairs>(kw.bridge.calls[1].args[1]),
               (engine::StringPairs{{"ad_pos", "game_win"}}));
-    EXPECT_EQ(std::get<engine::StringPairs>(kw.bridge.calls[2].args[1]), (engine::StringPairs{{"unlockshop", "3"}}));
+    EXPECT_EQ(std::get<engine::StringPairs>(kw.bridge.calls[2].args[1]),
+              (engine::StringPairs{{"unlockshop", "3"}}));
 }
 
 TEST(KelNativeAd, RectangleIsMeasuredAgainstItsCanvasAndScaledToScreenPixels) {
@@ -342,10 +349,12 @@ TEST(KelNativeAd, RectangleIsMeasuredAgainstItsCanvasAndScaledToScreenPixels) {
     const auto& call = kw.bridge.calls[0];
     EXPECT_EQ(call.method, "openYsAd");
     EXPECT_EQ(call.args, (std::vector<BridgeValue>{std::string("load_msg"), 200, 100, 20, 40, 1}));
-    EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug,
-                                    "ConvertNativeParam: width:100 height:50 x:10 y:20 winWidth:540 winHeight:960"));
+    EXPECT_TRUE(
+        engine::logContains(engine::LogLevel::Debug,
+                            "ConvertNativeParam: width:100 height:50 x:10 y:20 winWidth:540 winHeight:960"));
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "winSizeW:540 winSizeH:960"));
-    EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "openYsAd: w: 200  h:100  x:20  y:40, 1080,1920"));
+    EXPECT_TRUE(
+        engine::logContains(engine::LogLevel::Debug, "openYsAd: w: 200  h:100  x:20  y:40, 1080,1920"));
 }
 
 TEST(KelNativeAd, WhenReadyWaitsForThePositionOncePerNameAndCloseStopsTheWait) {

@@ -33,7 +33,8 @@ public:
         calls.push_back({cls, method, args});
         return answer(method);
     }
-    engine::BridgeValue callActivity(const std::string& method, const std::vector<engine::BridgeValue>& args) override {
+    engine::BridgeValue callActivity(const std::string& method,
+                                     const std::vector<engine::BridgeValue>& args) override {
         calls.push_back({"activity", method, args});
         return answer(method);
     }

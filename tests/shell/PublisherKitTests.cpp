@@ -115,6 +115,7 @@ TEST(DebugSwitches, TenQuickTapsOpenTheSdkDebugDialogOnce) {
     GameFixture f;
     f.startIn("push");
     auto& o = f.world().createObject("taps");
+    f.world().keepAcrossLoads(o);  // the welcome scene moves on to the main scene meanwhile
     auto& button = o.addComponent<engine::Button>();
     auto& taps = o.addComponent<DAVAVUD::MultiTap5Button>();
     int ordinary = 0;

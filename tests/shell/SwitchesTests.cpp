@@ -28,12 +28,14 @@ TEST_F(SwitchesTest, AdDebugIsDebugMenuWithVideoSwitchOrElseReviewMode) {
         bool asksReview;
     };
     const std::vector<Case> cases = {
-        {false, false, false, false, true}, {false, true, false, false, true}, {false, false, true, true, true},
-        {false, true, true, true, true},    {true, true, false, true, false},  {true, true, true, true, false},
+        {false, false, false, false, true}, {false, true, false, false, true},
+        {false, false, true, true, true},   {false, true, true, true, true},
+        {true, true, false, true, false},   {true, true, true, true, false},
         {true, false, false, false, true},  {true, false, true, true, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "menu " << c.debugMenu << " video " << c.adVideo << " review " << c.review);
+        SCOPED_TRACE(::testing::Message()
+                     << "menu " << c.debugMenu << " video " << c.adVideo << " review " << c.review);
         kw.bridge.calls.clear();
         kw.bridge.answers["ISDEBGMENU"] = c.debugMenu;
         kw.bridge.answers["IsPingCe"] = c.review;
@@ -132,12 +134,16 @@ TEST(SwitchesDurability, SetIntFlushesAtOnceAndSetStrLeavesItToTheNextFlush) {
         std::unique_ptr<engine::Prefs> inner = engine::makeMemoryPrefs();
         int saves = 0;
         int32_t getInt(std::string_view k, int32_t d) const override { return inner->getInt(k, d); }
-        std::string getString(std::string_view k, std::string_view d) const override { return inner->getString(k, d); }
+        std::string getString(std::string_view k, std::string_view d) const override {
+            return inner->getString(k, d);
+        }
         bool hasKey(std::string_view k) const override { return inner->hasKey(k); }
         void setInt(std::string_view k, int32_t v) override { inner->setInt(k, v); }
         void setString(std::string_view k, std::string_view v) override { inner->setString(k, v); }
         bool save() override { return ++saves, true; }
-        std::vector<std::pair<std::string, engine::PrefValue>> entries() const override { return inner->entries(); }
+        std::vector<std::pair<std::string, engine::PrefValue>> entries() const override {
+            return inner->entries();
+        }
     };
     engine::ScopedLogSilencer quiet;
     ScriptedBridge bridge;
