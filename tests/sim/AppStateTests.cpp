@@ -1,0 +1,318 @@
+// The app state machine on the real main scene: new game, cold start, return from the background,
+// death with its one-time grace, reset, water change, home level-up, watch mode.
+#include <gtest/gtest.h>
+
+#include "engine/BinaryDate.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "engine/backends/headless/RecordingAudio.h"
+#include "platform/AnalyticsClient.h"
+#include "platform/LocalNotifications.h"
+#include "platform/StandIns.h"
+#include "shell/DialogPanel.h"
+#include "shell/KelUIManager.h"
+#include "sim/AppManager.h"
+#include "sim/FoodManager.h"
+#include "sim/GrowManager.h"
+#include "sim/Player.h"
+#include "sim/WaterManager.h"
+#include "support/GameFixture.h"
+#include "text/StringMasterManager.h"
+#include "ui/ButtonManager.h"
+
+namespace {
+
+// The main scene under the publisher's panel manager, as the boot flow leaves it.
+void startMain(GameFixture& fx) {
+    if (auto* ui = fx.world().instantiate("UI/RYUIManager")) fx.world().keepAcrossLoads(*ui);
+    fx.startIn("default");
+}
+
+// Stores `key` as a moment `secondsAgo` before the clock's now.
+void storeMomentAgo(GameFixture& fx, const char* key, double secondsAgo) {
+    auto& clock = fx.world().clock();
+    auto at = clock.now() - std::chrono::microseconds(static_cast<int64_t>(secondsAgo * 1e6));
+    fx.prefs().setString(key, engine::binaryDateText(clock, at));
+}
+
+// A game under way: a pet exists and the main scene has been started before.
+void storeRunningGame(GameFixture& fx) {
+    fx.prefs().setInt("firstBootFlag", 1);
+    fx.prefs().setInt("playerType", 1);
+    fx.prefs().setString("playerName", "Spike");
+}
+
+DialogPanel* openDialog() {
+    auto* ui = DAVAVUD::KelUIManager::Inst();
+    DialogPanel* panel = ui ? ui->Panel<DialogPanel>() : nullptr;
+    if (!panel || !panel->object().activeInHierarchy() || !panel->isEnable()) return nullptr;
+    return panel;
+}
+
+std::string dialogTitle() { return openDialog() ? openDialog()->title->text : "<none>"; }
+std::string dialogMsg() { return openDialog() ? openDialog()->msg->text : "<none>"; }
+
+void closeDialog(GameFixture& fx) {
+    ASSERT_NE(openDialog(), nullptr);
+    openDialog()->butClose->click();
+    fx.step();
+}
+
+std::string text(const std::string& key, std::vector<std::optional<std::string>> args = {}) {
+    return args.empty() ? StringMasterManager::Instance()->Get(key) : StringMasterManager::Instance()->Get(key, args);
+}
+
+const std::vector<std::string>& screens() { return platform::StandIns::current()->analytics().screens; }
+
+STATE state(GameFixture& fx) { return fx.find<AppManager>()->state(); }
+
+}  // namespace
+
+TEST(AppState, FirstLaunchEverStartsANewPetWithTheTutorialChain) {
+    GameFixture fx;
+    startMain(fx);
+    fx.step();
+    EXPECT_EQ(state(fx), STATE::NORMAL);
+    EXPECT_EQ(fx.prefs().getInt("firstBootFlag"), 1);
+    EXPECT_EQ(fx.prefs().getInt("playerType"), 1);
+    EXPECT_EQ(fx.prefs().getString("playerName"), "Hedgehog");
+    EXPECT_EQ(fx.find<FoodManager>()->foodText->text, "70%");
+    EXPECT_EQ(fx.find<WaterManager>()->waterText->text, "100%");
+    EXPECT_EQ(fx.find<Player>()->nameText->text, "Hedgehog");
+    EXPECT_EQ(fx.find<GrowManager>()->dayText->text, "Day 1");
+    EXPECT_EQ(dialogTitle(), text("TUTO_INIT_TITLE", {"Hedgehog"}));
+    EXPECT_NE(dialogTitle().find("Hedgehog"), std::string::npos);
+    EXPECT_EQ(dialogMsg(), text("TUTO_INIT_BODY", {"Hedgehog"}));
+    closeDialog(fx);
+    EXPECT_EQ(dialogTitle(), text("TUTO_FEED_TITLE", {"Hedgehog"}));
+    closeDialog(fx);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(state(fx), STATE::NORMAL);
+}
+
+TEST(AppState, ColdStartShowsTheGrowthDialogOnceAndReportsTheDay) {
+    GameFixture fx;
+    storeRunningGame(fx);
+    storeMomentAgo(fx, "firstSaveDate", 86400 * 2 + 10);
+    fx.prefs().setInt("hungryParam", 100);
+    startMain(fx);
+    fx.step();
+    EXPECT_EQ(state(fx), STATE::NORMAL);
+    EXPECT_EQ(dialogTitle(), "宠物长大了！");
+    std::string size = GrowManager::_getSizeText(fx.find<GrowManager>()->_getCurrentPlayerSize());
+    EXPECT_EQ(dialogMsg(), text("DIALOG_GROW_TITLE", {"Spike"}) + "\n" + text("DIALOG_GROW_BODY", {size}));
+    EXPECT_EQ(fx.find<GrowManager>()->dayText->text, "Day 3");
+    ASSERT_FALSE(screens().empty());
+    EXPECT_EQ(screens().back(), "/Boot/Day3");
+    closeDialog(fx);
+    fx.advance(2);
+    EXPECT_EQ(openDialog(), nullptr);
+}
+
+TEST(AppState, AdoptionDayColdStartReportsDayOne) {
+    GameFixture fx;
+    storeRunningGame(fx);
+    startMain(fx);
+    fx.step();
+    ASSERT_FALSE(screens().empty());
+    EXPECT_EQ(screens().back(), "/Boot/Day1");
+}
+
+TEST(AppState, LeavingSchedulesRemindersAndReturningCancelsThemWithoutAGrowthDialog) {
+    GameFixture fx;
+    storeRunningGame(fx);
+    fx.prefs().setInt("hungryParam", 100);
+    startMain(fx);
+    fx.step();
+    closeDialog(fx);  // the cold start's growth dialog
+    size_t reported = screens().size();
+
+    // Fresh water and a full pet at the very moment of leaving.
+    fx.prefs().setInt("hungryParam", 100);
+    storeMomentAgo(fx, "lastHungryParamUpdateDate", 0);
+    storeMomentAgo(fx, "lastWaterChangeDate", 0);
+    fx.pause();
+    fx.step();
+    auto* notes = platform::LocalNotifications::current();
+    ASSERT_NE(notes, nullptr);
+    const auto& pending = notes->pending();
+    ASSERT_EQ(pending.size(), 55u);
+    std::vector<int64_t> delays;
+    for (auto& p : pending) delays.push_back(p.delaySeconds);
+    EXPECT_EQ(std::vector<int64_t>(delays.begin(), delays.begin() + 6),
+              (std::vector<int64_t>{172800, 259200, 311040, 328320, 302400, 514080}));
+    EXPECT_EQ(delays[6], 1209600);
+    EXPECT_EQ(delays.back(), 1209600 + 48 * 604800);
+    EXPECT_EQ(pending[0].body, text("NOTIFICATION_FEED_1", {"Spike"}));
+    EXPECT_EQ(pending[0].title, text("APP_TITLE_SHORT"));
+
+    fx.resume();
+    fx.step();
+    EXPECT_EQ(state(fx), STATE::NORMAL);
+    EXPECT_TRUE(notes->pending().empty());
+    EXPECT_EQ(openDialog(), nullptr);
+    ASSERT_EQ(screens().size(), reported + 1);
+    EXPECT_EQ(screens().back(), "/Boot/Day1");
+}
+
+TEST(AppState, LeavingHungryOnlySchedulesTheRemindersStillAhead) {
+    GameFixture fx;
+    storeRunningGame(fx);
+    fx.prefs().setInt("hungryParam", 30);
+    startMain(fx);
+    fx.step();
+    fx.prefs().setInt("hungryParam", 30);
+    storeMomentAgo(fx, "lastHungryParamUpdateDate", 0);
+    storeMomentAgo(fx, "lastWaterChangeDate", 345600);
+    fx.pause();
+    fx.step();
+    std::vector<std::string> bodies;
+    std::vector<int64_t> delays;
+    for (auto& p : platform::LocalNotifications::current()->pending()) {
+        bodies.push_back(p.body);
+        delays.push_back(p.delaySeconds);
+    }
+    ASSERT_EQ(bodies.size(), 3u + 1u + 49u);
+    EXPECT_EQ(bodies[0], text("NOTIFICATION_FEED_2", {"Spike"}));
+    EXPECT_EQ(delays[0], 17280);
+    EXPECT_EQ(bodies[3], text("NOTIFICATION_WATER_2", {"Spike"}));
+    EXPECT_EQ(delays[3], 168480);
+}
+
+TEST(AppState, FirstDeathIsForgivenSilently) {
+    GameFixture fx;
+    storeRunningGame(fx);
+    fx.prefs().setInt("hungryParam", 0);
+    startMain(fx);
+    fx.step();  // START finds the pet starved
+    EXPECT_EQ(state(fx), STATE::DIE);
+    fx.step();
+    EXPECT_EQ(state(fx), STATE::NORMAL);
+    EXPECT_EQ(fx.prefs().getInt("DIE_COUNT_SAVE_KEY", -1), 1);
+    EXPECT_EQ(fx.prefs().getInt("hungryParam"), 100);
+    EXPECT_EQ(fx.find<WaterManager>()->_getWaterQuality(), 100);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_TRUE(fx.find<AppManager>()->player->activeSelf());
+}
+
+TEST(AppState, LaterDeathShowsTheDieDialogAndResetsToANewPet) {
+    GameFixture fx;
+    storeRunningGame(fx);
+    fx.prefs().setInt("DIE_COUNT_SAVE_KEY", 1);
+    fx.prefs().setInt("poolLv", 2);
+    fx.prefs().setString("LANG_SAVE_KEY", "en");
+    storeMomentAgo(fx, "firstSaveDate", 86400 * 9);
+    storeMomentAgo(fx, "lastWaterChangeDate", 604800);  // the water has gone bad
+    startMain(fx);
+    fx.step(2);
+    AppManager* app = fx.find<AppManager>();
+    EXPECT_EQ(app->state(), STATE::CANT_UPDATE_WAITING);
+    EXPECT_FALSE(app->uiCanvas->activeSelf());
+    EXPECT_FALSE(app->player->activeSelf());
+    EXPECT_EQ(dialogTitle(), "");
+    EXPECT_EQ(dialogMsg(), text("DIALOG_DIE", {"Spike", "Hedgehog"}));
+    EXPECT_NE(dialogMsg().find("Spike"), std::string::npos);
+
+    // While the dialog is open the timed refreshes stand still.
+    std::string lastSave = fx.prefs().getString("lastSaveDate");
+    fx.skip(30);
+    fx.advance(12);
+    EXPECT_EQ(fx.prefs().getString("lastSaveDate"), lastSave);
+    EXPECT_EQ(app->state(), STATE::CANT_UPDATE_WAITING);
+
+    closeDialog(fx);
+    EXPECT_EQ(screens().back(), "/Die/Day10");
+    fx.step(3);  // RESET, the reload, the new scene's first frame
+    EXPECT_EQ(state(fx), STATE::NORMAL);
+    EXPECT_NE(fx.find<AppManager>(), app);
+    EXPECT_EQ(fx.prefs().getInt("poolLv"), 0);
+    EXPECT_EQ(fx.prefs().getInt("hungryParam"), 100);
+    EXPECT_EQ(fx.prefs().getInt("firstBootFlag"), 1);
+    EXPECT_EQ(fx.prefs().getString("playerName"), "Hedgehog");
+    EXPECT_EQ(fx.prefs().getInt("DIE_COUNT_SAVE_KEY", -1), 1);
+    EXPECT_EQ(fx.prefs().getString("LANG_SAVE_KEY"), "en");
+    EXPECT_EQ(fx.find<WaterManager>()->waterText->text, "100%");
+    EXPECT_EQ(fx.find<FoodManager>()->foodText->text, "100%");
+    EXPECT_EQ(fx.find<GrowManager>()->dayText->text, "Day 1");
+    EXPECT_EQ(dialogTitle(), text("TUTO_INIT_TITLE", {"Hedgehog"}));
+}
+
+TEST(AppState, WaterChangeRunsItsSequenceThenTheEndDialogSetsTheReviewFlag) {
+    GameFixture fx;
+    storeRunningGame(fx);
+    storeMomentAgo(fx, "lastWaterChangeDate", 302400);
+    startMain(fx);
+    fx.step();
+    closeDialog(fx);
+    EXPECT_EQ(fx.find<WaterManager>()->dirtCount(), 5u);
+    fx.audio().takeEvents();
+
+    fx.find<ButtonManager>()->OnButtonInput("water");
+    EXPECT_EQ(state(fx), STATE::WATER_CHANGE);
+    fx.step();
+    EXPECT_EQ(state(fx), STATE::WAITING);
+    bool shine = false;
+    for (auto& e : fx.audio().takeEvents()) shine = shine || (e.what == "oneshot" && e.clip == "shine3");
+    EXPECT_TRUE(shine);
+    fx.advance(1.0);
+    EXPECT_EQ(fx.find<WaterManager>()->waterText->text, "100%");
+    fx.advance(0.5);
+    fx.step(3);  // the last dirt goes at the end of its frame
+    EXPECT_EQ(fx.find<WaterManager>()->dirtCount(), 0u);
+    EXPECT_TRUE(fx.runUntil([&] { return state(fx) == STATE::NORMAL; }, 300));
+    EXPECT_EQ(dialogTitle(), text("DIALOG_WATER_TITLE"));
+    EXPECT_EQ(fx.prefs().getInt("reviewFlag"), 0);
+    closeDialog(fx);
+    EXPECT_EQ(fx.prefs().getInt("reviewFlag"), 1);
+    EXPECT_EQ(openDialog(), nullptr);
+}
+
+TEST(AppState, ClosingTheHomeDialogAlwaysMovesThePetToTheNextHome) {
+    GameFixture fx;
+    storeRunningGame(fx);
+    storeMomentAgo(fx, "firstSaveDate", 365.0 * 86400);
+    fx.prefs().setInt("hungryParam", 100);
+    startMain(fx);
+    fx.step();
+    closeDialog(fx);
+    GrowManager* grow = fx.find<GrowManager>();
+    EXPECT_TRUE(grow->poolChangeButton->activeSelf());
+    fx.find<ButtonManager>()->OnButtonInput("pool");
+    fx.step();
+    EXPECT_EQ(state(fx), STATE::WAITING);
+    EXPECT_EQ(dialogTitle(), text("DIALOG_POOL_TITLE"));
+    EXPECT_EQ(dialogMsg(), text("DIALOG_POOL_BODY", {"Hedgehog"}));
+    closeDialog(fx);
+    fx.advance(1.0);
+    EXPECT_EQ(fx.prefs().getInt("poolLv"), 1);
+    EXPECT_EQ(state(fx), STATE::WAITING);
+    EXPECT_TRUE(fx.runUntil([&] { return state(fx) == STATE::NORMAL; }, 300));
+    EXPECT_NEAR(std::fabs(fx.find<Player>()->transform().localScale.x), 3.25f, 1e-4);
+    EXPECT_FALSE(grow->poolChangeButton->activeSelf());
+    EXPECT_EQ(grow->homeSprite->sprite, "Sprites/Home/level1");
+}
+
+TEST(AppState, ButtonsDoNothingOutsideNormalAndWatchModeHidesTheInterface) {
+    GameFixture fx;
+    storeRunningGame(fx);
+    startMain(fx);
+    fx.step();
+    AppManager* app = fx.find<AppManager>();
+    ButtonManager* buttons = fx.find<ButtonManager>();
+    app->setState(STATE::WAITING);
+    for (const char* name : {"food", "water", "watch", "menu", "reset"}) buttons->OnButtonInput(name);
+    EXPECT_EQ(app->state(), STATE::WAITING);
+    EXPECT_FALSE(fx.find<FoodManager>()->IsFoodExist());
+    EXPECT_TRUE(app->buttons->activeSelf());
+
+    app->setState(STATE::NORMAL);
+    buttons->OnButtonInput("watch");
+    EXPECT_FALSE(app->buttons->activeSelf());
+    EXPECT_FALSE(app->texts->activeSelf());
+    EXPECT_TRUE(app->watchEndButton->activeSelf());
+    EXPECT_EQ(app->state(), STATE::NORMAL);
+    buttons->OnButtonInput("watch_end");
+    EXPECT_TRUE(app->buttons->activeSelf());
+    EXPECT_TRUE(app->texts->activeSelf());
+    EXPECT_FALSE(app->watchEndButton->activeSelf());
+}

@@ -1,0 +1,137 @@
+// The dialog service on the publisher's dialog panel, the native plugin's labels and answers, the
+// one-shot timer, and the string master's language choice.
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "platform/NativeDialog.h"
+#include "platform/StandIns.h"
+#include "shell/DialogPanel.h"
+#include "shell/KelUIManager.h"
+#include "support/GameFixture.h"
+#include "text/StringMasterManager.h"
+#include "ui/Dialog.h"
+#include "ui/DialogManager.h"
+#include "ui/InstantTimer.h"
+
+namespace {
+
+struct Dialogs : ::testing::Test {
+    GameFixture fx;
+    void SetUp() override {
+        if (auto* ui = fx.world().instantiate("UI/RYUIManager")) fx.world().keepAcrossLoads(*ui);
+        fx.step();
+    }
+    DialogPanel* panel() {
+        auto* ui = DAVAVUD::KelUIManager::Inst();
+        DialogPanel* p = ui ? ui->Panel<DialogPanel>() : nullptr;
+        return p && p->object().activeInHierarchy() && p->isEnable() ? p : nullptr;
+    }
+    const platform::NativeDialog& plugin() { return platform::StandIns::current()->nativeDialog(); }
+};
+
+}  // namespace
+
+TEST_F(Dialogs, TheFrontStartsWithPlainLabelsAndEveryDialogHandsOverTheLocalizedOnes) {
+    DialogManager::Instance();
+    EXPECT_EQ(plugin().labels().decide, "YES");
+    EXPECT_EQ(plugin().labels().cancel, "NO");
+    EXPECT_EQ(plugin().labels().close, "CLOSE");
+    engine::Log::clear();
+    Dialog::ShowTitleDialog("Hello");
+    auto* strings = StringMasterManager::Instance();
+    EXPECT_EQ(plugin().labels().decide, strings->Get("BUTTON_OK"));
+    EXPECT_EQ(plugin().labels().cancel, strings->Get("BUTTON_CANCEL"));
+    EXPECT_EQ(plugin().labels().close, strings->Get("BUTTON_CLOSE"));
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_EQ(panel()->title->text, "");
+    EXPECT_EQ(panel()->msg->text, "Hello");
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "ダイアログ: Hello"));
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "33333333333333<<<<<<Hello"));
+    Dialog::SetReviewLabel();
+    EXPECT_EQ(plugin().labels().decide, strings->Get("BUTTON_CHEER"));
+}
+
+TEST_F(Dialogs, ASelectDialogClosedByThePlayerAnswersTrueOnce) {
+    int calls = 0;
+    bool answer = false;
+    engine::Log::clear();
+    Dialog::ShowSelectDialog("Title", "Body", [&](bool yes) {
+        ++calls;
+        answer = yes;
+    });
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "2222222222<<<<<<Title___Body"));
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_EQ(panel()->title->text, "Title");
+    panel()->butClose->click();
+    fx.step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(panel(), nullptr);
+    Dialog::ShowNormalDialog("T", "M");
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "ダイアログ: T M"));
+}
+
+TEST_F(Dialogs, AnswersForUnknownIdsOnlyWarn) {
+    engine::ScopedLogSilencer quiet;
+    DialogManager::Instance();
+    engine::Log::clear();
+    fx.world().sendMessage("DialogManager", "OnSubmit", "7");
+    fx.world().sendMessage("DialogManager", "OnCancel", "x");
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Warning, "undefined id:7"));
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Warning, "undefined id:x"));
+    DialogManager::Instance()->DissmissDialog(3);
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Warning, "undefined id:3"));
+    ASSERT_FALSE(plugin().dismissed().empty());
+    EXPECT_EQ(plugin().dismissed().back(), 3);
+}
+
+TEST(DialogsWithoutPanels, NothingIsShownAndNothingIsCalled) {
+    GameFixture bare;  // a world without the publisher's panels
+    bool called = false;
+    Dialog::ShowTitleDialog("Lost");
+    DialogManager::Instance()->ShowSubmitDialog("m", [&](bool) { called = true; });
+    bare.step(3);
+    EXPECT_FALSE(called);
+}
+
+TEST_F(Dialogs, AWaitCallsBackOnceAfterItsGameTimeEvenIfTheAskerIsGone) {
+    int calls = 0;
+    {
+        engine::Object& asker = fx.world().createObject("asker");
+        InstantTimer::Instance()->Wait(0.5f, [&] { ++calls; });
+        fx.world().destroy(asker);
+    }
+    fx.advance(0.45);
+    EXPECT_EQ(calls, 0);
+    fx.advance(0.1);
+    EXPECT_EQ(calls, 1);
+    fx.advance(2);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(StringMasterLanguage, TheDeviceLanguageIsTakenOnceAndSaved) {
+    struct Case {
+        const char* device;
+        const char* code;
+    };
+    for (Case c : {Case{"zh-Hans", "sc"}, Case{"zh_TW", "tc"}, Case{"zh", "tc"}, Case{"ja_JP", "ja"},
+                   Case{"ko", "ko"}, Case{"fr_FR", "en"}, Case{"en_US", "en"}}) {
+        SCOPED_TRACE(c.device);
+        FixtureOptions o;
+        o.language = c.device;
+        GameFixture fx(o);
+        EXPECT_EQ(StringMasterManager::Instance()->GetCurrentLangName(), c.code);
+        EXPECT_EQ(fx.prefs().getString("LANG_SAVE_KEY"), c.code);
+    }
+    // A saved choice wins over the device.
+    FixtureOptions o;
+    o.language = "ja";
+    GameFixture fx(o);
+    fx.prefs().setString("LANG_SAVE_KEY", "sc");
+    EXPECT_EQ(StringMasterManager::Instance()->GetCurrentLangName(), "sc");
+    EXPECT_EQ(StringMasterManager::Instance()->Get("UI_DAY", 12), "第12天");
+    EXPECT_EQ(StringMasterManager::Instance()->Get("UI_DAY"), "第[p1]天");
+    EXPECT_EQ(StringMasterManager::Instance()->Get("NO_SUCH_KEY"), "");
+}
