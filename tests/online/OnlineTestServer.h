@@ -1,7 +1,7 @@
 #pragma once
-// A real HTTP server on loopback for the online tests (cpp-httplib in the test process): routes by
-// path, records every request target exactly as it arrived, and can hold an answer back until the
-// test releases it.
+// A real HTTP server on loopback for the online tests (cpp-httplib in the test process). Each path
+// answers what the test set for it (404 otherwise), possibly held back until the test releases it;
+// every request target is recorded exactly as it arrived.
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,7 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,13 +17,29 @@
 
 class OnlineTestServer {
 public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    struct Answer {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json";
+        std::multimap<std::string, std::string> headers;
+        bool held = false;  // answer only after release()
+    };
 
     OnlineTestServer() {
-        server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-            std::lock_guard lock(mutex_);
+        server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
             targets_.push_back(req.target);
-            return httplib::Server::HandlerResponse::Unhandled;
+            auto it = answers_.find(req.path);
+            if (it == answers_.end()) {
+                res.status = 404;
+                res.set_content("{\"error\":\"no such path\"}", "application/json");
+                return;
+            }
+            Answer answer = it->second;
+            if (answer.held) released_.wait(lock, [this] { return open_; });
+            res.status = answer.status;
+            for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+            res.set_content(answer.body, answer.contentType);
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -35,21 +51,12 @@ public:
         thread_.join();
     }
 
-    // Routes (register before the game sends; cpp-httplib reads them per request).
-    void on(const std::string& path, Handler handler) { server_.Get(path, std::move(handler)); }
-    void json(const std::string& path, std::string body, int status = 200) {
-        on(path, [body, status](const httplib::Request&, httplib::Response& res) {
-            res.status = status;
-            res.set_content(body, "application/json");
-        });
+    void answer(const std::string& path, Answer a) {
+        std::lock_guard lock(mutex_);
+        answers_[path] = std::move(a);
     }
-    // Answers only once the test calls release() (or the server stops).
-    void held(const std::string& path, std::string body) {
-        on(path, [this, body](const httplib::Request&, httplib::Response& res) {
-            std::unique_lock lock(mutex_);
-            released_.wait(lock, [this] { return open_; });
-            res.set_content(body, "application/json");
-        });
+    void answer(const std::string& path, int status, std::string body) {
+        answer(path, Answer{.status = status, .body = std::move(body)});
     }
     void release() {
         {
@@ -65,6 +72,13 @@ public:
         std::lock_guard lock(mutex_);
         return targets_;
     }
+    // The targets whose path is `path`.
+    std::vector<std::string> targets(const std::string& path) const {
+        std::vector<std::string> out;
+        for (const auto& t : targets())
+            if (t.substr(0, t.find('?')) == path) out.push_back(t);
+        return out;
+    }
 
 private:
     httplib::Server server_;
@@ -73,6 +87,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool open_ = false;
+    std::map<std::string, Answer> answers_;
     std::vector<std::string> targets_;
 };
 

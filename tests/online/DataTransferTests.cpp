@@ -1,0 +1,202 @@
+// The save transfer against a real HTTP server on loopback: the addresses sent, the replies' shapes,
+// the code-entry panel, and the restore's effect on the pet after the main scene reloads.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "engine/BinaryDate.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "online/DataTransferManager.h"
+#include "online/OnlineGame.h"
+#include "sim/AppManager.h"
+#include "sim/GrowManager.h"
+#include "sim/Player.h"
+#include "ui/ButtonManager.h"
+
+namespace {
+
+const std::string kQuery = "?appid=hoglet&osname=android&version=1.4";
+const std::string kSave = R"({"title":"Transfer code","text":"Enter it on your new device.","code":"12345"})";
+
+void press(OnlineGame& game, const std::string& button) {
+    auto* buttons = game.fx.find<ButtonManager>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->OnButtonInput(button);
+    game.fx.step(2);
+}
+
+// Presses upload, confirms by closing the question, and waits for the answer.
+void upload(OnlineGame& game) {
+    press(game, "data_transfer_add");
+    ASSERT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_DATA_UP_BODY"));
+    game.closeDialog();  // closing the question answers yes
+    game.waitHttp();
+}
+
+// Opens the code-entry panel, types `code` and presses "ok"; waits for the answer.
+void restore(OnlineGame& game, const std::string& code) {
+    press(game, "data_transfer_get");
+    ASSERT_NE(game.panel("code"), nullptr);
+    game.panel("code")->getComponentInChildren<engine::InputField>()->setText(code);
+    game.fx.step(3);
+    game.click("code", "ok");
+    game.waitHttp();
+}
+
+TEST(DataTransfer, UploadSendsNameMomentAndAStableUserId) {
+    OnlineTestServer server;
+    server.answer("/dataTransfer_add", 200, kSave);
+    OnlineGame game(onlineOptions(server.base()));
+    game.fx.find<Player>()->SetPlayerName("Mr Prickles ハ");
+    std::string moment = game.fx.prefs().getString("firstSaveDate");
+
+    upload(game);
+    auto sent = server.targets("/dataTransfer_add");
+    ASSERT_EQ(sent.size(), 1u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        sent[0], m,
+        std::regex(R"(/dataTransfer_add\?appid=hoglet&osname=android&version=1\.4)"
+                   R"(&name=Mr\+Prickles\+%e3%83%8f&date_text=(-?\d+)&user_id=([0-9a-f]{5}))")))
+        << sent[0];
+    EXPECT_EQ(m[1], moment);
+    std::string userId = m[2];
+    EXPECT_EQ(game.fx.prefs().getString(DataTransferManager::USER_ID_SAVE_KEY), userId);
+    // The code is shown; the reply's title and text are not.
+    EXPECT_EQ(game.dialogTitle(), OnlineGame::text("DIALOG_TRASFER_CODE_GET_SUCCESS_TITLE"));
+    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", "12345"));
+    game.closeDialog();
+
+    // A reset starts a new pet, without a name until it gets one, but keeps the device's user id.
+    game.fx.find<AppManager>()->setState(STATE::RESET);
+    game.fx.step(5);
+    game.closeDialogs();
+    game.fx.find<Player>()->SetPlayerName("");
+    upload(game);
+    sent = server.targets("/dataTransfer_add");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].find("&name=&date_text="), std::string::npos) << sent[1];
+    EXPECT_NE(sent[1].find("&user_id=" + userId), std::string::npos) << sent[1];
+}
+
+TEST(DataTransfer, EveryFailedUploadShowsTheErrorDialog) {
+    engine::ScopedLogSilencer quiet;
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+    };
+    OnlineTestServer server;
+    OnlineGame game(onlineOptions(server.base(), {{"server.timeoutSeconds", 1}}));
+    for (const Case& c : std::vector<Case>{{"error status", 500, kSave},
+                                           {"not JSON", 200, "Service Unavailable"},
+                                           {"empty", 200, ""},
+                                           {"JSON array", 200, "[]"},
+                                           {"object without code", 200, R"({"title":"a","text":"b"})"},
+                                           {"code of the wrong type", 200, R"({"code":12345})"}}) {
+        server.answer("/dataTransfer_add", c.status, c.body);
+        upload(game);
+        EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_ERROR")) << c.what;
+        game.closeDialog();
+    }
+    // A server that never answers: the time-out ends the wait with the same dialog.
+    server.answer("/dataTransfer_add", OnlineTestServer::Answer{.body = kSave, .held = true});
+    upload(game);
+    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_ERROR"));
+}
+
+TEST(DataTransfer, UploadToAServerThatIsNotThere) {
+    engine::ScopedLogSilencer quiet;
+    OnlineGame game(onlineOptions("http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/"));
+    upload(game);
+    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_ERROR"));
+}
+
+TEST(DataTransfer, RestoreReplacesNameAndAgeAndReloadsTheScene) {
+    OnlineTestServer server;
+    // Adopted five days and a half before the game's clock (2024-01-10, UTC).
+    engine::ManualClock at(*engine::parseIso8601("2024-01-04T12:00:00Z"));
+    std::string moment = engine::binaryDateText(at, at.now());
+    server.answer("/dataTransfer_get", 200, R"({"date_text":")" + moment + R"(","name":"Sonic"})");
+    OnlineGame game(onlineOptions(server.base()));
+    ASSERT_EQ(game.fx.find<GrowManager>()->getDay(), 1);
+    engine::Object* before = &game.fx.find<Player>()->object();
+
+    // A pasted code that ends with a line break: the break goes, the field drops its focus for a frame.
+    press(game, "data_transfer_get");
+    engine::Object* panel = game.panel("code");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->transform().parent(), &game.fx.world().findObject("Canvas")->transform());
+    auto* field = panel->getComponentInChildren<engine::InputField>();
+    field->setText("ABCD-EFGH-JKMN\r\n");
+    EXPECT_EQ(field->text(), "ABCD-EFGH-JKMN");
+    game.fx.step(1);
+    EXPECT_FALSE(field->object().activeSelf());
+    game.fx.step(1);
+    EXPECT_TRUE(field->object().activeSelf());
+    game.click("code", "ok");
+    EXPECT_EQ(game.panel("code"), nullptr);  // gone right after the request started
+    game.waitHttp();
+
+    EXPECT_EQ(server.targets("/dataTransfer_get"),
+              std::vector<std::string>{"/dataTransfer_get" + kQuery + "&code=ABCD-EFGH-JKMN"});
+    EXPECT_EQ(game.fx.prefs().getString("playerName"), "Sonic");
+    EXPECT_EQ(game.fx.prefs().getString("firstSaveDate"), moment);
+    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_DATA_INPUT_SUCCESS"));
+
+    game.closeDialog();
+    game.fx.step(5);
+    Player* after = game.fx.find<Player>();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(&after->object(), before) << "the main scene was not loaded again";
+    EXPECT_EQ(after->GetPlayerName(), "Sonic");
+    EXPECT_EQ(game.fx.find<GrowManager>()->getDay(), 6);
+}
+
+TEST(DataTransfer, EveryFailedRestoreShowsTheErrorDialogAndStoresNothing) {
+    engine::ScopedLogSilencer quiet;
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+    };
+    OnlineTestServer server;
+    OnlineGame game(onlineOptions(server.base()));
+    std::string name = game.fx.prefs().getString("playerName");
+    std::string moment = game.fx.prefs().getString("firstSaveDate");
+    for (const Case& c : std::vector<Case>{
+             {"unknown code", 404, R"({"error":"unknown transfer code"})"},
+             {"used code", 410, R"({"error":"transfer code already used"})"},
+             {"not JSON", 200, "<html>busy</html>"},
+             {"array", 200, R"([{"date_text":"-8584975396854775808","name":"x"}])"},
+             {"no moment", 200, R"({"name":"Intruder"})"},
+             {"moment not a number", 200, R"({"date_text":"yesterday","name":"Intruder"})"},
+             {"moment out of range", 200, R"({"date_text":"-1","name":"Intruder"})"},
+         }) {
+        server.answer("/dataTransfer_get", c.status, c.body);
+        restore(game, "ABCD-EFGH-JKMN");
+        EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_DATA_INPUT_ERROR")) << c.what;
+        EXPECT_EQ(game.fx.prefs().getString("playerName"), name) << c.what;
+        EXPECT_EQ(game.fx.prefs().getString("firstSaveDate"), moment) << c.what;
+        game.closeDialog();
+    }
+}
+
+TEST(DataTransfer, TypedCodeCannotChangeTheRequestAndCancelSendsNothing) {
+    engine::ScopedLogSilencer quiet;
+    OnlineTestServer server;
+    OnlineGame game(onlineOptions(server.base()));
+    restore(game, "AB&appid=other#x");
+    EXPECT_EQ(server.targets("/dataTransfer_get"),
+              std::vector<std::string>{"/dataTransfer_get" + kQuery + "&code=AB%26appid%3dother%23x"});
+    game.closeDialog();
+
+    press(game, "data_transfer_get");
+    game.click("code", "cancel");
+    game.fx.step(2);
+    EXPECT_EQ(game.panel("code"), nullptr);
+    EXPECT_EQ(server.targets("/dataTransfer_get").size(), 1u);
+}
+
+}  // namespace
