@@ -1,0 +1,192 @@
+#include "engine/backends/sdl/ImageCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxTexture = 4096;
+constexpr int64_t kKeepFrames = 300;  // an unused texture goes after about five seconds
+constexpr int kNatural = INT_MIN;     // the size step of an image that is not rasterised
+
+// The drawing size of an SVG: its width/height attributes, else its view box.
+bool svgSize(const std::string& text, float& w, float& h) {
+    std::smatch m;
+    auto head = text.substr(0, std::min<size_t>(text.size(), 2000));
+    static const std::regex viewBox(
+        R"(viewBox\s*=\s*"\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)\s*")");
+    static const std::regex width(R"(<svg[^>]*\swidth\s*=\s*"([\d.]+)(px)?")");
+    static const std::regex height(R"(<svg[^>]*\sheight\s*=\s*"([\d.]+)(px)?")");
+    std::smatch mw, mh;
+    if (std::regex_search(head, mw, width) && std::regex_search(head, mh, height)) {
+        w = std::stof(mw[1]);
+        h = std::stof(mh[1]);
+    } else if (std::regex_search(head, m, viewBox)) {
+        w = std::stof(m[1]);
+        h = std::stof(m[2]);
+    } else {
+        return false;
+    }
+    return w > 0 && h > 0;
+}
+
+ImageTexture fromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+    ImageTexture t;
+    if (!surface) return t;
+    t.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    t.width = surface->w;
+    t.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+}  // namespace
+
+ImageCache::ImageCache(SDL_Renderer* renderer, const Resources& resources)
+    : renderer_(renderer), resources_(resources) {}
+
+ImageCache::~ImageCache() {
+    for (auto& [key, e] : sized_)
+        if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
+    for (auto& [key, p] : pictures_)
+        if (p.second.tex.texture) SDL_DestroyTexture(p.second.tex.texture);
+}
+
+void ImageCache::warnOnce(const std::string& path, const std::string& why) {
+    if (warned_.insert(path).second) Log::warning("image " + path + ": " + why);
+}
+
+ImageCache::Source& ImageCache::source(const std::string& path) {
+    auto it = sources_.find(path);
+    if (it != sources_.end()) return it->second;
+    Source s;
+    if (auto file = resources_.findImage(path)) {
+        s.file = file->string();
+        s.svg = file->extension() == ".svg";
+        if (s.svg) {
+            std::ifstream in(*file, std::ios::binary);
+            s.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            std::string text(s.bytes.begin(), s.bytes.end());
+            s.found = !s.bytes.empty() && svgSize(text, s.w, s.h);
+            if (!s.found) warnOnce(path, "not a drawable SVG (" + s.file + ")");
+        } else {
+            s.found = true;  // the size is known once loaded
+        }
+    } else {
+        warnOnce(path, "not found");
+    }
+    return sources_.emplace(path, std::move(s)).first->second;
+}
+
+bool ImageCache::naturalSize(const std::string& path, float& w, float& h) {
+    Source& s = source(path);
+    if (!s.found) return false;
+    if (!s.svg && s.w <= 0) {
+        auto t = image(path, 1, 1);
+        if (!t) return false;
+    }
+    w = s.w;
+    h = s.h;
+    return true;
+}
+
+ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixelH) {
+    if (path.empty()) return {};
+    Source& s = source(path);
+    if (!s.found) return {};
+    int step = kNatural;
+    if (s.svg) {
+        // Size steps of a quarter octave: at most 19% more pixels than drawn.
+        float scale = std::max({pixelW / s.w, pixelH / s.h, 1.0f / 64});
+        step = static_cast<int>(std::ceil(std::log2(scale) * 4 - 1e-4f));
+        float limit = kMaxTexture / std::max(s.w, s.h);
+        while (step > -24 && std::exp2(static_cast<float>(step) / 4) > limit) --step;
+    }
+    auto key = std::make_pair(path, step);
+    if (auto it = sized_.find(key); it != sized_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.tex;
+    }
+    ImageTexture t;
+    if (s.svg) {
+        float scale = std::exp2(static_cast<float>(step) / 4);
+        SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
+        int width = std::max(1, static_cast<int>(std::ceil(s.w * scale)));
+        t = fromSurface(renderer_, rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr);
+        if (rw) SDL_RWclose(rw);
+    } else {
+        t = fromSurface(renderer_, IMG_Load(s.file.c_str()));
+        if (t) {
+            s.w = static_cast<float>(t.width);
+            s.h = static_cast<float>(t.height);
+        }
+    }
+    if (!t) {
+        warnOnce(path, std::string("cannot be drawn (") + s.file + "): " + IMG_GetError());
+        s.found = false;
+        return {};
+    }
+    t.naturalW = s.w;
+    t.naturalH = s.h;
+    sized_[key] = Entry{t, frame_};
+    return t;
+}
+
+ImageTexture ImageCache::picture(uint64_t owner, int version, const std::vector<unsigned char>& bytes) {
+    auto it = pictures_.find(owner);
+    if (it != pictures_.end()) {
+        if (it->second.first == version) {
+            it->second.second.lastUsed = frame_;
+            return it->second.second.tex;
+        }
+        if (it->second.second.tex.texture) SDL_DestroyTexture(it->second.second.tex.texture);
+        pictures_.erase(it);
+    }
+    ImageTexture t;
+    if (!bytes.empty()) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        t = fromSurface(renderer_, rw ? IMG_Load_RW(rw, 1) : nullptr);
+        if (!t) Log::warning(std::string("a downloaded picture cannot be decoded: ") + IMG_GetError());
+    }
+    t.naturalW = static_cast<float>(t.width);
+    t.naturalH = static_cast<float>(t.height);
+    // Remembered even when broken, so a bad picture is reported once, not every frame.
+    pictures_[owner] = {version, Entry{t, frame_}};
+    return t;
+}
+
+void ImageCache::endFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = sized_.begin(); it != sized_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
+            it = sized_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (frame_ - it->second.second.lastUsed > kKeepFrames) {
+            if (it->second.second.tex.texture) SDL_DestroyTexture(it->second.second.tex.texture);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

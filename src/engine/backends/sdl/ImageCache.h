@@ -1,0 +1,69 @@
+#pragma once
+// Textures of the game's images. SVGs are rasterised at the size they are drawn (rounded up to a
+// size step, so a scaling tween does not rasterise every frame) and PNGs are loaded once; decoded
+// picture bytes (RawImage) get a texture per owner and version. A missing or broken image logs one
+// line per path and draws nothing.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Resources;
+
+struct ImageTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;         // texture pixels
+    float naturalW = 0, naturalH = 0;  // the image's own size (an SVG's view box)
+    explicit operator bool() const { return texture != nullptr; }
+};
+
+class ImageCache {
+public:
+    ImageCache(SDL_Renderer* renderer, const Resources& resources);
+    ~ImageCache();
+    ImageCache(const ImageCache&) = delete;
+    ImageCache& operator=(const ImageCache&) = delete;
+
+    // The image `path` (a resource path such as "Sprites/UI/panel") for drawing about
+    // `pixelW` x `pixelH` screen pixels. Empty when it cannot be found or read.
+    ImageTexture image(const std::string& path, float pixelW, float pixelH);
+    // A texture for picture bytes, kept while `owner` asks for the same version.
+    ImageTexture picture(uint64_t owner, int version, const std::vector<unsigned char>& bytes);
+    // The image's own size without rasterising (false when missing).
+    bool naturalSize(const std::string& path, float& w, float& h);
+
+    // Drops textures not used for a while (call once per frame).
+    void endFrame();
+    size_t textureCount() const { return sized_.size() + pictures_.size(); }
+
+private:
+    struct Source {
+        bool found = false, svg = false;
+        std::string file;
+        float w = 0, h = 0;
+        std::vector<unsigned char> bytes;  // the SVG text
+    };
+    struct Entry {
+        ImageTexture tex;
+        int64_t lastUsed = 0;
+    };
+    Source& source(const std::string& path);
+    void warnOnce(const std::string& path, const std::string& why);
+
+    SDL_Renderer* renderer_;
+    const Resources& resources_;
+    int64_t frame_ = 0;
+    std::map<std::string, Source> sources_;
+    std::map<std::pair<std::string, int>, Entry> sized_;  // by path and size step
+    std::map<uint64_t, std::pair<int, Entry>> pictures_;  // by owner: version and texture
+    std::set<std::string> warned_;
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// Sound through SDL2_mixer. Every voice has one main channel (play/stop/volume) and any number of
+// overlapping one-shot channels; a pitch other than 1 plays a resampled copy of the clip (so the
+// pitch changes the speed too, like a tape), cached per pitch. Without a sound device the backend
+// keeps working silently: clips still load, voices still report playing for the clip's length.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/Audio.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+class SdlAudio : public AudioBackend {
+public:
+    // Opens the sound device (SDL's audio subsystem must be initialised); on failure logs one
+    // warning and runs silently. `enabled` false starts silent without trying the device.
+    explicit SdlAudio(bool enabled = true);
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    bool hasDevice() const { return device_; }
+
+    std::shared_ptr<AudioClip> load(const std::filesystem::path& file) override;
+    int createVoice() override;
+    void destroyVoice(int voice) override;
+    void play(int voice, const std::shared_ptr<AudioClip>& clip, bool loop, float volume,
+              float pitch) override;
+    void playOneShot(int voice, const std::shared_ptr<AudioClip>& clip, float volume, float pitch) override;
+    void stop(int voice) override;
+    void setVolume(int voice, float volume) override;
+    void setPitch(int voice, float pitch) override;
+    bool isPlaying(int voice) const override;
+    void setPaused(bool paused) override;
+    bool paused() const override { return paused_; }
+    void update(double realDelta) override;
+
+private:
+    struct Sound {
+        Mix_Chunk* chunk = nullptr;         // at pitch 1 (null without a device)
+        std::map<int, Mix_Chunk*> pitched;  // by pitch in hundredths
+        double length = 0;
+    };
+    // A channel this backend started: which voice owns it and with what volume scale.
+    struct Playing {
+        int channel = -1;
+        uint64_t token = 0;    // matches channelToken_[channel] while this start owns the channel
+        float volume = 1;      // one-shots keep the volume they were started with
+        double remaining = 0;  // silent mode: seconds left; < 0 loops until stopped
+    };
+    struct Voice {
+        float volume = 1, pitch = 1;
+        bool loop = false;
+        Playing main;
+        std::vector<Playing> oneShots;
+    };
+
+    Sound* soundOf(const std::shared_ptr<AudioClip>& clip);
+    Mix_Chunk* chunkAt(Sound& sound, float pitch);
+    Playing start(Sound& sound, float pitch, bool loop, float volume);
+    bool live(const Playing& p) const;
+    void halt(Playing& p);
+
+    bool device_ = false;
+    int frequency_ = 44100, channels_ = 2;
+    bool paused_ = false;
+    int nextVoice_ = 0;
+    uint64_t nextToken_ = 0;
+    std::map<std::filesystem::path, int> clipIds_;  // one decoded sound per file
+    std::map<int, Sound> sounds_;                   // by AudioClip::backendId
+    std::map<int, Voice> voices_;
+    std::vector<uint64_t> channelToken_;  // who started each mixer channel last
+};
+
+}  // namespace engine

@@ -1,0 +1,228 @@
+#include "engine/backends/sdl/SdlEventPump.h"
+
+#include <SDL.h>
+
+#include "engine/Input.h"
+#include "engine/World.h"
+#include "engine/backends/sdl/SdlScreen.h"
+#include "engine/ui/PanelMarker.h"
+#include "engine/ui/UI.h"
+
+namespace engine {
+
+namespace {
+
+Key keyOf(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_b:
+            return Key::B;
+        case SDLK_n:
+            return Key::N;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_F1:
+            return Key::F1;
+        default:
+            return Key::Other;
+    }
+}
+
+// Drops the last UTF-8 character.
+std::string withoutLastCharacter(const std::string& s) {
+    size_t end = s.size();
+    while (end > 0) {
+        --end;
+        if ((static_cast<unsigned char>(s[end]) & 0xC0) != 0x80) break;
+    }
+    return s.substr(0, end);
+}
+
+InputField* fieldAbove(Object& o) {
+    for (Transform* t = &o.transform(); t; t = t->parent())
+        if (auto* f = t->object().getComponent<InputField>(); f && f->enabled()) return f;
+    return nullptr;
+}
+
+// The interface object a tap at this canvas point lands on (what hit tests see), or null.
+Object* hitAt(const World& world, Vec2 p) {
+    auto order = ui::drawOrder(world);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Object* o = *it;
+        auto* rect = o->getComponent<UIRect>();
+        if (!rect || !rect->rect().contains(p) || !ui::groupBlocksRaycasts(*o)) continue;
+        bool target = false;
+        if (auto* img = o->getComponent<Image>(); img && img->enabled() && img->raycastTarget) target = true;
+        if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled() && raw->raycastTarget)
+            target = true;
+        if (auto* b = o->getComponent<Button>(); b && b->enabled()) target = true;
+        if (auto* f = o->getComponent<InputField>(); f && f->enabled()) target = true;
+        if (target) return o;
+    }
+    return nullptr;
+}
+
+// The topmost open panel: the last one in drawing order.
+Object* topmostPanel(const World& world) {
+    Object* top = nullptr;
+    for (auto* o : ui::drawOrder(world))
+        if (o->getComponent<PanelMarker>()) top = o;
+    return top;
+}
+
+}  // namespace
+
+SdlEventPump::SdlEventPump(SDL_Window* window, SdlScreen& screen, std::function<void(bool)> onPause)
+    : window_(window), screen_(screen), onPause_(std::move(onPause)) {}
+
+void SdlEventPump::pump(World& world) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, world);
+    updateTextInput(world);
+}
+
+void SdlEventPump::setHidden(bool h) {
+    if (h == hidden_) return;
+    hidden_ = h;
+    if (onPause_) onPause_(h);
+}
+
+void SdlEventPump::focus(InputField* field) {
+    InputField* old = focused_.get();
+    if (old == field) return;
+    if (old) {
+        old->focused = false;
+        old->onEndEdit.invoke(old->text());
+    }
+    focused_ = field ? handleOf(field) : Handle<InputField>();
+    if (field) field->focused = true;
+}
+
+void SdlEventPump::pointerDown(World& world, float x, float y) {
+    world.input().pointerDown({x, y});
+    // A tap on a field starts typing into it; a tap anywhere else ends the typing.
+    Object* hit = hitAt(world, ui::viewport(world).toCanvas({x, y}));
+    focus(hit ? fieldAbove(*hit) : nullptr);
+}
+
+void SdlEventPump::updateTextInput(World& world) {
+    // Typing is on while the topmost panel holds a field (the on-screen keyboard's cue on a phone).
+    Object* panel = topmostPanel(world);
+    bool wanted = panel && panel->getComponentInChildren<InputField>() != nullptr;
+    if (InputField* f = focused_.get()) {
+        bool inPanel = false;
+        for (Transform* t = &f->transform(); t; t = t->parent())
+            if (&t->object() == panel) inPanel = true;
+        if (!wanted || !inPanel || !f->object().activeInHierarchy()) focus(nullptr);
+    }
+    if (wanted != textInput_) {
+        textInput_ = wanted;
+        if (wanted)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+}
+
+void SdlEventPump::handle(const SDL_Event& e, World& world) {
+    Input& in = world.input();
+    switch (e.type) {
+        case SDL_QUIT:
+            closeRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    setHidden(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (!(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+                        setHidden(false);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    screen_.refreshSize();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    closeRequested_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                pointerDown(world, static_cast<float>(e.button.x) * screen_.pixelsPerPointX(),
+                            static_cast<float>(e.button.y) * screen_.pixelsPerPointY());
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                in.pointerMove({static_cast<float>(e.motion.x) * screen_.pixelsPerPointX(),
+                                static_cast<float>(e.motion.y) * screen_.pixelsPerPointY()});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                in.pointerUp({static_cast<float>(e.button.x) * screen_.pixelsPerPointX(),
+                              static_cast<float>(e.button.y) * screen_.pixelsPerPointY()});
+            break;
+        case SDL_FINGERDOWN:
+            // The first finger down is the pointer until it lifts; other fingers are ignored.
+            if (!fingerDown_) {
+                fingerDown_ = true;
+                finger_ = e.tfinger.fingerId;
+                pointerDown(world, e.tfinger.x * static_cast<float>(screen_.width()),
+                            e.tfinger.y * static_cast<float>(screen_.height()));
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (fingerDown_ && e.tfinger.fingerId == finger_)
+                in.pointerMove({e.tfinger.x * static_cast<float>(screen_.width()),
+                                e.tfinger.y * static_cast<float>(screen_.height())});
+            break;
+        case SDL_FINGERUP:
+            if (fingerDown_ && e.tfinger.fingerId == finger_) {
+                fingerDown_ = false;
+                in.pointerUp({e.tfinger.x * static_cast<float>(screen_.width()),
+                              e.tfinger.y * static_cast<float>(screen_.height())});
+            }
+            break;
+        case SDL_TEXTINPUT:
+            in.typeText(e.text.text);
+            if (InputField* f = focused_.get()) f->setText(f->text() + e.text.text);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            Key key = keyOf(e.key.keysym.sym);
+            bool down = e.type == SDL_KEYDOWN;
+            if (InputField* f = focused_.get()) {
+                // While typing, letters and the space are text; editing keys edit the field.
+                if (down && key == Key::Backspace && !f->text().empty())
+                    f->setText(withoutLastCharacter(f->text()));
+                if (down && key == Key::Enter) focus(nullptr);
+                if (key != Key::Escape) break;
+            }
+            if (key == Key::Other) break;
+            if (down) {
+                if (!e.key.repeat) in.keyDown(key);
+            } else {
+                in.keyUp(key);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace engine

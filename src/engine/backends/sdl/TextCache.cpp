@@ -1,0 +1,104 @@
+#include "engine/backends/sdl/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+
+namespace engine {
+
+namespace {
+constexpr int64_t kKeepFrames = 120;
+constexpr int kMaxPixelSize = 400;
+}  // namespace
+
+TextCache::TextCache(SDL_Renderer* renderer, const Resources& resources)
+    : renderer_(renderer), resources_(resources) {
+    ttfReady_ = TTF_Init() == 0;
+    if (!ttfReady_) Log::error(std::string("the text library did not start: ") + TTF_GetError());
+}
+
+TextCache::~TextCache() {
+    for (auto& [k, e] : texts_)
+        if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    if (ttfReady_) TTF_Quit();
+}
+
+TTF_Font* TextCache::font(const std::string& fontPath, int pixelSize) {
+    auto key = std::make_pair(fontPath, pixelSize);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    auto fileIt = files_.find(fontPath);
+    if (fileIt == files_.end()) {
+        auto found = resources_.findFont(fontPath);
+        std::string file = found ? found->string() : std::string();
+        if (file.empty() && warned_.insert(fontPath).second)
+            Log::warning("font " + fontPath + ": no font file found (install fonts-wqy-zenhei)");
+        fileIt = files_.emplace(fontPath, file).first;
+    }
+    TTF_Font* f = nullptr;
+    if (!fileIt->second.empty()) {
+        f = TTF_OpenFont(fileIt->second.c_str(), pixelSize);
+        if (!f && warned_.insert(fontPath).second)
+            Log::warning("font " + fontPath + ": cannot open " + fileIt->second + ": " + TTF_GetError());
+    }
+    if (!f) {
+        // Any font that did load draws the text rather than nothing.
+        for (auto& [path, file] : files_) {
+            if (file.empty() || path == fontPath) continue;
+            f = TTF_OpenFont(file.c_str(), pixelSize);
+            if (f) break;
+        }
+    }
+    fonts_[key] = f;
+    return f;
+}
+
+TextTexture TextCache::render(const std::string& fontPath, int pixelSize, bool bold, const std::string& text,
+                              int wrapWidth, int align) {
+    if (!ttfReady_ || text.empty() || pixelSize <= 0) return {};
+    pixelSize = std::min(pixelSize, kMaxPixelSize);
+    Key key{fontPath, pixelSize, bold, text, wrapWidth, align};
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.tex;
+    }
+    TextTexture t;
+    if (TTF_Font* f = font(fontPath, pixelSize)) {
+        TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+        TTF_SetFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                : TTF_WRAPPED_ALIGN_CENTER);
+        SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white,
+                                                        static_cast<Uint32>(std::max(0, wrapWidth)));
+        if (s) {
+            t.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            t.width = s->w;
+            t.height = s->h;
+            SDL_FreeSurface(s);
+            if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    texts_[key] = Entry{t, frame_};
+    return t;
+}
+
+void TextCache::endFrame() {
+    ++frame_;
+    if (frame_ % 30 != 0) return;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

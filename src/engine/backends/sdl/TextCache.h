@@ -1,0 +1,58 @@
+#pragma once
+// Text through SDL2_ttf: fonts by resource path ("Font/ja/1", a .font file naming candidate font
+// files) and pixel size, and rendered lines kept as textures while they are shown. Text is rendered
+// white and tinted when drawn, so a colour fade does not re-render it. A font that cannot be found
+// logs one line per path; its texts are then drawn with any other font that loaded, or not at all.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class Resources;
+
+struct TextTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    explicit operator bool() const { return texture != nullptr; }
+};
+
+class TextCache {
+public:
+    TextCache(SDL_Renderer* renderer, const Resources& resources);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0 = no wrapping), lines aligned
+    // 0 left / 1 centre / 2 right. Empty for empty text or when no font is usable.
+    TextTexture render(const std::string& fontPath, int pixelSize, bool bold, const std::string& text,
+                       int wrapWidth, int align);
+    void endFrame();
+    size_t textureCount() const { return texts_.size(); }
+
+private:
+    TTF_Font* font(const std::string& fontPath, int pixelSize);
+    struct Entry {
+        TextTexture tex;
+        int64_t lastUsed = 0;
+    };
+    using Key = std::tuple<std::string, int, bool, std::string, int, int>;
+
+    SDL_Renderer* renderer_;
+    const Resources& resources_;
+    bool ttfReady_ = false;
+    int64_t frame_ = 0;
+    std::map<std::string, std::string> files_;  // font path -> font file ("" = none)
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<Key, Entry> texts_;
+    std::set<std::string> warned_;
+};
+
+}  // namespace engine
