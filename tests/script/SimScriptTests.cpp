@@ -1,0 +1,121 @@
+// The living pet through the real binary in script mode: a first launch, cold starts days later,
+// the one-time death grace, and a death after it.
+#include <gtest/gtest.h>
+
+#include "support/RunProcess.h"
+
+namespace {
+
+std::vector<std::string> args(const TempDir& dir, const std::string& clock) {
+    return {"--data-dir", dir.path(), "--clock", clock, "--lang", "en", "--set", "server.baseUrl=http://127.0.0.1:9/"};
+}
+
+// Runs `script` after the boot flow has reached the main scene; answers the JSON lines.
+std::vector<nlohmann::json> run(const TempDir& dir, const std::string& clock, const std::string& script) {
+    auto r = runHoglet(args(dir, clock), "frames 400\n" + script);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    return r.jsonLines();
+}
+
+}  // namespace
+
+TEST(SimScriptTest, FirstLaunchEverNamesThePetAndFeedingWorks) {
+    TempDir dir;
+    auto lines = run(dir, "2024-01-01T00:00:00Z",
+                     "dump\n"
+                     "panel-click close\n"
+                     "frames 2\n"
+                     "dump\n"
+                     "panel-click close\n"
+                     "press food\n"
+                     "frames 2\n"
+                     "dump\n"
+                     "frames 1200\n"
+                     "dump\n"
+                     "tap 9 -9\n"
+                     "dump\n");
+    ASSERT_EQ(lines.size(), 5u);
+    const auto& first = lines[0];
+    EXPECT_EQ(first["state"], "NORMAL");
+    EXPECT_EQ(first["hunger"], "70%");
+    EXPECT_EQ(first["water"], "100%");
+    EXPECT_EQ(first["day"], "Day 1");
+    EXPECT_EQ(first["size"], "5.000005cm");  // a little over six seconds old
+    EXPECT_EQ(first["name"], "Hedgehog");
+    EXPECT_EQ(first["lang"], "en");
+    EXPECT_EQ(first["bgm"], "bgm_1");
+    EXPECT_EQ(first["pellets"], 0);
+    EXPECT_EQ(first["dirt"], 0);
+    EXPECT_EQ(first["buttons"]["pool"], false);
+    EXPECT_EQ(first["dialog"]["title"], "Welcome, little Hedgehog!");
+    EXPECT_EQ(first["prefs"]["firstBootFlag"], 1);
+    EXPECT_EQ(first["prefs"]["playerType"], 1);
+    EXPECT_EQ(lines[1]["dialog"]["title"], "Feed your Hedgehog");
+    EXPECT_EQ(lines[2]["pellets"], 1);
+    EXPECT_EQ(lines[2]["dialog"], nullptr);
+    EXPECT_EQ(lines[3]["pellets"], 0);
+    EXPECT_EQ(lines[3]["hunger"], "80%");
+    // A tap outside the home sends the pet to its nearest corner.
+    EXPECT_EQ(lines[4]["anim"], "Dash");
+}
+
+TEST(SimScriptTest, ColdStartsDaysLaterGrowTheGraceRevivesThenALaterDeathResets) {
+    TempDir dir;
+    auto first = run(dir, "2024-01-01T00:00:00Z", "dump\n");
+    ASSERT_EQ(first.size(), 1u);
+
+    // Two days and an hour later: the growth dialog, day 3, 51 points of hunger gone.
+    auto later = run(dir, "2024-01-03T01:00:00Z", "dump\n");
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0]["state"], "NORMAL");
+    EXPECT_EQ(later[0]["day"], "Day 3");
+    EXPECT_EQ(later[0]["hunger"], "19%");
+    EXPECT_EQ(later[0]["water"], "71%");
+    EXPECT_EQ(later[0]["dirt"], 2);
+    EXPECT_EQ(later[0]["dialog"]["title"], "宠物长大了！");
+    EXPECT_NE(later[0]["dialog"]["msg"].get<std::string>().find("Hedgehog has grown!"), std::string::npos);
+
+    // Four days after that the pet has starved: the first death is forgiven without a word. The
+    // water text catches up with the fresh water at its next refresh (every 10 s).
+    auto starved = run(dir, "2024-01-07T02:00:00Z", "frames 600\ndump\n");
+    ASSERT_EQ(starved.size(), 1u);
+    EXPECT_EQ(starved[0]["state"], "NORMAL");
+    EXPECT_EQ(starved[0]["hunger"], "100%");
+    EXPECT_EQ(starved[0]["water"], "100%");
+    EXPECT_EQ(starved[0]["dialog"], nullptr);
+    EXPECT_EQ(starved[0]["prefs"]["DIE_COUNT_SAVE_KEY"], 1);
+
+    // Four more days: this death ends the game; closing the dialog brings a new pet.
+    auto died = run(dir, "2024-01-11T03:00:00Z",
+                    "dump\n"
+                    "press food\n"
+                    "panel-click close\n"
+                    "frames 3\n"
+                    "dump\n");
+    ASSERT_EQ(died.size(), 2u);
+    EXPECT_EQ(died[0]["state"], "CANT_UPDATE_WAITING");
+    EXPECT_EQ(died[0]["dialog"]["title"], "");
+    EXPECT_NE(died[0]["dialog"]["msg"].get<std::string>().find("Hedgehog has passed away"), std::string::npos);
+    EXPECT_EQ(died[0]["pellets"], 0) << "buttons do nothing while the die dialog is open";
+    const auto& reborn = died[1];
+    EXPECT_EQ(reborn["state"], "NORMAL");
+    EXPECT_EQ(reborn["name"], "Hedgehog");
+    EXPECT_EQ(reborn["day"], "Day 1");
+    EXPECT_EQ(reborn["hunger"], "100%");
+    EXPECT_EQ(reborn["water"], "100%");
+    EXPECT_EQ(reborn["dialog"]["title"], "Welcome, little Hedgehog!");
+    EXPECT_EQ(reborn["prefs"]["DIE_COUNT_SAVE_KEY"], 1);
+    EXPECT_EQ(reborn["prefs"]["poolLv"], 0);
+    EXPECT_EQ(reborn["prefs"]["firstBootFlag"], 1);
+}
+
+TEST(SimScriptTest, BadArgumentsAnswerClearErrors) {
+    TempDir dir;
+    auto r = runHoglet(args(dir, "2024-01-01T00:00:00Z"), "press\ntap 1\ntap x 2\n");
+    EXPECT_EQ(r.exitCode, 1);
+    auto lines = r.jsonLines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (auto& l : lines) EXPECT_TRUE(l.contains("error")) << l;
+    // Before the main scene is up, press and tap say so.
+    EXPECT_NE(lines[0]["error"].get<std::string>().find("press"), std::string::npos);
+}
