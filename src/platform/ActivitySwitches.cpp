@@ -15,7 +15,8 @@ ActivitySwitches::ActivitySwitches(const engine::Settings& settings)
       emailVivo(settings.getBool("activity.emailVivo", false)),
       emailOppo(settings.getBool("activity.emailOppo", false)) {}
 
-engine::BridgeValue ActivitySwitches::call(const std::string& method, const std::vector<engine::BridgeValue>&) {
+engine::BridgeValue ActivitySwitches::call(const std::string& method,
+                                           const std::vector<engine::BridgeValue>&) {
     if (method == "ISDEBGMENU") return debugMenu;
     if (method == "IsPingCe") return reviewMode;
     if (method == "LOGENABLE") return logEnable;

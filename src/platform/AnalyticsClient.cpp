@@ -38,8 +38,9 @@ std::string randomUuid() {
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
     b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
     char out[37];
-    std::snprintf(out, sizeof out, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    std::snprintf(out, sizeof out, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
     return out;
 }
 
@@ -71,7 +72,9 @@ std::string loadClientId(const fs::path& dir) {
         out << id << '\n';
     }
     fs::rename(tmp, file, ec);
-    if (ec) engine::Log::warning("analytics: cannot store the client id in " + file.string() + ": " + ec.message());
+    if (ec)
+        engine::Log::warning("analytics: cannot store the client id in " + file.string() + ": " +
+                             ec.message());
     return id;
 }
 
@@ -88,18 +91,24 @@ std::unique_ptr<AnalyticsClient> AnalyticsClient::create(std::string trackingId,
     if (world) client->endpoint_ = world->settings().getString("analytics.endpoint", client->endpoint_);
     if (!client->trackingId_.empty()) {
         StandIns* standIns = StandIns::current();
-        fs::path dir = standIns ? standIns->dataDir() : world ? world->device().persistentDataPath() : fs::path();
+        fs::path dir = standIns ? standIns->dataDir()
+                       : world  ? world->device().persistentDataPath()
+                                : fs::path();
         client->clientId_ = dir.empty() ? randomUuid() : loadClientId(dir);
     }
     return client;
 }
 
-void AnalyticsClient::sessionStart() { send("start", ""); }
+void AnalyticsClient::sessionStart() {
+    send("start", "");
+}
 void AnalyticsClient::appView(const std::string& screenName) {
     if (StandIns* standIns = StandIns::current()) standIns->analytics().screens.push_back(screenName);
     send("view", screenName);
 }
-void AnalyticsClient::sessionEnd() { send("end", ""); }
+void AnalyticsClient::sessionEnd() {
+    send("end", "");
+}
 
 void AnalyticsClient::send(const std::string& kind, const std::string& screenName) {
     // Without a tracking id nothing leaves the machine.
@@ -118,7 +127,8 @@ void AnalyticsClient::send(const std::string& kind, const std::string& screenNam
     world->http().get({url, 10}, [](const engine::HttpResponse& reply) {
         if (!reply.ok())
             engine::Log::debug("analytics: hit not delivered (" +
-                               (reply.networkError ? reply.error : "status " + std::to_string(reply.status)) + ")");
+                               (reply.networkError ? reply.error : "status " + std::to_string(reply.status)) +
+                               ")");
     });
 }
 

@@ -26,8 +26,12 @@ engine::Instant now() {
     return engine::SystemClock().now();
 }
 
-int64_t micros(engine::Instant t) { return t.time_since_epoch().count(); }
-engine::Instant fromMicros(int64_t v) { return engine::Instant(microseconds(v)); }
+int64_t micros(engine::Instant t) {
+    return t.time_since_epoch().count();
+}
+engine::Instant fromMicros(int64_t v) {
+    return engine::Instant(microseconds(v));
+}
 
 std::optional<fs::path> onPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -49,7 +53,8 @@ std::optional<fs::path> onPath(const std::string& program) {
 
 }  // namespace
 
-LocalNotifications::LocalNotifications(fs::path file, bool desktop) : file_(std::move(file)), desktop_(desktop) {
+LocalNotifications::LocalNotifications(fs::path file, bool desktop)
+    : file_(std::move(file)), desktop_(desktop) {
     load();
 }
 
@@ -69,7 +74,9 @@ void LocalNotifications::schedule(const std::string& title, const std::string& b
     save();
 }
 
-LocalNotifications::~LocalNotifications() { reapChildren(); }
+LocalNotifications::~LocalNotifications() {
+    reapChildren();
+}
 
 // Finished notify-send runs are collected so none is left behind as a zombie; only our own
 // children are waited for.
@@ -111,8 +118,9 @@ void LocalNotifications::show(const PendingNotification& n) {
     if (!program) return;
     // An argument vector, never a shell: the texts go to the program exactly as they are.
     std::string appName = "--app-name=Hoglet";
-    std::vector<char*> argv = {const_cast<char*>("notify-send"), appName.data(), const_cast<char*>("--"),
-                               const_cast<char*>(n.title.c_str()), const_cast<char*>(n.body.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>("notify-send"),  appName.data(),
+                               const_cast<char*>("--"),           const_cast<char*>(n.title.c_str()),
+                               const_cast<char*>(n.body.c_str()), nullptr};
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, program->c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0)
@@ -126,12 +134,14 @@ void LocalNotifications::load() {
     if (!fs::exists(file_, ec)) return;
     std::ifstream in(file_);
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("notifications") || !j["notifications"].is_array()) {
+    if (j.is_discarded() || !j.is_object() || !j.contains("notifications") ||
+        !j["notifications"].is_array()) {
         // Keep the unreadable file aside for a look later instead of overwriting it.
         fs::path aside = file_;
         aside += ".bad";
         fs::rename(file_, aside, ec);
-        engine::Log::warning("notifications: " + file_.string() + " is unreadable; kept as " + aside.string());
+        engine::Log::warning("notifications: " + file_.string() + " is unreadable; kept as " +
+                             aside.string());
         return;
     }
     for (const auto& item : j["notifications"]) {

@@ -12,7 +12,8 @@ std::string text(const std::vector<engine::BridgeValue>& args, size_t i) {
 }
 }  // namespace
 
-engine::BridgeValue NativeDialog::call(const std::string& method, const std::vector<engine::BridgeValue>& args) {
+engine::BridgeValue NativeDialog::call(const std::string& method,
+                                       const std::vector<engine::BridgeValue>& args) {
     if (method == "SetLabel") {
         labels_ = {text(args, 0), text(args, 1), text(args, 2)};
         ++setLabelCount_;

@@ -94,14 +94,18 @@ PublisherSdk::PublisherSdk(const engine::Settings& settings, fs::path dataDir, A
 
 PublisherSdk::~PublisherSdk() = default;
 
-void PublisherSdk::attach(engine::World& world) { world_ = &world; }
+void PublisherSdk::attach(engine::World& world) {
+    world_ = &world;
+}
 
-engine::BridgeValue PublisherSdk::call(const std::string& method, const std::vector<engine::BridgeValue>& args) {
+engine::BridgeValue PublisherSdk::call(const std::string& method,
+                                       const std::vector<engine::BridgeValue>& args) {
     calls_.push_back({method, args});
     return handle(method, args);
 }
 
-engine::BridgeValue PublisherSdk::handle(const std::string& method, const std::vector<engine::BridgeValue>& args) {
+engine::BridgeValue PublisherSdk::handle(const std::string& method,
+                                         const std::vector<engine::BridgeValue>& args) {
     const std::string a0 = textArg(args, 0);
     if (method == "isAdReady") return isAdReady(a0);
     if (method == "openAd") return openAd(a0), engine::BridgeValue{};
@@ -112,7 +116,8 @@ engine::BridgeValue PublisherSdk::handle(const std::string& method, const std::v
     }
     if (method == "initGameConfig") {
         if (world_)
-            world_->postMessage("CoreManager", "GetGameConfigCallBack", settings_.getString("sdk.configResult", "0"));
+            world_->postMessage("CoreManager", "GetGameConfigCallBack",
+                                settings_.getString("sdk.configResult", "0"));
         return {};
     }
     if (method == "getConfigValue") return configText("sdk.config", {{"jg", "40"}, {"hthd", "5"}}, a0);
@@ -131,7 +136,8 @@ engine::BridgeValue PublisherSdk::handle(const std::string& method, const std::v
         return {};
     }
     if (method == "showToast") return showToast(a0), engine::BridgeValue{};
-    if (method == "TJCustomEvent" || method == "startLevel" || method == "finishLevel" || method == "failLevel") {
+    if (method == "TJCustomEvent" || method == "startLevel" || method == "finishLevel" ||
+        method == "failLevel") {
         PublisherEvent event;
         event.method = method;
         for (const auto& arg : args) {
@@ -184,23 +190,26 @@ void PublisherSdk::openAd(const std::string& placement) {
     if (outcome == "failed") return answerAd(placement, 1);
     if (ad_) {
         // One full-screen ad at a time: a second one fails to play.
-        engine::Log::warning("publisher SDK stand-in: " + placement + " asked while " + ad_->placement + " is up");
+        engine::Log::warning("publisher SDK stand-in: " + placement + " asked while " + ad_->placement +
+                             " is up");
         return answerAd(placement, 1);
     }
 
     bool rewarded = false;
     if (const json* list = settings_.find("ads.rewardedPlacements"); list && list->is_array()) {
-        for (const auto& p : *list) rewarded = rewarded || (p.is_string() && p.get<std::string>() == placement);
+        for (const auto& p : *list)
+            rewarded = rewarded || (p.is_string() && p.get<std::string>() == placement);
     } else {
         rewarded = placement == "game_win";
     }
     engine::Object& root = OverlayUi::root(*world_, "SdkAdOverlay", kSdkAdOrder);
     OverlayUi::dim(*world_, root, 0.7f);
     engine::Rect card{30, 120, 480, 720};
-    OverlayUi::image(*world_, root, "card", rewarded ? "Sprites/Ads/rewarded" : "Sprites/Ads/interstitial", card);
+    OverlayUi::image(*world_, root, "card", rewarded ? "Sprites/Ads/rewarded" : "Sprites/Ads/interstitial",
+                     card);
     std::weak_ptr<int> alive = alive_;
-    OverlayUi::button(*world_, root, "close", "Sprites/UI/icon_close", {card.x + card.w - 72, card.y + 8, 64, 64}, "",
-                      [this, alive] {
+    OverlayUi::button(*world_, root, "close", "Sprites/UI/icon_close",
+                      {card.x + card.w - 72, card.y + 8, 64, 64}, "", [this, alive] {
                           if (!alive.expired()) closeFullScreen(true);
                       });
     ad_ = FullScreenAd{placement, root.handle(), world_->time().realtimeSinceStartup};
@@ -209,8 +218,12 @@ void PublisherSdk::openAd(const std::string& placement) {
 
 void PublisherSdk::answerAd(const std::string& placement, int adResult) {
     if (!world_) return;
-    json param = {{"palatformName", "hoglet-standin"}, {"adName", placement}, {"adResult", adResult},
-                  {"msg", adResult == 0 ? "closed" : adResult == 1 ? "failed" : "not ready"}};
+    json param = {{"palatformName", "hoglet-standin"},
+                  {"adName", placement},
+                  {"adResult", adResult},
+                  {"msg", adResult == 0   ? "closed"
+                          : adResult == 1 ? "failed"
+                                          : "not ready"}};
     world_->postMessage("ADManager", "VideoCallBack", param.dump());
 }
 
@@ -233,7 +246,9 @@ std::optional<std::string> PublisherSdk::shownAd() const {
     return std::nullopt;
 }
 
-bool PublisherSdk::bannerShown() const { return static_cast<bool>(banner_); }
+bool PublisherSdk::bannerShown() const {
+    return static_cast<bool>(banner_);
+}
 
 void PublisherSdk::closeAd(const std::string& placement) {
     if (placement == "banner") return closeOverlay(banner_);
@@ -253,8 +268,8 @@ void PublisherSdk::openYsAd(const std::string& placement, int w, int h, int x, i
     engine::Rect rect{x * sx, y * sy, w * sx, h * sy};
     if (auto it = cards_.find(placement); it != cards_.end()) closeOverlay(it->second);
     engine::Object& root = OverlayUi::root(*world_, "SdkCard_" + placement, kSdkCardsOrder);
-    OverlayUi::image(*world_, root, "card", placement == "mini_video" ? "Sprites/Ads/promo" : "Sprites/Ads/native",
-                     rect, false);
+    OverlayUi::image(*world_, root, "card",
+                     placement == "mini_video" ? "Sprites/Ads/promo" : "Sprites/Ads/native", rect, false);
     cards_[placement] = root.handle();
 }
 
@@ -281,7 +296,8 @@ void PublisherSdk::showToast(const std::string& text) {
     engine::Rect r{70, 760, 400, 72};
     OverlayUi::image(*world_, root, "toast", "Sprites/UI/toast", r, false);
     OverlayUi::label(*world_, root, "text", text, r, 24);
-    toastViews_.push_back({root.handle(), world_->time().realtimeSinceStartup + settings_.getDouble("sdk.toastSeconds", 2)});
+    toastViews_.push_back(
+        {root.handle(), world_->time().realtimeSinceStartup + settings_.getDouble("sdk.toastSeconds", 2)});
 }
 
 // --- permissions ---
@@ -350,7 +366,9 @@ void PublisherSdk::answerPermissions(const std::vector<std::string>& names, bool
     world_->postMessage("CoreManager", "RequestPermissionsCallBack", answer.dump());
 }
 
-bool PublisherSdk::permissionPromptShown() const { return static_cast<bool>(permissionPrompt_); }
+bool PublisherSdk::permissionPromptShown() const {
+    return static_cast<bool>(permissionPrompt_);
+}
 
 void PublisherSdk::loadState() {
     std::error_code ec;
@@ -386,18 +404,22 @@ void PublisherSdk::openExitGame() {
     OverlayUi::image(*world_, root, "panel", "Sprites/UI/panel_small", {30, 320, 480, 320});
     OverlayUi::label(*world_, root, "text", "Leave the game?\n确定退出游戏吗？", {60, 350, 420, 160}, 26);
     std::weak_ptr<int> alive = alive_;
-    OverlayUi::button(*world_, root, "close", "Sprites/UI/button", {60, 540, 190, 72}, "Cancel 取消", [this, alive] {
-        if (!alive.expired()) closeOverlay(exitDialog_);
-    });
-    OverlayUi::button(*world_, root, "exit", "Sprites/UI/button", {290, 540, 190, 72}, "Exit 退出", [this, alive] {
-        if (alive.expired()) return;
-        closeOverlay(exitDialog_);
-        if (world_) world_->requestQuit();
-    });
+    OverlayUi::button(*world_, root, "close", "Sprites/UI/button", {60, 540, 190, 72}, "Cancel 取消",
+                      [this, alive] {
+                          if (!alive.expired()) closeOverlay(exitDialog_);
+                      });
+    OverlayUi::button(*world_, root, "exit", "Sprites/UI/button", {290, 540, 190, 72}, "Exit 退出",
+                      [this, alive] {
+                          if (alive.expired()) return;
+                          closeOverlay(exitDialog_);
+                          if (world_) world_->requestQuit();
+                      });
     exitDialog_ = root.handle();
 }
 
-bool PublisherSdk::exitDialogShown() const { return static_cast<bool>(exitDialog_); }
+bool PublisherSdk::exitDialogShown() const {
+    return static_cast<bool>(exitDialog_);
+}
 
 void PublisherSdk::showDebugDialog() {
     if (!world_ || debugDialog_) return;
@@ -417,21 +439,24 @@ void PublisherSdk::showDebugDialog() {
     OverlayUi::image(*world_, root, "panel", "Sprites/UI/panel", {30, 160, 480, 640});
     OverlayUi::label(*world_, root, "switches", text, {60, 190, 420, 480}, 22);
     std::weak_ptr<int> alive = alive_;
-    OverlayUi::button(*world_, root, "close", "Sprites/UI/button", {175, 690, 190, 72}, "Close 关闭", [this, alive] {
-        if (!alive.expired()) closeOverlay(debugDialog_);
-    });
+    OverlayUi::button(*world_, root, "close", "Sprites/UI/button", {175, 690, 190, 72}, "Close 关闭",
+                      [this, alive] {
+                          if (!alive.expired()) closeOverlay(debugDialog_);
+                      });
     debugDialog_ = root.handle();
 }
 
-bool PublisherSdk::debugDialogShown() const { return static_cast<bool>(debugDialog_); }
+bool PublisherSdk::debugDialogShown() const {
+    return static_cast<bool>(debugDialog_);
+}
 
 void PublisherSdk::openPage(const std::string& file) {
     if (!world_) return;
     std::error_code ec;
     fs::path page = fs::absolute(world_->resources().root() / "Pages" / file, ec);
     if (ec || !fs::is_regular_file(page, ec)) {
-        engine::Log::error("publisher SDK stand-in: the page " + (world_->resources().root() / "Pages" / file).string() +
-                           " is missing");
+        engine::Log::error("publisher SDK stand-in: the page " +
+                           (world_->resources().root() / "Pages" / file).string() + " is missing");
         return;
     }
     world_->browser().open("file://" + page.string());
@@ -463,7 +488,8 @@ std::vector<std::string> PublisherSdk::takeToasts() {
 }
 
 void PublisherSdk::closeOverlay(engine::Handle<engine::Object>& root) {
-    if (engine::Object* object = root.get(); object && world_ && !object->destroyPending()) world_->destroy(*object);
+    if (engine::Object* object = root.get(); object && world_ && !object->destroyPending())
+        world_->destroy(*object);
     root.reset();
 }
 

@@ -26,7 +26,8 @@ public:
         engine::Log::warning("native bridge stand-in: no class \"" + className + "\" (" + method + ")");
         return {};
     }
-    engine::BridgeValue callActivity(const std::string& method, const std::vector<engine::BridgeValue>& args) override {
+    engine::BridgeValue callActivity(const std::string& method,
+                                     const std::vector<engine::BridgeValue>& args) override {
         return owner_.activity().call(method, args);
     }
 
@@ -54,11 +55,17 @@ StandIns::~StandIns() {
     if (g_current == this) g_current = nullptr;
 }
 
-StandIns* StandIns::current() { return g_current; }
+StandIns* StandIns::current() {
+    return g_current;
+}
 
-engine::NativeBridge& StandIns::bridge() { return *bridge_; }
+engine::NativeBridge& StandIns::bridge() {
+    return *bridge_;
+}
 
-void StandIns::attach(engine::World& world) { sdk_->attach(world); }
+void StandIns::attach(engine::World& world) {
+    sdk_->attach(world);
+}
 
 void StandIns::frame(engine::World& world) {
     sdk_->frame(world);

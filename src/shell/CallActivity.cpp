@@ -13,16 +13,22 @@ bool inEditor() {
     engine::World* world = engine::World::current();
     return world && world->device().isEditor();
 }
-bool activitySwitch(const char* method) { return Kel::AndroidBridge::CallActivity<bool>(method); }
+bool activitySwitch(const char* method) {
+    return Kel::AndroidBridge::CallActivity<bool>(method);
+}
 std::string fenlo(const std::string& key) {
     Kel::CoreManager* core = Kel::CoreManager::Instance();
     return core ? core->getConfigFenloValue(key) : std::string();
 }
 }  // namespace
 
-bool CallActivity::DebugMenu() { return inEditor() ? RYDebug::Instance()->IsMenu() : activitySwitch("ISDEBGMENU"); }
+bool CallActivity::DebugMenu() {
+    return inEditor() ? RYDebug::Instance()->IsMenu() : activitySwitch("ISDEBGMENU");
+}
 
-bool CallActivity::IsPingCe() { return inEditor() ? RYDebug::Instance()->IsPingce() : activitySwitch("IsPingCe"); }
+bool CallActivity::IsPingCe() {
+    return inEditor() ? RYDebug::Instance()->IsPingce() : activitySwitch("IsPingCe");
+}
 
 bool CallActivity::AdVideo() {
     engine::World* world = engine::World::current();
@@ -38,7 +44,9 @@ bool CallActivity::IsAdDebug() {
     return IsPingCe();
 }
 
-bool CallActivity::GetOppoAd() { return inEditor() ? true : activitySwitch("GETDRIVINGAD"); }
+bool CallActivity::GetOppoAd() {
+    return inEditor() ? true : activitySwitch("GETDRIVINGAD");
+}
 
 std::string CallActivity::GetEmial() {
     if (activitySwitch("GetEmailVivo")) return "客服邮箱:" + fenlo("Email");

@@ -29,12 +29,17 @@ RYDebug* RYDebug::Instance() {
         engine::Log::error("RYDebug: the resource \"RYDebug\" is not a JSON object");
         return instance_.get();
     }
-    if (auto it = j.find("_IsPingce"); it != j.end() && it->is_boolean()) instance_->_IsPingce = it->get<bool>();
+    if (auto it = j.find("_IsPingce"); it != j.end() && it->is_boolean())
+        instance_->_IsPingce = it->get<bool>();
     if (auto it = j.find("_IsMenu"); it != j.end() && it->is_boolean()) instance_->_IsMenu = it->get<bool>();
     return instance_.get();
 }
 
-bool RYDebug::IsPingce() const { return inEditor() && _IsPingce; }
-bool RYDebug::IsMenu() const { return inEditor() && _IsMenu; }
+bool RYDebug::IsPingce() const {
+    return inEditor() && _IsPingce;
+}
+bool RYDebug::IsMenu() const {
+    return inEditor() && _IsMenu;
+}
 
 }  // namespace DAVAVUD

@@ -4,7 +4,9 @@
 #include "shell/kel/TjManager.h"
 
 namespace {
-Kel::TjManager* tj() { return Kel::TjManager::Instance(); }
+Kel::TjManager* tj() {
+    return Kel::TjManager::Instance();
+}
 }  // namespace
 
 void TJ::App_loading_show() {

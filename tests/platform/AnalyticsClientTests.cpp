@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <set>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "engine/CurlHttp.h"
@@ -86,7 +86,8 @@ TEST(AnalyticsClient, EachReportedScreenIsThreeHitsWithAKeptClientId) {
         // The web client runs requests side by side, so the server may see them in any order; the
         // order they were sent in is the record's.
         std::multiset<std::string> kinds;
-        for (const auto& hit : server.hits) kinds.insert(hit.count("sc") ? hit.at("sc") : "view:" + hit.at("cd"));
+        for (const auto& hit : server.hits)
+            kinds.insert(hit.count("sc") ? hit.at("sc") : "view:" + hit.at("cd"));
         EXPECT_EQ(kinds, (std::multiset<std::string>{"start", "view:/Button/water", "end"}));
         const auto& sent = w.standIns->analytics().hits;
         ASSERT_EQ(sent.size(), 3u);
@@ -107,8 +108,8 @@ TEST(AnalyticsClient, WithoutATrackingIdNothingIsSent) {
     engine::ScopedLogSilencer quiet;
     CollectServer server;
     engine::CurlHttp http;
-    StandInWorld w(json{{"analytics", {{"endpoint", server.endpoint()}}}}, freshTempDir("analytics-off"), 540, 960,
-                   &http);
+    StandInWorld w(json{{"analytics", {{"endpoint", server.endpoint()}}}}, freshTempDir("analytics-off"), 540,
+                   960, &http);
     auto client = platform::AnalyticsClient::create("", "Hoglet", "1.4");
     client->sessionStart();
     client->appView("/Boot/Day1");
@@ -117,6 +118,7 @@ TEST(AnalyticsClient, WithoutATrackingIdNothingIsSent) {
     drain(w, http);
     EXPECT_EQ(server.count(), 0u);
     EXPECT_TRUE(w.standIns->analytics().hits.empty());
-    EXPECT_EQ(w.standIns->analytics().screens, (std::vector<std::string>{"/Boot/Day1"})) << "still recorded for the dump";
+    EXPECT_EQ(w.standIns->analytics().screens, (std::vector<std::string>{"/Boot/Day1"}))
+        << "still recorded for the dump";
     EXPECT_FALSE(std::filesystem::exists(w.dataDir / "analytics-client-id"));
 }

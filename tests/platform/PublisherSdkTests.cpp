@@ -48,9 +48,17 @@ TEST(PublisherSdk, AdsFollowTheirConfiguredReadinessAndOutcome) {
     const std::vector<AdCase> cases = {
         {"defaults", json::object(), "level_win", true, ADResult::Success},
         {"failed", {{"ads", {{"outcome.level_win", "failed"}}}}, "level_win", false, ADResult::Failed},
-        {"notready outcome", {{"ads", {{"outcome.level_fail", "notready"}}}}, "level_fail", false, ADResult::NotReady},
+        {"notready outcome",
+         {{"ads", {{"outcome.level_fail", "notready"}}}},
+         "level_fail",
+         false,
+         ADResult::NotReady},
         {"not ready", {{"ads", {{"ready.game_win", false}}}}, "game_win", false, ADResult::NotReady},
-        {"other placement unaffected", {{"ads", {{"ready.game_win", false}}}}, "level_win", true, ADResult::Success},
+        {"other placement unaffected",
+         {{"ads", {{"ready.game_win", false}}}},
+         "level_win",
+         true,
+         ADResult::Success},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,8 +110,9 @@ TEST(PublisherSdk, FullScreenAdClosesByItsButtonOrByItselfAndBannerAndCardsAreDr
         if (r == ADResult::Success) names.push_back(p->adName);
     });
     w.step();
-    EXPECT_EQ(w.world->findObject("SdkAdOverlay")->findDescendant("card")->getComponent<engine::Image>()->sprite,
-              "Sprites/Ads/interstitial");
+    EXPECT_EQ(
+        w.world->findObject("SdkAdOverlay")->findDescendant("card")->getComponent<engine::Image>()->sprite,
+        "Sprites/Ads/interstitial");
     w.step(60 * 2);
     EXPECT_TRUE(w.sdk().shownAd());
     w.step(61);
@@ -161,8 +170,8 @@ TEST(PublisherSdk, StoragePermissionIsAskedOnceAndRememberedAcrossRuns) {
         EXPECT_EQ(w.sdk().rememberedPermission(storage), "granted");
         EXPECT_TRUE(Kel::CoreManager::Instance()->GrantedPermission(storage));
         std::vector<bool> answers;
-        Kel::CoreManager::Instance()->RequestPermission({storage},
-                                                        [&](bool g, const Kel::Permission&) { answers.push_back(g); });
+        Kel::CoreManager::Instance()->RequestPermission(
+            {storage}, [&](bool g, const Kel::Permission&) { answers.push_back(g); });
         w.step(2);
         EXPECT_EQ(answers, (std::vector<bool>{true})) << "answered from memory without a prompt";
         EXPECT_FALSE(w.sdk().permissionPromptShown());
@@ -175,8 +184,8 @@ TEST(PublisherSdk, PermissionSettingDecidesWithoutAPromptAndDenyIsRemembered) {
     for (std::string mode : {"granted", "denied"}) {
         StandInWorld w(json{{"permissions", {{"storage", mode}}}});
         std::vector<bool> answers;
-        Kel::CoreManager::Instance()->RequestPermission({storage},
-                                                        [&](bool g, const Kel::Permission&) { answers.push_back(g); });
+        Kel::CoreManager::Instance()->RequestPermission(
+            {storage}, [&](bool g, const Kel::Permission&) { answers.push_back(g); });
         w.step();
         EXPECT_FALSE(w.sdk().permissionPromptShown());
         EXPECT_EQ(answers, (std::vector<bool>{mode == "granted"}));
@@ -185,8 +194,8 @@ TEST(PublisherSdk, PermissionSettingDecidesWithoutAPromptAndDenyIsRemembered) {
     StandInWorld w;
     std::vector<bool> answers;
     auto ask = [&] {
-        Kel::CoreManager::Instance()->RequestPermission({storage},
-                                                        [&](bool g, const Kel::Permission&) { answers.push_back(g); });
+        Kel::CoreManager::Instance()->RequestPermission(
+            {storage}, [&](bool g, const Kel::Permission&) { answers.push_back(g); });
         w.step();
     };
     ask();
@@ -220,10 +229,10 @@ TEST(PublisherSdk, ConfigurationSwitchesAndContactValuesComeFromSettings) {
     }
     {
         StandInWorld w(json{{"sdk",
-                         {{"config", {{"jg", 90}}},
-                          {"configResult", "1"},
-                          {"customSwitches", {{"vlogo", "0"}}},
-                          {"supportExit", true}}}});
+                             {{"config", {{"jg", 90}}},
+                              {"configResult", "1"},
+                              {"customSwitches", {{"vlogo", "0"}}},
+                              {"supportExit", true}}}});
         auto* core = Kel::CoreManager::Instance();
         EXPECT_EQ(core->GetConfigValue("jg"), "90");
         EXPECT_EQ(core->GetConfigValue("hthd"), "") << "a configured table replaces the default one";
@@ -243,7 +252,8 @@ TEST(PublisherSdk, DialogsToastsPagesAndExit) {
     Kel::CoreManager::Instance()->ShowYXDebugDialog();
     w.step();
     EXPECT_EQ(openPanels(*w.world), (std::vector<std::string>{"sdkdebug"}));
-    std::string listed = w.world->findObject("SdkDebugDialog")->findDescendant("switches")->getComponent<engine::Text>()->text;
+    std::string listed =
+        w.world->findObject("SdkDebugDialog")->findDescendant("switches")->getComponent<engine::Text>()->text;
     EXPECT_NE(listed.find("review mode (IsPingCe): on"), std::string::npos) << listed;
     buttonIn(*w.world, "sdkdebug", "close")->click();
     w.step();
@@ -297,6 +307,7 @@ TEST(PublisherSdk, EventsAreAppendedToTheLogAsJsonLines) {
 
     auto calls = w.sdk().takeCalls();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[1].toJson(), (json{{"method", "TJCustomEvent"}, {"args", {"ad_video_ready", {{"ad_pos", "game_win"}}}}}));
+    EXPECT_EQ(calls[1].toJson(),
+              (json{{"method", "TJCustomEvent"}, {"args", {"ad_video_ready", {{"ad_pos", "game_win"}}}}}));
     EXPECT_TRUE(w.sdk().takeCalls().empty());
 }

@@ -27,7 +27,8 @@ void registerShellCommands(ScriptRunner& r) {
     // key NAME: the key is released in the next frame, which runs.
     r.addCommand("key", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
         std::string name = c.arg(0, "key name (escape, b, n)");
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char ch) { return std::tolower(ch); });
         engine::Key key;
         if (name == "escape" || name == "back")
             key = engine::Key::Escape;
@@ -63,7 +64,8 @@ void registerShellCommands(ScriptRunner& r) {
             list.push_back({{"title", n.title}, {"body", n.body}, {"delay", n.delaySeconds}});
         return list;
     });
-    r.addDumpField("analytics", [](GameApp& app) { return nlohmann::json(standIns(app).analytics().screens); });
+    r.addDumpField("analytics",
+                   [](GameApp& app) { return nlohmann::json(standIns(app).analytics().screens); });
     r.addDumpField("events", [](GameApp& app) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& e : standIns(app).sdk().events()) list.push_back(e.toJson());

@@ -13,7 +13,9 @@
 namespace Kel {
 
 namespace {
-bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
+bool blank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
 
 // Numbers in log lines as the SDK's own logs print them: whole numbers without a fraction.
 std::string num(double v) {
@@ -38,7 +40,9 @@ ADManager::ADManager() {
     onMessage("AdStart", [this](const std::string& text) { AdStart(text); });
 }
 
-std::unique_ptr<ADBase> ADManager::CreatePlatform() { return std::make_unique<ADAndroid>(); }
+std::unique_ptr<ADBase> ADManager::CreatePlatform() {
+    return std::make_unique<ADAndroid>();
+}
 
 void ADManager::init() {
     if (!mInterface) {
@@ -99,7 +103,9 @@ void ADManager::VideoCallBack(const std::string& param) {
         }
         p = std::move(*parsed);
     }
-    ADResult result = p.adResult == 0 ? ADResult::Success : p.adResult == 1 ? ADResult::Failed : ADResult::NotReady;
+    ADResult result = p.adResult == 0   ? ADResult::Success
+                      : p.adResult == 1 ? ADResult::Failed
+                                        : ADResult::NotReady;
     auto it = callFunDt.find(p.adName);
     if (it == callFunDt.end()) return;
     Extend::Sound::SoundOpen();
@@ -160,9 +166,9 @@ void ADManager::OpenYsAd(const engine::UIRect& rect, const std::string& adName) 
     auto h = static_cast<int32_t>(height * sy);
     auto px = static_cast<int32_t>(x * sx);
     auto py = static_cast<int32_t>(y * sy);
-    engine::Log::debug("openYsAd: w: " + std::to_string(w) + "  h:" + std::to_string(h) + "  x:" +
-                       std::to_string(px) + "  y:" + std::to_string(py) + ", " + std::to_string(screenW) + "," +
-                       std::to_string(screenH));
+    engine::Log::debug("openYsAd: w: " + std::to_string(w) + "  h:" + std::to_string(h) +
+                       "  x:" + std::to_string(px) + "  y:" + std::to_string(py) + ", " +
+                       std::to_string(screenW) + "," + std::to_string(screenH));
     platform().OpenYsAd(adName, w, h, px, py);
 }
 

@@ -6,9 +6,12 @@ namespace Kel {
 
 const char* adResultName(ADResult result) {
     switch (result) {
-        case ADResult::NotReady: return "NotReady";
-        case ADResult::Success: return "Success";
-        case ADResult::Failed: return "Failed";
+        case ADResult::NotReady:
+            return "NotReady";
+        case ADResult::Success:
+            return "Success";
+        case ADResult::Failed:
+            return "Failed";
     }
     return "NotReady";
 }
@@ -62,21 +65,22 @@ std::optional<ADParam> ADParam::fromJson(const std::string& text, std::string* w
 }
 
 std::string ADParam::toJson() const {
-    nlohmann::json j = {{"palatformName", palatformName},
-                        {"msg", msg},
-                        {"adName", adName},
-                        {"adType", adType},
-                        {"adSourceType", adSourceType},
-                        {"adResult", adResult},
-                        {"code", code},
-                        {"ecpm", ecpm},
-                        {"isPlayAgain", isPlayAgain},
-                        {"rewardStatus", rewardStatus},
-                        {"tradeId", tradeId},
-                        {"sid", sid},
-                        {"openType", openType},
-                        {"status", status},
-                        {"error", {{"errMsg", error.errMsg}, {"errCode", error.errCode}, {"err_code", error.err_code}}}};
+    nlohmann::json j = {
+        {"palatformName", palatformName},
+        {"msg", msg},
+        {"adName", adName},
+        {"adType", adType},
+        {"adSourceType", adSourceType},
+        {"adResult", adResult},
+        {"code", code},
+        {"ecpm", ecpm},
+        {"isPlayAgain", isPlayAgain},
+        {"rewardStatus", rewardStatus},
+        {"tradeId", tradeId},
+        {"sid", sid},
+        {"openType", openType},
+        {"status", status},
+        {"error", {{"errMsg", error.errMsg}, {"errCode", error.errCode}, {"err_code", error.err_code}}}};
     return j.dump();
 }
 

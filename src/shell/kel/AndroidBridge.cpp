@@ -40,7 +40,8 @@ void AndroidBridge::OnSingletonInit() {
     }
 }
 
-engine::BridgeValue AndroidBridge::call(const std::string& funName, const std::vector<engine::BridgeValue>& args) {
+engine::BridgeValue AndroidBridge::call(const std::string& funName,
+                                        const std::vector<engine::BridgeValue>& args) {
     if (androidBridgeClass_) return world_->bridge().callStatic(*androidBridgeClass_, funName, args);
     return world_->bridge().callActivity(funName, args);
 }

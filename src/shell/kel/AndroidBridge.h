@@ -32,7 +32,9 @@ public:
 
     // An SDK operation: the bridge class's static method, else the activity's method.
     void CallFun(const std::string& funName) { call(funName, {}); }
-    void CallFun(const std::string& funName, const std::vector<engine::BridgeValue>& args) { call(funName, args); }
+    void CallFun(const std::string& funName, const std::vector<engine::BridgeValue>& args) {
+        call(funName, args);
+    }
     template <class T>
     T CallFun(const std::string& funName, const std::vector<engine::BridgeValue>& args = {}) {
         return as<T>(call(funName, args));
@@ -77,7 +79,8 @@ public:
 
 private:
     engine::BridgeValue call(const std::string& funName, const std::vector<engine::BridgeValue>& args);
-    engine::BridgeValue callActivity(const std::string& funName, const std::vector<engine::BridgeValue>& args);
+    engine::BridgeValue callActivity(const std::string& funName,
+                                     const std::vector<engine::BridgeValue>& args);
 
     engine::World* world_ = nullptr;
     std::weak_ptr<int> worldLife_;

@@ -6,15 +6,20 @@
 namespace Kel {
 
 namespace {
-bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
+bool blank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
 }  // namespace
 
 CoreManager::CoreManager() {
     onMessage("GetGameConfigCallBack", [this](const std::string& text) { GetGameConfigCallBack(text); });
-    onMessage("RequestPermissionsCallBack", [this](const std::string& text) { RequestPermissionsCallBack(text); });
+    onMessage("RequestPermissionsCallBack",
+              [this](const std::string& text) { RequestPermissionsCallBack(text); });
 }
 
-std::unique_ptr<CoreBase> CoreManager::CreatePlatform() { return std::make_unique<CoreAndroid>(); }
+std::unique_ptr<CoreBase> CoreManager::CreatePlatform() {
+    return std::make_unique<CoreAndroid>();
+}
 
 void CoreManager::init() {
     if (!mInterface) {
@@ -23,14 +28,30 @@ void CoreManager::init() {
     }
 }
 
-void CoreManager::InitGameConfig(int32_t version) { platform().InitGameConfig(version); }
-std::string CoreManager::GetConfigValue(const std::string& key) { return platform().GetConfigValue(key); }
-std::string CoreManager::GetCustomSwitch(const std::string& key) { return platform().GetCustomSwitch(key); }
-std::string CoreManager::getConfigFenloValue(const std::string& key) { return platform().getConfigFenloValue(key); }
-void CoreManager::OpenPrivacyPolicy() { platform().OpenPrivacyPolicy(); }
-void CoreManager::OpenUserAgreementByWeb() { platform().OpenUserAgreementByWeb(); }
-void CoreManager::ShowYXDebugDialog() { platform().ShowYXDebugDialog(); }
-bool CoreManager::GrantedPermission(const std::string& per) { return platform().GrantedPermission(per); }
+void CoreManager::InitGameConfig(int32_t version) {
+    platform().InitGameConfig(version);
+}
+std::string CoreManager::GetConfigValue(const std::string& key) {
+    return platform().GetConfigValue(key);
+}
+std::string CoreManager::GetCustomSwitch(const std::string& key) {
+    return platform().GetCustomSwitch(key);
+}
+std::string CoreManager::getConfigFenloValue(const std::string& key) {
+    return platform().getConfigFenloValue(key);
+}
+void CoreManager::OpenPrivacyPolicy() {
+    platform().OpenPrivacyPolicy();
+}
+void CoreManager::OpenUserAgreementByWeb() {
+    platform().OpenUserAgreementByWeb();
+}
+void CoreManager::ShowYXDebugDialog() {
+    platform().ShowYXDebugDialog();
+}
+bool CoreManager::GrantedPermission(const std::string& per) {
+    return platform().GrantedPermission(per);
+}
 
 void CoreManager::RequestPermission(const std::vector<std::string>& per, PermissionCallback func) {
     std::string joined;

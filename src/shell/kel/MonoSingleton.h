@@ -34,7 +34,8 @@ std::string shortClassName() {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && demangled ? std::string(demangled.get()) : std::string(typeid(T).name());
+    std::string name =
+        status == 0 && demangled ? std::string(demangled.get()) : std::string(typeid(T).name());
     auto colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }

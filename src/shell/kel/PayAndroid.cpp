@@ -4,7 +4,11 @@
 
 namespace Kel {
 
-bool PayAndroid::IsSupportExit() { return AndroidBridge::Call<bool>("isSupportExit"); }
-void PayAndroid::OpenExitGame() { AndroidBridge::Call("openExitGame"); }
+bool PayAndroid::IsSupportExit() {
+    return AndroidBridge::Call<bool>("isSupportExit");
+}
+void PayAndroid::OpenExitGame() {
+    AndroidBridge::Call("openExitGame");
+}
 
 }  // namespace Kel

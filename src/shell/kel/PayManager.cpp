@@ -4,7 +4,9 @@
 
 namespace Kel {
 
-std::unique_ptr<PayBase> PayManager::CreatePlatform() { return std::make_unique<PayAndroid>(); }
+std::unique_ptr<PayBase> PayManager::CreatePlatform() {
+    return std::make_unique<PayAndroid>();
+}
 
 void PayManager::init() {
     if (!mInterface) {
@@ -13,7 +15,11 @@ void PayManager::init() {
     }
 }
 
-bool PayManager::IsSupportExit() { return platform().IsSupportExit(); }
-void PayManager::OpenExitGame() { platform().OpenExitGame(); }
+bool PayManager::IsSupportExit() {
+    return platform().IsSupportExit();
+}
+void PayManager::OpenExitGame() {
+    platform().OpenExitGame();
+}
 
 }  // namespace Kel

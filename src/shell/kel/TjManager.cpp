@@ -4,7 +4,9 @@
 
 namespace Kel {
 
-std::unique_ptr<TjBase> TjManager::CreatePlatform() { return std::make_unique<TjAndroid>(); }
+std::unique_ptr<TjBase> TjManager::CreatePlatform() {
+    return std::make_unique<TjAndroid>();
+}
 
 void TjManager::init() {
     if (!mInterface) {
@@ -13,14 +15,20 @@ void TjManager::init() {
     }
 }
 
-void TjManager::TJCustomEvent(const std::string& eventId) { platform().TJCustomEvent(eventId); }
+void TjManager::TJCustomEvent(const std::string& eventId) {
+    platform().TJCustomEvent(eventId);
+}
 void TjManager::TJCustomEvent(const std::string& eventId, const EventAttributes& attributes) {
     platform().TJCustomEvent(eventId, attributes);
 }
-void TjManager::StartLevel(const std::string& level) { platform().StartLevel(level); }
+void TjManager::StartLevel(const std::string& level) {
+    platform().StartLevel(level);
+}
 void TjManager::FinishLevel(const std::string& level, const std::string& score) {
     platform().FinishLevel(level, score);
 }
-void TjManager::FailLevel(const std::string& level, const std::string& score) { platform().FailLevel(level, score); }
+void TjManager::FailLevel(const std::string& level, const std::string& score) {
+    platform().FailLevel(level, score);
+}
 
 }  // namespace Kel

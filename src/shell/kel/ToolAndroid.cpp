@@ -4,7 +4,11 @@
 
 namespace Kel {
 
-void ToolAndroid::ApplicationExit() { AndroidBridge::Call("applicationExit"); }
-void ToolAndroid::ShowToast(const std::string& str) { AndroidBridge::Call("showToast", {str}); }
+void ToolAndroid::ApplicationExit() {
+    AndroidBridge::Call("applicationExit");
+}
+void ToolAndroid::ShowToast(const std::string& str) {
+    AndroidBridge::Call("showToast", {str});
+}
 
 }  // namespace Kel

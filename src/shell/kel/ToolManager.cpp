@@ -4,7 +4,9 @@
 
 namespace Kel {
 
-std::unique_ptr<ToolBase> ToolManager::CreatePlatform() { return std::make_unique<ToolAndroid>(); }
+std::unique_ptr<ToolBase> ToolManager::CreatePlatform() {
+    return std::make_unique<ToolAndroid>();
+}
 
 void ToolManager::init() {
     if (!mInterface) {
@@ -13,7 +15,11 @@ void ToolManager::init() {
     }
 }
 
-void ToolManager::ApplicationExit() { platform().ApplicationExit(); }
-void ToolManager::ShowToast(const std::string& str) { platform().ShowToast(str); }
+void ToolManager::ApplicationExit() {
+    platform().ApplicationExit();
+}
+void ToolManager::ShowToast(const std::string& str) {
+    platform().ShowToast(str);
+}
 
 }  // namespace Kel
