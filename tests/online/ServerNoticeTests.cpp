@@ -1,0 +1,196 @@
+// Server notices against a real HTTP server on loopback: the request, picking and remembering the
+// notice, the dialog's two layouts and its picture, the OK button's link, and the failure paths.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/Log.h"
+#include "engine/NullServices.h"
+#include "engine/Png.h"
+#include "engine/Prefs.h"
+#include "online/OnlineGame.h"
+#include "online/ServerNotice.h"
+#include "online/ServerNoticeDialog.h"
+
+namespace {
+
+const std::string kQuery = "?appid=hoglet&osname=android&version=1.4";
+
+// Runs one check and answers what it called back.
+std::optional<bool> check(OnlineGame& game) {
+    std::optional<bool> result;
+    ServerNotice::Instance()->CheckServerNotice([&](bool shown) { result = shown; });
+    game.waitHttp();
+    return result;
+}
+
+std::vector<ServerNoticeDialog*> dialogs(OnlineGame& game) {
+    std::vector<ServerNoticeDialog*> open;
+    for (auto* d : game.fx.world().findAll<ServerNoticeDialog>())
+        if (!d->object().destroyPending()) open.push_back(d);
+    return open;
+}
+
+TEST(ServerNotice, ShowsEachNoticeOnceInOrderStartingAtLaunch) {
+    OnlineTestServer server;
+    server.answer("/", 200, R"([{"id":"1","text":"a"},{"id":"2","text":"b"}])");
+    OnlineGame game(onlineOptions(server.base()));
+    // The launch's check showed the first notice.
+    EXPECT_EQ(server.targets("/"), std::vector<std::string>{"/" + kQuery + "&lang=en"});
+    ASSERT_EQ(dialogs(game).size(), 1u);
+    EXPECT_EQ(dialogs(game)[0]->data.id, "1");
+    EXPECT_NE(game.panel("notice"), nullptr);
+    EXPECT_EQ(game.fx.prefs().getInt("serverNoticeResult_1"), 1);
+    game.click("notice", "close");
+
+    EXPECT_EQ(check(game), true);
+    ASSERT_EQ(dialogs(game).size(), 1u);
+    EXPECT_EQ(dialogs(game)[0]->data.id, "2");
+    game.click("notice", "close");
+
+    EXPECT_EQ(check(game), false);
+    EXPECT_TRUE(dialogs(game).empty());
+    EXPECT_EQ(server.targets("/").size(), 3u);
+}
+
+TEST(ServerNotice, AsksInThePlayersLanguage) {
+    OnlineTestServer server;
+    server.answer("/", 200, "[]");
+    FixtureOptions options = onlineOptions(server.base());
+    options.language = "ja";
+    OnlineGame game(std::move(options));
+    EXPECT_EQ(server.targets("/"), std::vector<std::string>{"/" + kQuery + "&lang=ja"});
+}
+
+TEST(ServerNotice, SkipsNoticesWithoutIdAndCountsOnlyMarkerOne) {
+    OnlineTestServer server;
+    server.answer("/", 200, "[]");
+    OnlineGame game(onlineOptions(server.base()));
+
+    server.answer("/", 200, R"([{"text":"no id"}])");
+    EXPECT_EQ(check(game), false);
+    EXPECT_TRUE(dialogs(game).empty());
+
+    game.fx.prefs().setInt("serverNoticeResult_3", 2);
+    game.fx.prefs().setInt("serverNoticeResult_4", 1);
+    server.answer(
+        "/", 200,
+        R"([{"text":"no id"},{"id":"4","text":"seen"},{"id":3,"text":"number id"},{"id":"3","text":"c"}])");
+    EXPECT_EQ(check(game), true);
+    ASSERT_EQ(dialogs(game).size(), 1u);
+    EXPECT_EQ(dialogs(game)[0]->data.text, "c");
+    EXPECT_EQ(game.fx.prefs().getInt("serverNoticeResult_3"), 1);
+}
+
+TEST(ServerNotice, DialogLayoutsWithAndWithoutPicture) {
+    OnlineTestServer server;
+    std::vector<uint8_t> rgba(4 * 4 * 4, 200);
+    std::vector<unsigned char> png = engine::encodePng(4, 4, rgba);
+    server.answer("/pic.png", OnlineTestServer::Answer{.body = std::string(png.begin(), png.end()),
+                                                       .contentType = "image/png"});
+    server.answer("/", 200, "[]");
+    OnlineGame game(onlineOptions(server.base()));
+    auto shown = [](engine::Component* c) { return c && c->object().activeSelf(); };
+
+    server.answer("/", 200, R"([{"id":"a","text":"text only","image_url":""}])");
+    ASSERT_EQ(check(game), true);
+    ServerNoticeDialog* d = dialogs(game).at(0);
+    EXPECT_TRUE(shown(d->bodyTextOnly.get()));
+    EXPECT_EQ(d->bodyTextOnly->text, "text only");
+    EXPECT_FALSE(shown(d->bodyTextWithImage.get()));
+    EXPECT_FALSE(shown(d->rawImage.get()));
+    game.click("notice", "close");
+
+    // No image_url at all: the picture layout, with nothing to load.
+    server.answer("/", 200, R"([{"id":"b","text":"no address"}])");
+    ASSERT_EQ(check(game), true);
+    d = dialogs(game).at(0);
+    EXPECT_TRUE(shown(d->bodyTextWithImage.get()));
+    EXPECT_EQ(d->bodyTextWithImage->text, "no address");
+    EXPECT_FALSE(shown(d->bodyTextOnly.get()));
+    EXPECT_EQ(d->rawImage->texture, nullptr);
+    game.click("notice", "close");
+
+    server.answer("/", 200,
+                  R"([{"id":"c","text":"with picture","image_url":")" + server.base() + R"(pic.png"}])");
+    ASSERT_EQ(check(game), true);
+    game.waitHttp();
+    d = dialogs(game).at(0);
+    EXPECT_TRUE(shown(d->rawImage.get()));
+    ASSERT_NE(d->rawImage->texture, nullptr);
+    EXPECT_EQ(*d->rawImage->texture, png);
+    EXPECT_EQ(d->bodyTextWithImage->text, "with picture");
+    game.click("notice", "close");
+
+    // A picture that does not load leaves the text and an empty picture area.
+    engine::ScopedLogSilencer quiet;
+    server.answer("/", 200,
+                  R"([{"id":"d","text":"broken","image_url":")" + server.base() + R"(missing.png"}])");
+    ASSERT_EQ(check(game), true);
+    game.waitHttp();
+    d = dialogs(game).at(0);
+    EXPECT_EQ(d->rawImage->texture, nullptr);
+    EXPECT_EQ(d->bodyTextWithImage->text, "broken");
+}
+
+TEST(ServerNotice, OkOpensOnlyWebLinksAndEveryButtonCloses) {
+    engine::ScopedLogSilencer quiet;
+    OnlineTestServer server;
+    server.answer("/", 200, "[]");
+    OnlineGame game(onlineOptions(server.base()));
+    struct Case {
+        std::string link, button;
+        bool opened;
+    };
+    int id = 0;
+    for (const Case& c : std::vector<Case>{{"https://example.com/campaign", "ok", true},
+                                           {"http://example.com/", "ok", true},
+                                           {"https://example.com/campaign", "close", false},
+                                           {"javascript:alert(1)", "ok", false},
+                                           {"file:///etc/passwd", "ok", false},
+                                           {"", "ok", false}}) {
+        std::string notice = std::to_string(++id);
+        server.answer("/", 200, R"([{"id":")" + notice + R"(","text":"t","link_url":")" + c.link + R"("}])");
+        ASSERT_EQ(check(game), true) << c.link;
+        size_t before = game.fx.browser().opened.size();
+        game.click("notice", c.button);
+        game.fx.step(1);
+        EXPECT_EQ(game.fx.browser().opened.size(), before + (c.opened ? 1 : 0)) << c.link << " " << c.button;
+        if (c.opened) {
+            EXPECT_EQ(game.fx.browser().opened.back(), c.link);
+        }
+        EXPECT_TRUE(dialogs(game).empty());
+        EXPECT_EQ(game.fx.prefs().getInt("serverNoticeResult_" + notice), 1);
+    }
+}
+
+TEST(ServerNotice, FailedFetchesShowNothing) {
+    engine::ScopedLogSilencer quiet;
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+    };
+    OnlineTestServer server;
+    server.answer("/", 200, "[]");
+    OnlineGame game(onlineOptions(server.base()));
+    const std::string list = R"([{"id":"9","text":"x"}])";
+    for (const Case& c : std::vector<Case>{{"error status", 500, list},
+                                           {"not JSON", 200, "maintenance"},
+                                           {"shaped but broken", 200, "[{]"},
+                                           {"single object", 200, R"({"id":"9","text":"x"})"}}) {
+        server.answer("/", c.status, c.body);
+        EXPECT_EQ(check(game), false) << c.what;
+        EXPECT_TRUE(dialogs(game).empty()) << c.what;
+        EXPECT_FALSE(game.fx.prefs().hasKey("serverNoticeResult_9")) << c.what;
+    }
+}
+
+TEST(ServerNotice, NoServerNoNotice) {
+    engine::ScopedLogSilencer quiet;
+    OnlineGame game(onlineOptions("http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/"));
+    EXPECT_EQ(check(game), false);
+    EXPECT_TRUE(dialogs(game).empty());
+}
+
+}  // namespace
