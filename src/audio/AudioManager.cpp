@@ -19,7 +19,9 @@ AudioManager* AudioManager::Instance() {
     return &manager;
 }
 
-void AudioManager::awake() { init(); }
+void AudioManager::awake() {
+    init();
+}
 
 void AudioManager::init() {
     if (initialised_) return;
@@ -53,9 +55,13 @@ bool AudioManager::loadInto(const std::string& folder, const std::string& fileNa
     return true;
 }
 
-bool AudioManager::isExistBgm(const std::string& fileName) { return loadInto("Audio/BGM/", fileName); }
+bool AudioManager::isExistBgm(const std::string& fileName) {
+    return loadInto("Audio/BGM/", fileName);
+}
 
-bool AudioManager::isExistSe(const std::string& fileName) { return loadInto("Audio/SE/", fileName); }
+bool AudioManager::isExistSe(const std::string& fileName) {
+    return loadInto("Audio/SE/", fileName);
+}
 
 engine::AudioSource* AudioManager::SubSource() const {
     for (auto& source : MusicSources)
@@ -117,7 +123,8 @@ void AudioManager::PlayBgmCrossFade(const std::string& bgmName) {
     if (!next) return;
     CurrentSource_ = engine::handleOf(next);
     next->clip = clip;
-    fadeInRoutine = startRoutine(fadeIn(CurrentSource_, fade, next->volume(), TargetVolume, fade * (1 - ratio)));
+    fadeInRoutine =
+        startRoutine(fadeIn(CurrentSource_, fade, next->volume(), TargetVolume, fade * (1 - ratio)));
 }
 
 void AudioManager::StopBgm() {
@@ -146,8 +153,8 @@ void AudioManager::PlaySe(const std::string& seName, float pitch, float volume) 
     se->playOneShot(SoundDict[seName], volume);
 }
 
-engine::Routine AudioManager::fadeIn(engine::Handle<engine::AudioSource> bgm, float timeToFade, float fromVolume,
-                                     float toVolume, float delay) {
+engine::Routine AudioManager::fadeIn(engine::Handle<engine::AudioSource> bgm, float timeToFade,
+                                     float fromVolume, float toVolume, float delay) {
     if (delay > 0) co_await engine::seconds(delay);
     double startTime = world().time().time;
     if (auto* s = bgm.get()) s->play();
@@ -166,8 +173,8 @@ engine::Routine AudioManager::fadeIn(engine::Handle<engine::AudioSource> bgm, fl
     }
 }
 
-engine::Routine AudioManager::fadeOut(engine::Handle<engine::AudioSource> bgm, float timeToFade, float fromVolume,
-                                      float toVolume) {
+engine::Routine AudioManager::fadeOut(engine::Handle<engine::AudioSource> bgm, float timeToFade,
+                                      float fromVolume, float toVolume) {
     double startTime = world().time().time;
     while (true) {
         auto* s = bgm.get();

@@ -34,16 +34,17 @@ constexpr float kPetSize = 1.2f;
 constexpr float kPetArtBox = 256;
 constexpr engine::Vec2 kMouthInArt{40, 150};
 
-engine::Object& box(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 anchor,
-                    engine::Vec2 pos, engine::Vec2 size, engine::Vec2 pivot = {0.5f, 0.5f}) {
+engine::Object& box(engine::World& world, engine::Object& parent, const std::string& name,
+                    engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
+                    engine::Vec2 pivot = {0.5f, 0.5f}) {
     engine::Object& o = world.createObject(name, &parent.transform());
     o.addComponent<engine::UIRect>().setFixed(anchor, pos, size, pivot);
     return o;
 }
 
-engine::Text& label(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 anchor,
-                    engine::Vec2 pos, engine::Vec2 size, float fontSize, const std::string& key = {},
-                    engine::TextAlign align = engine::TextAlign::Center) {
+engine::Text& label(engine::World& world, engine::Object& parent, const std::string& name,
+                    engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size, float fontSize,
+                    const std::string& key = {}, engine::TextAlign align = engine::TextAlign::Center) {
     engine::Object& o = box(world, parent, name, anchor, pos, size);
     auto& text = o.addComponent<engine::Text>();
     text.font = "Font/ja/1";
@@ -55,8 +56,8 @@ engine::Text& label(engine::World& world, engine::Object& parent, const std::str
 
 // A button passing its name to the dispatcher: the object carries the name the script clicks.
 engine::Object& dispatchButton(engine::World& world, engine::Object& parent, ButtonManager& dispatcher,
-                               const std::string& name, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
-                               const std::string& background, const std::string& icon) {
+                               const std::string& name, engine::Vec2 anchor, engine::Vec2 pos,
+                               engine::Vec2 size, const std::string& background, const std::string& icon) {
     engine::Object& o = box(world, parent, name, anchor, pos, size);
     o.addComponent<engine::Image>().sprite = background;
     auto& button = o.addComponent<engine::Button>();
@@ -178,7 +179,8 @@ void buildMain(engine::World& world) {
     engine::Object& buttons = box(world, canvas, "buttons", {0.5f, 1}, {0, -80}, {540, 110});
     refs.buttons = &buttons;
     const char* mainButtons[] = {"food", "water", "picture", "pool", "watch", "menu"};
-    const char* mainKeys[] = {"BUTTON_FOOD", "BUTTON_WATER", "BUTTON_PICTURE", "BUTTON_POOL", "BUTTON_WATCH", "BUTTON_MENU"};
+    const char* mainKeys[] = {"BUTTON_FOOD", "BUTTON_WATER", "BUTTON_PICTURE",
+                              "BUTTON_POOL", "BUTTON_WATCH", "BUTTON_MENU"};
     for (int i = 0; i < 6; ++i) {
         std::string name = mainButtons[i];
         float x = (static_cast<float>(i) - 2.5f) * 88.0f;
@@ -191,8 +193,9 @@ void buildMain(engine::World& world) {
         }
     }
 
-    engine::Object& watchEnd = dispatchButton(world, canvas, dispatcher, "watch_end", {1, 0}, {-60, 60}, {80, 80},
-                                              "Sprites/UI/button_round", "Sprites/UI/icon_watch_end");
+    engine::Object& watchEnd =
+        dispatchButton(world, canvas, dispatcher, "watch_end", {1, 0}, {-60, 60}, {80, 80},
+                       "Sprites/UI/button_round", "Sprites/UI/icon_watch_end");
     watchEnd.setActive(false);
 
     // The menu panel: fades in over its group's opacity.
@@ -213,8 +216,8 @@ void buildMain(engine::World& world) {
     engine::Object& card = box(world, menu, "Card", {0.5f, 0.5f}, {0, 0}, {500, 820});
     card.addComponent<engine::Image>().sprite = "Sprites/UI/panel";
     label(world, card, "title", {0.5f, 0}, {0, 50}, {400, 50}, 34, "MENU_TITLE");
-    dispatchButton(world, card, dispatcher, "menu_close", {1, 0}, {-46, 46}, {64, 64}, "Sprites/UI/button_round",
-                   "Sprites/UI/icon_menu_close");
+    dispatchButton(world, card, dispatcher, "menu_close", {1, 0}, {-46, 46}, {64, 64},
+                   "Sprites/UI/button_round", "Sprites/UI/icon_menu_close");
     struct MenuItem {
         const char* name;
         const char* icon;
@@ -236,8 +239,8 @@ void buildMain(engine::World& world) {
     for (size_t i = 0; i < std::size(items); ++i) {
         float x = (i % 2 == 0) ? -115.0f : 115.0f;
         float y = 120.0f + static_cast<float>(i / 2) * 96.0f;
-        engine::Object& b = dispatchButton(world, card, dispatcher, items[i].name, {0.5f, 0}, {x, y}, {220, 80},
-                                           "Sprites/UI/button", "");
+        engine::Object& b = dispatchButton(world, card, dispatcher, items[i].name, {0.5f, 0}, {x, y},
+                                           {220, 80}, "Sprites/UI/button", "");
         engine::Object& icon = box(world, b, "icon", {0, 0.5f}, {40, 0}, {52, 52});
         auto& img = icon.addComponent<engine::Image>();
         img.sprite = std::string("Sprites/UI/icon_") + items[i].icon;

@@ -31,20 +31,34 @@ void toast(const std::string& text) {
 
 const char* stateName(STATE state) {
     switch (state) {
-        case STATE::NONE: return "NONE";
-        case STATE::NEW: return "NEW";
-        case STATE::NEW_WAITING: return "NEW_WAITING";
-        case STATE::START: return "START";
-        case STATE::RESUME: return "RESUME";
-        case STATE::NORMAL: return "NORMAL";
-        case STATE::WAITING: return "WAITING";
-        case STATE::CANT_UPDATE_WAITING: return "CANT_UPDATE_WAITING";
-        case STATE::WATER_CHANGE: return "WATER_CHANGE";
-        case STATE::WATER_CHANGE_END: return "WATER_CHANGE_END";
-        case STATE::PICTURE: return "PICTURE";
-        case STATE::POOL_LV_UP: return "POOL_LV_UP";
-        case STATE::DIE: return "DIE";
-        case STATE::RESET: return "RESET";
+        case STATE::NONE:
+            return "NONE";
+        case STATE::NEW:
+            return "NEW";
+        case STATE::NEW_WAITING:
+            return "NEW_WAITING";
+        case STATE::START:
+            return "START";
+        case STATE::RESUME:
+            return "RESUME";
+        case STATE::NORMAL:
+            return "NORMAL";
+        case STATE::WAITING:
+            return "WAITING";
+        case STATE::CANT_UPDATE_WAITING:
+            return "CANT_UPDATE_WAITING";
+        case STATE::WATER_CHANGE:
+            return "WATER_CHANGE";
+        case STATE::WATER_CHANGE_END:
+            return "WATER_CHANGE_END";
+        case STATE::PICTURE:
+            return "PICTURE";
+        case STATE::POOL_LV_UP:
+            return "POOL_LV_UP";
+        case STATE::DIE:
+            return "DIE";
+        case STATE::RESET:
+            return "RESET";
     }
     return "UNKNOWN";
 }
@@ -128,8 +142,10 @@ void AppManager::stepStartOrResume() {
         return;
     }
     if (growManager) {
-        if (state_ == STATE::START) growManager->updatePlayerSizeAndDispDialog();
-        else growManager->updatePlayerSizeOnly();
+        if (state_ == STATE::START)
+            growManager->updatePlayerSizeAndDispDialog();
+        else
+            growManager->updatePlayerSizeOnly();
     }
     state_ = STATE::NORMAL;
     if (growManager) growManager->updateDayText();
@@ -177,11 +193,15 @@ void AppManager::stepReset() {
 
 void AppManager::onPause(bool paused) {
     engine::Log::debug(std::string("OnApplicationPause: ") + (paused ? "true" : "false"));
-    if (paused) _registerLocalNotifications();
-    else state_ = STATE::RESUME;
+    if (paused)
+        _registerLocalNotifications();
+    else
+        state_ = STATE::RESUME;
 }
 
-void AppManager::SetDialogNomralLabel() { Dialog::SetNormalLabel(); }
+void AppManager::SetDialogNomralLabel() {
+    Dialog::SetNormalLabel();
+}
 
 void AppManager::ShowNewDialog() {
     StringMasterManager* strings = StringMasterManager::Instance();
@@ -202,8 +222,8 @@ void AppManager::ShowNewDialog() {
 void AppManager::showWaterChangeEndDialog() {
     StringMasterManager* strings = StringMasterManager::Instance();
     Dialog::SetNormalLabel();
-    DialogManager::Instance()->ShowSubmitDialog(strings->Get("DIALOG_WATER_TITLE"), strings->Get("DIALOG_WATER_BODY"),
-                                                [](bool) {
+    DialogManager::Instance()->ShowSubmitDialog(strings->Get("DIALOG_WATER_TITLE"),
+                                                strings->Get("DIALOG_WATER_BODY"), [](bool) {
                                                     // No review prompt is shown; the flag only records
                                                     // that the moment has passed.
                                                     if (auto* w = engine::World::current())
@@ -215,16 +235,16 @@ void AppManager::showPoolLvUpDialog() {
     StringMasterManager* strings = StringMasterManager::Instance();
     Dialog::SetNormalLabel();
     auto self = handleAs<AppManager>();
-    DialogManager::Instance()->ShowSelectDialog(strings->Get("DIALOG_POOL_TITLE"),
-                                                strings->Get("DIALOG_POOL_BODY", strings->Get("DEFAULT_NAME")),
-                                                [self](bool yes) {
-                                                    AppManager* app = self.get();
-                                                    if (!app) return;
-                                                    if (yes && app->growManager)
-                                                        app->growManager->incrementPoolLv();
-                                                    else
-                                                        app->state_ = STATE::NORMAL;
-                                                });
+    DialogManager::Instance()->ShowSelectDialog(
+        strings->Get("DIALOG_POOL_TITLE"), strings->Get("DIALOG_POOL_BODY", strings->Get("DEFAULT_NAME")),
+        [self](bool yes) {
+            AppManager* app = self.get();
+            if (!app) return;
+            if (yes && app->growManager)
+                app->growManager->incrementPoolLv();
+            else
+                app->state_ = STATE::NORMAL;
+        });
 }
 
 void AppManager::showDieDialog() {
@@ -233,7 +253,8 @@ void AppManager::showDieDialog() {
     Dialog::SetNormalLabel();
     auto self = handleAs<AppManager>();
     DialogManager::Instance()->ShowSubmitDialog(
-        strings->Get("DIALOG_DIE", std::vector<std::optional<std::string>>{name, strings->Get("DEFAULT_NAME")}),
+        strings->Get("DIALOG_DIE",
+                     std::vector<std::optional<std::string>>{name, strings->Get("DEFAULT_NAME")}),
         [self](bool) {
             AppManager* app = self.get();
             if (!app) return;
@@ -271,14 +292,15 @@ void AppManager::Picture() {
         state_ = STATE::NORMAL;
         return;
     }
-    if (core) core->RequestPermission({PermissionString}, [](bool granted, const Kel::Permission&) {
-        if (granted) {
-            toast("权限申请成功");
-        } else {
-            toast("权限申请失败");
-            KelPrefs::SetInt(requestPermissionSaveKey, 1);
-        }
-    });
+    if (core)
+        core->RequestPermission({PermissionString}, [](bool granted, const Kel::Permission&) {
+            if (granted) {
+                toast("权限申请成功");
+            } else {
+                toast("权限申请失败");
+                KelPrefs::SetInt(requestPermissionSaveKey, 1);
+            }
+        });
     state_ = STATE::NORMAL;
 }
 
@@ -295,9 +317,8 @@ void AppManager::_takePicture() {
             toast("照片保存失败");
             return;
         }
-        DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::game_win, [](bool) {
-            toast("照片成功保存到相册");
-        });
+        DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::game_win,
+                                              [](bool) { toast("照片成功保存到相册"); });
     });
 }
 
@@ -306,8 +327,10 @@ void AppManager::_registerLocalNotifications() {
     std::string name = playerClass ? playerClass->GetPlayerName() : std::string();
     Notification::ResetAllLocalNotifications();
     int32_t id = 0;
-    static constexpr std::pair<int, const char*> kFeed[] = {
-        {50, "NOTIFICATION_FEED_1"}, {25, "NOTIFICATION_FEED_2"}, {10, "NOTIFICATION_FEED_3"}, {5, "NOTIFICATION_FEED_4"}};
+    static constexpr std::pair<int, const char*> kFeed[] = {{50, "NOTIFICATION_FEED_1"},
+                                                            {25, "NOTIFICATION_FEED_2"},
+                                                            {10, "NOTIFICATION_FEED_3"},
+                                                            {5, "NOTIFICATION_FEED_4"}};
     if (foodManager) {
         for (auto [per, key] : kFeed) {
             double sec = foodManager->getHungryNoticeSeconds(per);
@@ -316,9 +339,11 @@ void AppManager::_registerLocalNotifications() {
     }
     if (waterManager) {
         double sec = waterManager->getHalfWaterQualitySeconds();
-        if (sec > 0) Notification::RegisterLocalNotification(id++, sec, strings->Get("NOTIFICATION_WATER_1", name));
+        if (sec > 0)
+            Notification::RegisterLocalNotification(id++, sec, strings->Get("NOTIFICATION_WATER_1", name));
         sec = waterManager->getNearDeathWaterQualitySeconds();
-        if (sec > 0) Notification::RegisterLocalNotification(id++, sec, strings->Get("NOTIFICATION_WATER_2", name));
+        if (sec > 0)
+            Notification::RegisterLocalNotification(id++, sec, strings->Get("NOTIFICATION_WATER_2", name));
     }
     for (int i = 0; i <= 48; ++i) {
         double sec = 1209600.0 + i * 604800.0;

@@ -70,7 +70,9 @@ void FoodManager::EatFood() {
     if (playerClass) playerClass->FoodEatEnd();
 }
 
-void FoodManager::AddCurrentFood(engine::Object& foodObj) { foodObjList.push_back(foodObj.handle()); }
+void FoodManager::AddCurrentFood(engine::Object& foodObj) {
+    foodObjList.push_back(foodObj.handle());
+}
 
 void FoodManager::MinusCurrentFood(engine::Object& foodObj) {
     auto it = std::find_if(foodObjList.begin(), foodObjList.end(),
@@ -78,7 +80,9 @@ void FoodManager::MinusCurrentFood(engine::Object& foodObj) {
     if (it != foodObjList.end()) foodObjList.erase(it);
 }
 
-bool FoodManager::IsFoodExist() { return !GetFoodObjList().empty(); }
+bool FoodManager::IsFoodExist() {
+    return !GetFoodObjList().empty();
+}
 
 std::vector<engine::Object*> FoodManager::GetFoodObjList() {
     // A pellet removed with its scene is gone from the list too.

@@ -26,7 +26,9 @@ void GrowManager::update() {
     }
 }
 
-int GrowManager::poolLv() const { return world().prefs().getInt(poolLvSaveStringKey, 0); }
+int GrowManager::poolLv() const {
+    return world().prefs().getInt(poolLvSaveStringKey, 0);
+}
 
 double GrowManager::_getCurrentPlayerSize() {
     double elapsed = timeManager ? timeManager->getPassedSecFromFirstSaveDate() : 0.0;
@@ -62,7 +64,8 @@ void GrowManager::_updatePlayerSize() {
     }
     if (auto* t = sizeText.get()) t->text = _getSizeText(size);
     if (auto* b = poolChangeButton.get()) b->setActive(scale >= POOL_CHANGE_COND_SIZE);
-    if (auto* home = homeSprite.get()) home->sprite = "Sprites/Home/level" + std::to_string(((level % 3) + 3) % 3);
+    if (auto* home = homeSprite.get())
+        home->sprite = "Sprites/Home/level" + std::to_string(((level % 3) + 3) % 3);
     if (timeManager) timeManager->updateLastSaveDateString();
 }
 
@@ -83,7 +86,9 @@ void GrowManager::updateDayText() {
     if (auto* t = dayText.get()) t->text = StringMasterManager::Instance()->Get("UI_DAY", _getDay());
 }
 
-void GrowManager::incrementPoolLv() { startRoutine(_execIncrementPoolLv()); }
+void GrowManager::incrementPoolLv() {
+    startRoutine(_execIncrementPoolLv());
+}
 
 engine::Routine GrowManager::_execIncrementPoolLv() {
     engine::ScreenFade& fade = world().screenFade();

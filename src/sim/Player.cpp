@@ -30,8 +30,10 @@ void Player::awake() {
 }
 
 void Player::lookUpMouth() {
-    if (auto* mouth = object().findDescendant("mouse_pos")) mousePosObj_ = mouth->handle();
-    else if (auto* any = world().findObject("mouse_pos")) mousePosObj_ = any->handle();
+    if (auto* mouth = object().findDescendant("mouse_pos"))
+        mousePosObj_ = mouth->handle();
+    else if (auto* any = world().findObject("mouse_pos"))
+        mousePosObj_ = any->handle();
 }
 
 void Player::start() {
@@ -40,9 +42,12 @@ void Player::start() {
         lookUpMouth();
         if (auto* t = nameText.get()) t->text = GetPlayerName();
         int r = w.random().range(0, 20);
-        if (r == 1) StartRoll();
-        else if (r == 0) StartSleep();
-        else EndMove();
+        if (r == 1)
+            StartRoll();
+        else if (r == 0)
+            StartSleep();
+        else
+            EndMove();
     } else {
         w.prefs().setInt(playerTypeSaveKey, 1);
         w.prefs().save();
@@ -53,14 +58,18 @@ void Player::start() {
     }
 }
 
-int Player::GetPlayerType() { return world().prefs().getInt(playerTypeSaveKey, 0); }
+int Player::GetPlayerType() {
+    return world().prefs().getInt(playerTypeSaveKey, 0);
+}
 
 void Player::ResetPlayerType() {
     world().prefs().setInt(playerTypeSaveKey, 0);
     world().prefs().save();
 }
 
-std::string Player::GetPlayerName() { return world().prefs().getString(playerNameSaveKey); }
+std::string Player::GetPlayerName() {
+    return world().prefs().getString(playerNameSaveKey);
+}
 
 void Player::SetPlayerName(const std::string& name) {
     world().prefs().setString(playerNameSaveKey, name);
@@ -81,8 +90,10 @@ void Player::EndMove() {
     engine::Random& r = world().random();
     isMoving = false;
     moveTimer = r.range(3.0f, 8.0f);
-    if (r.range(0, 10) == 0) StartRoll();
-    else SetPlayerAnimation(kIdleAnimations[static_cast<size_t>(r.range(0, 5))]);
+    if (r.range(0, 10) == 0)
+        StartRoll();
+    else
+        SetPlayerAnimation(kIdleAnimations[static_cast<size_t>(r.range(0, 5))]);
 }
 
 void Player::StartSleep() {

@@ -6,13 +6,21 @@
 #include "engine/World.h"
 #include "sim/SavedMoment.h"
 
-void TimeManager::awake() { _getFirstSaveDateString(); }
+void TimeManager::awake() {
+    _getFirstSaveDateString();
+}
 
-void TimeManager::updateLastSaveDateString() { SavedMoment::stamp(world(), lastSaveDateSaveKey); }
+void TimeManager::updateLastSaveDateString() {
+    SavedMoment::stamp(world(), lastSaveDateSaveKey);
+}
 
-void TimeManager::_updateFirstSaveDateString() { SavedMoment::stamp(world(), firstSaveDateSaveKey); }
+void TimeManager::_updateFirstSaveDateString() {
+    SavedMoment::stamp(world(), firstSaveDateSaveKey);
+}
 
-std::string TimeManager::_getLastSaveDateString() { return SavedMoment::readOrStamp(world(), lastSaveDateSaveKey); }
+std::string TimeManager::_getLastSaveDateString() {
+    return SavedMoment::readOrStamp(world(), lastSaveDateSaveKey);
+}
 
 std::string TimeManager::_getFirstSaveDateString() {
     return SavedMoment::readOrStamp(world(), firstSaveDateSaveKey);

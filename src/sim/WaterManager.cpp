@@ -10,7 +10,9 @@
 #include "sim/SavedMoment.h"
 #include "ui/BgmManager.h"
 
-void WaterManager::awake() { appManager = engine::handleOf(world().find<AppManager>()); }
+void WaterManager::awake() {
+    appManager = engine::handleOf(world().find<AppManager>());
+}
 
 void WaterManager::update() {
     updateIntervalCount += world().time().deltaTime;
@@ -73,7 +75,9 @@ void WaterManager::updateWaterColor() {
     if (q <= 0 && appManager) appManager->setState(STATE::DIE);
 }
 
-void WaterManager::changeWater() { startRoutine(_execChangeWater()); }
+void WaterManager::changeWater() {
+    startRoutine(_execChangeWater());
+}
 
 engine::Routine WaterManager::_execChangeWater() {
     engine::ScreenFade& fade = world().screenFade();
@@ -95,8 +99,14 @@ void WaterManager::SetWaterCleen() {
     updateWaterColor();
 }
 
-void WaterManager::reset() { SavedMoment::stamp(world(), lastWaterChangeDateSaveKey); }
+void WaterManager::reset() {
+    SavedMoment::stamp(world(), lastWaterChangeDateSaveKey);
+}
 
-double WaterManager::getHalfWaterQualitySeconds() { return 302400.0 - elapsedSinceChange(); }
+double WaterManager::getHalfWaterQualitySeconds() {
+    return 302400.0 - elapsedSinceChange();
+}
 
-double WaterManager::getNearDeathWaterQualitySeconds() { return 514080.0 - elapsedSinceChange(); }
+double WaterManager::getNearDeathWaterQualitySeconds() {
+    return 514080.0 - elapsedSinceChange();
+}

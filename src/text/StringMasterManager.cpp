@@ -19,7 +19,9 @@ StringMasterManager* StringMasterManager::Instance() {
     return &manager;
 }
 
-void StringMasterManager::awake() { init(); }
+void StringMasterManager::awake() {
+    init();
+}
 
 void StringMasterManager::init() {
     if (initialised_) return;
@@ -29,7 +31,9 @@ void StringMasterManager::init() {
     currentLangName = GetSaveLangName();
 }
 
-std::string StringMasterManager::Get(std::string_view key) { return table_.Get(key, GetCurrentLangName(), nullptr); }
+std::string StringMasterManager::Get(std::string_view key) {
+    return table_.Get(key, GetCurrentLangName(), nullptr);
+}
 
 std::string StringMasterManager::Get(std::string_view key,
                                      const std::vector<std::optional<std::string>>& replaceArgs) {
@@ -84,11 +88,16 @@ void StringMasterManager::SetSaveLangName(const std::string& langName) {
 
 std::string StringMasterManager::GetLangNameFromDeviceSettings() {
     switch (world().device().systemLanguage()) {
-        case engine::SystemLanguage::Japanese: return "ja";
-        case engine::SystemLanguage::Korean: return "ko";
-        case engine::SystemLanguage::ChineseSimplified: return "sc";
+        case engine::SystemLanguage::Japanese:
+            return "ja";
+        case engine::SystemLanguage::Korean:
+            return "ko";
+        case engine::SystemLanguage::ChineseSimplified:
+            return "sc";
         case engine::SystemLanguage::ChineseTraditional:
-        case engine::SystemLanguage::Chinese: return "tc";
-        default: return "en";
+        case engine::SystemLanguage::Chinese:
+            return "tc";
+        default:
+            return "en";
     }
 }

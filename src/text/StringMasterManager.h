@@ -25,7 +25,9 @@ public:
     std::string Get(std::string_view key);
     std::string Get(std::string_view key, const std::vector<std::optional<std::string>>& replaceArgs);
     std::string Get(std::string_view key, std::optional<std::string> replaceArg);
-    std::string Get(std::string_view key, const char* replaceArg) { return Get(key, std::string(replaceArg)); }
+    std::string Get(std::string_view key, const char* replaceArg) {
+        return Get(key, std::string(replaceArg));
+    }
     std::string Get(std::string_view key, int replaceArgInt);
     std::string Get(std::string_view key, float replaceArgFloat);
 

@@ -4,13 +4,17 @@
 #include "engine/Prefs.h"
 #include "engine/World.h"
 
-int BgmManager::GetCurrentBgmIndex() { return world().prefs().getInt(CURRENT_BGM_INDEX_SAVE_KEY, 0); }
+int BgmManager::GetCurrentBgmIndex() {
+    return world().prefs().getInt(CURRENT_BGM_INDEX_SAVE_KEY, 0);
+}
 
 void BgmManager::PlayCurrentBgm() {
     int index = GetCurrentBgmIndex();
     int n = static_cast<int>(bgmNameList.size());
-    if (index >= n || index < 0) AudioManager::Instance()->StopBgmImmediately();
-    else AudioManager::Instance()->PlayBgm(bgmNameList[static_cast<size_t>(index)]);
+    if (index >= n || index < 0)
+        AudioManager::Instance()->StopBgmImmediately();
+    else
+        AudioManager::Instance()->PlayBgm(bgmNameList[static_cast<size_t>(index)]);
 }
 
 void BgmManager::ProgressCurrentBgmIndex() {

@@ -105,7 +105,8 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
     } else if (buttonName == "name") {
         CloseMenuPanel();
         engine::Object* canvas = w.findObject("Canvas");
-        engine::Object* panel = w.instantiate(nameInputPanelTemplate, canvas ? &canvas->transform() : nullptr);
+        engine::Object* panel =
+            w.instantiate(nameInputPanelTemplate, canvas ? &canvas->transform() : nullptr);
         if (!panel) engine::Log::error("missing template: " + nameInputPanelTemplate);
         setYuans(true);
     } else if (buttonName == "reset") {

@@ -4,16 +4,21 @@
 #include "engine/Prefs.h"
 #include "engine/World.h"
 
-void ConfigManager::start() { OnConfigFlagChange(TYPE::SOUND); }
+void ConfigManager::start() {
+    OnConfigFlagChange(TYPE::SOUND);
+}
 
 std::string ConfigManager::GetConfigSaveKey(TYPE type) {
     switch (type) {
-        case TYPE::SOUND: return std::string(CONFIG_SAVE_KEY) + "SOUND";
+        case TYPE::SOUND:
+            return std::string(CONFIG_SAVE_KEY) + "SOUND";
     }
     return CONFIG_SAVE_KEY;
 }
 
-bool ConfigManager::GetConfigFlag(TYPE type) { return world().prefs().getInt(GetConfigSaveKey(type), 0) == 1; }
+bool ConfigManager::GetConfigFlag(TYPE type) {
+    return world().prefs().getInt(GetConfigSaveKey(type), 0) == 1;
+}
 
 void ConfigManager::ToggleConfigFlag(TYPE type) {
     engine::Prefs& prefs = world().prefs();

@@ -44,7 +44,9 @@ void DialogManager::awake() {
     }
 }
 
-void DialogManager::onDestroy() { _delegates.clear(); }
+void DialogManager::onDestroy() {
+    _delegates.clear();
+}
 
 void DialogManager::show(const std::string& title, const std::string& msg, Callback del) {
     auto* ui = DAVAVUD::KelUIManager::Inst();
@@ -99,7 +101,8 @@ void DialogManager::DissmissDialog(int32_t id) {
 void DialogManager::answer(const std::string& idStr, bool result) {
     int32_t id = 0;
     auto [end, ec] = std::from_chars(idStr.data(), idStr.data() + idStr.size(), id);
-    auto it = (ec == std::errc() && end == idStr.data() + idStr.size()) ? _delegates.find(id) : _delegates.end();
+    auto it =
+        (ec == std::errc() && end == idStr.data() + idStr.size()) ? _delegates.find(id) : _delegates.end();
     if (it == _delegates.end()) {
         engine::Log::warning("undefined id:" + idStr);
         return;
@@ -109,6 +112,10 @@ void DialogManager::answer(const std::string& idStr, bool result) {
     if (cb) cb(result);
 }
 
-void DialogManager::OnSubmit(const std::string& idStr) { answer(idStr, true); }
+void DialogManager::OnSubmit(const std::string& idStr) {
+    answer(idStr, true);
+}
 
-void DialogManager::OnCancel(const std::string& idStr) { answer(idStr, false); }
+void DialogManager::OnCancel(const std::string& idStr) {
+    answer(idStr, false);
+}

@@ -14,7 +14,9 @@ InstantTimer* InstantTimer::Instance() {
     return &timer;
 }
 
-void InstantTimer::Wait(float sec, std::function<void()> callback) { startRoutine(Delay(sec, std::move(callback))); }
+void InstantTimer::Wait(float sec, std::function<void()> callback) {
+    startRoutine(Delay(sec, std::move(callback)));
+}
 
 engine::Routine InstantTimer::Delay(float sec, std::function<void()> callback) {
     co_await engine::seconds(sec);

@@ -11,12 +11,12 @@
 #include "sim/Player.h"
 
 NameInputPanel::NameInputPanel()
-    : nameList{"乖仔",   "怪仔",   "小怪",   "小乖",     "哎哟猬",   "猬什么", "小可爱", "猬星",
-               "干净又猬生", "大猬王", "猬公公", "猬龙",     "小宝",     "小刺猬", "波仔",   "团团",
-               "球球",   "奇奇",   "小Q",    "乐乐",     "贝贝",     "果冻",   "猬在吗", "猬你写诗",
-               "猬来战士", "豆豆", "毛毛",   "小王子",   "小公主",   "小肥",   "小火焰", "小米粒",
-               "桃太郎", "芋圆",   "果冻",   "布丁",     "糍粑",     "芝麻",   "奶糖",   "白虎",
-               "壮壮",   "小虎",   "猬猬一笑很倾城", "九猬"} {}
+    : nameList{
+          "乖仔",   "怪仔",   "小怪", "小乖",   "哎哟猬", "猬什么",   "小可爱",         "猬星", "干净又猬生",
+          "大猬王", "猬公公", "猬龙", "小宝",   "小刺猬", "波仔",     "团团",           "球球", "奇奇",
+          "小Q",    "乐乐",   "贝贝", "果冻",   "猬在吗", "猬你写诗", "猬来战士",       "豆豆", "毛毛",
+          "小王子", "小公主", "小肥", "小火焰", "小米粒", "桃太郎",   "芋圆",           "果冻", "布丁",
+          "糍粑",   "芝麻",   "奶糖", "白虎",   "壮壮",   "小虎",     "猬猬一笑很倾城", "九猬"} {}
 
 void NameInputPanel::start() {
     GetNameIndex();
@@ -73,7 +73,8 @@ void NameInputPanel::OnButtonClick(const std::string* buttonName) {
     if (!buttonName) return;
     if (*buttonName == "ok") {
         DeleteNameIndex();
-        if (auto* player = world().find<Player>()) player->SetPlayerName(textName ? textName->text : std::string());
+        if (auto* player = world().find<Player>())
+            player->SetPlayerName(textName ? textName->text : std::string());
         Close();
     } else if (*buttonName == "cancel") {
         Close();

@@ -7,7 +7,8 @@
 namespace {
 
 std::vector<std::string> args(const TempDir& dir, const std::string& clock) {
-    return {"--data-dir", dir.path(), "--clock", clock, "--lang", "en", "--set", "server.baseUrl=http://127.0.0.1:9/"};
+    return {"--data-dir", dir.path(), "--clock", clock,
+            "--lang",     "en",       "--set",   "server.baseUrl=http://127.0.0.1:9/"};
 }
 
 // Runs `script` after the boot flow has reached the main scene; answers the JSON lines.
@@ -95,7 +96,8 @@ TEST(SimScriptTest, ColdStartsDaysLaterGrowTheGraceRevivesThenALaterDeathResets)
     ASSERT_EQ(died.size(), 2u);
     EXPECT_EQ(died[0]["state"], "CANT_UPDATE_WAITING");
     EXPECT_EQ(died[0]["dialog"]["title"], "");
-    EXPECT_NE(died[0]["dialog"]["msg"].get<std::string>().find("Hedgehog has passed away"), std::string::npos);
+    EXPECT_NE(died[0]["dialog"]["msg"].get<std::string>().find("Hedgehog has passed away"),
+              std::string::npos);
     EXPECT_EQ(died[0]["pellets"], 0) << "buttons do nothing while the die dialog is open";
     const auto& reborn = died[1];
     EXPECT_EQ(reborn["state"], "NORMAL");

@@ -8,6 +8,7 @@
 #include "engine/backends/headless/RecordingAudio.h"
 #include "platform/AnalyticsClient.h"
 #include "platform/LocalNotifications.h"
+#include "platform/PublisherSdk.h"
 #include "platform/StandIns.h"
 #include "shell/DialogPanel.h"
 #include "shell/KelUIManager.h"
@@ -49,8 +50,12 @@ DialogPanel* openDialog() {
     return panel;
 }
 
-std::string dialogTitle() { return openDialog() ? openDialog()->title->text : "<none>"; }
-std::string dialogMsg() { return openDialog() ? openDialog()->msg->text : "<none>"; }
+std::string dialogTitle() {
+    return openDialog() ? openDialog()->title->text : "<none>";
+}
+std::string dialogMsg() {
+    return openDialog() ? openDialog()->msg->text : "<none>";
+}
 
 void closeDialog(GameFixture& fx) {
     ASSERT_NE(openDialog(), nullptr);
@@ -59,12 +64,17 @@ void closeDialog(GameFixture& fx) {
 }
 
 std::string text(const std::string& key, std::vector<std::optional<std::string>> args = {}) {
-    return args.empty() ? StringMasterManager::Instance()->Get(key) : StringMasterManager::Instance()->Get(key, args);
+    return args.empty() ? StringMasterManager::Instance()->Get(key)
+                        : StringMasterManager::Instance()->Get(key, args);
 }
 
-const std::vector<std::string>& screens() { return platform::StandIns::current()->analytics().screens; }
+const std::vector<std::string>& screens() {
+    return platform::StandIns::current()->analytics().screens;
+}
 
-STATE state(GameFixture& fx) { return fx.find<AppManager>()->state(); }
+STATE state(GameFixture& fx) {
+    return fx.find<AppManager>()->state();
+}
 
 }  // namespace
 
@@ -315,4 +325,56 @@ TEST(AppState, ButtonsDoNothingOutsideNormalAndWatchModeHidesTheInterface) {
     EXPECT_TRUE(app->buttons->activeSelf());
     EXPECT_TRUE(app->texts->activeSelf());
     EXPECT_FALSE(app->watchEndButton->activeSelf());
+}
+
+namespace {
+
+std::vector<std::string> toasts() {
+    return platform::StandIns::current()->sdk().toasts();
+}
+
+bool hasToast(const std::string& text) {
+    for (auto& t : toasts())
+        if (t == text) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(AppStatePhoto, WithThePermissionThePhotoIsTakenWithoutTheButtonsThenTheAdAndTheToast) {
+    FixtureOptions o;
+    o.settings = {{"permissions.storage", "granted"}, {"ads.autoCloseSeconds", 1}};
+    GameFixture fx(o);
+    storeRunningGame(fx);
+    startMain(fx);
+    fx.step();
+    closeDialog(fx);
+    AppManager* app = fx.find<AppManager>();
+    fx.find<ButtonManager>()->OnButtonInput("picture");
+    EXPECT_EQ(app->state(), STATE::PICTURE);
+    fx.step();
+    // The capture ends within the frame it was asked in; the buttons are back by then.
+    EXPECT_TRUE(fx.runUntil([&] { return app->state() == STATE::NORMAL; }, 120));
+    EXPECT_TRUE(app->buttons->activeSelf());
+    EXPECT_TRUE(fx.runUntil([&] { return hasToast("照片成功保存到相册"); }, 60 * 10));
+}
+
+TEST(AppStatePhoto, ARefusedPermissionIsRememberedAndThePlayerIsSentToTheSettings) {
+    FixtureOptions o;
+    o.settings = {{"permissions.storage", "denied"}};
+    GameFixture fx(o);
+    storeRunningGame(fx);
+    startMain(fx);
+    fx.step();
+    closeDialog(fx);
+    AppManager* app = fx.find<AppManager>();
+    fx.find<ButtonManager>()->OnButtonInput("picture");
+    fx.step();
+    EXPECT_EQ(app->state(), STATE::NORMAL);
+    EXPECT_TRUE(fx.runUntil([&] { return hasToast("权限申请失败"); }, 120));
+    EXPECT_EQ(fx.prefs().getInt("RequestPermission"), 1);
+    fx.find<ButtonManager>()->OnButtonInput("picture");
+    fx.step();
+    EXPECT_EQ(app->state(), STATE::NORMAL);
+    EXPECT_TRUE(hasToast("请前往设置界面打开存储权限"));
 }

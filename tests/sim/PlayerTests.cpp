@@ -153,7 +153,8 @@ TEST_F(PetScene, TapsWhileCurledAsleepOrWithFoodOnlySpawnTheEffect) {
 TEST_F(PetScene, ATapOnThePetCurlsItUpOrMakesItAffectionate) {
     idleAt(0.5f, 0.5f);
     tapAt(0.5f, 0.5f);
-    EXPECT_TRUE(pet().currentAnimName == "Hikkomi" || pet().currentAnimName == "Amae") << pet().currentAnimName;
+    EXPECT_TRUE(pet().currentAnimName == "Hikkomi" || pet().currentAnimName == "Amae")
+        << pet().currentAnimName;
     EXPECT_FALSE(pet().isMoving);
     EXPECT_FALSE(pet().isMoveToTapPos);
     EXPECT_GE(pet().moveTimer, 3.0f);

@@ -112,9 +112,7 @@ TEST_F(RunningGame, HungerFallsAPointEvery3456SecondsAndIsStoredWhenItDrops) {
         bool restamped;
     };
     const Case cases[] = {
-        {100, 3455, 100, false},
-        {100, 3456, 99, true},
-        {100, 400000, 0, true},
+        {100, 3455, 100, false},       {100, 3456, 99, true}, {100, 400000, 0, true},
         {50, -2 * 3456.0, 52, true},  // clock set back: above the stored value, stored within 0..100
         {100, -2 * 3456.0, 102, true},
     };
@@ -170,8 +168,8 @@ TEST_F(RunningGame, WaterQualityAndDirtFollowTheTimeSinceTheLastChange) {
         size_t dirt;
     };
     const Case cases[] = {
-        {0, "100%", 0}, {6048, "99%", 0}, {60480, "90%", 1}, {302400, "50%", 5},
-        {514080, "15%", 8}, {604800, "0%", 10}, {100, "100%", 0}, {-60480, "110%", 0},
+        {0, "100%", 0},     {6048, "99%", 0},   {60480, "90%", 1}, {302400, "50%", 5},
+        {514080, "15%", 8}, {604800, "0%", 10}, {100, "100%", 0},  {-60480, "110%", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsed);

@@ -5,12 +5,14 @@
 #include <set>
 
 #include "audio/AudioManager.h"
+#include "engine/NullServices.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/backends/headless/RecordingAudio.h"
 #include "platform/AnalyticsClient.h"
 #include "platform/StandIns.h"
 #include "shell/DialogPanel.h"
+#include "shell/ExitPanel.h"
 #include "shell/KelPrefs.h"
 #include "shell/KelUIManager.h"
 #include "sim/AppManager.h"
@@ -210,4 +212,18 @@ TEST_F(MainScreen, ATypedNameIsWhatOkGives) {
     namePanel()->OnButtonClick("ok");
     fx.step();
     EXPECT_EQ(fx.find<Player>()->GetPlayerName(), "Prickles");
+}
+
+TEST_F(MainScreen, StoreAndOtherAppsPagesOpenInTheBrowserAndQuitShowsTheExitPanel) {
+    press("review");
+    press("other_apps");
+    const auto& opened = fx.browser().opened;
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_NE(opened[0].find("?id="), std::string::npos);
+    EXPECT_NE(opened[1].find("redirect_otherapps?appid="), std::string::npos);
+    press("quit");
+    fx.step();
+    auto* exitPanel = DAVAVUD::KelUIManager::Inst()->Panel<DAVAVUD::ExitPanel>();
+    ASSERT_NE(exitPanel, nullptr);
+    EXPECT_TRUE(exitPanel->object().activeInHierarchy());
 }

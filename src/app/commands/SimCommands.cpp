@@ -15,8 +15,8 @@
 #include "sim/GrowManager.h"
 #include "sim/Player.h"
 #include "sim/WaterManager.h"
-#include "ui/ButtonManager.h"
 #include "text/StringMasterManager.h"
+#include "ui/ButtonManager.h"
 
 namespace {
 
