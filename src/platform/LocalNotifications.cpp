@@ -114,6 +114,10 @@ void LocalNotifications::frame(engine::World& world) {
 void LocalNotifications::show(const PendingNotification& n) {
     engine::Log::debug("notification: " + n.title + " — " + n.body);
     if (!desktop_) return;
+    // Without a desktop session there is no one to show it to (headless runs, servers).
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) return;
     auto program = onPath("notify-send");
     if (!program) return;
     // An argument vector, never a shell: the texts go to the program exactly as they are.

@@ -2,7 +2,10 @@
 // unreadable list is kept aside rather than lost.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "engine/Log.h"
 #include "platform/StandInWorld.h"
@@ -73,4 +76,44 @@ TEST(LocalNotifications, AnUnreadableListIsKeptAsideAndTheServiceStartsEmpty) {
     w.standIns->notifications().schedule("t", "b", 5);
     std::ifstream in(dir / "notifications.json");
     EXPECT_EQ(json::parse(in)["notifications"].size(), 1u);
+}
+
+TEST(LocalNotifications, TheDesktopServiceGetsTheTextsAsArgumentsNeverThroughAShell) {
+    engine::ScopedLogSilencer quiet;
+    auto bin = freshTempDir("notify-bin");
+    auto out = bin / "args.txt";
+    {
+        std::ofstream script(bin / "notify-send");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << out.string() << ".part\"\nmv \"" << out.string()
+               << ".part\" \"" << out.string() << "\"\n";
+    }
+    std::filesystem::permissions(bin / "notify-send", std::filesystem::perms::owner_all);
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* oldDisplay = std::getenv("DISPLAY");
+    std::string savedDisplay = oldDisplay ? oldDisplay : "";
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    setenv("DISPLAY", ":99", 1);
+
+    StandInWorld w;
+    const std::string title = "Hoglet $(touch pwned)";
+    const std::string body = "-n; echo `id` > x";
+    w.standIns->notifications().schedule(title, body, 0);
+    w.world->setApplicationPaused(true);
+    w.step();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the child process, not game time
+
+    setenv("PATH", oldPath.c_str(), 1);
+    if (oldDisplay)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+
+    std::ifstream in(out);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    EXPECT_EQ(args, (std::vector<std::string>{"--app-name=Hoglet", "--", title, body}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
+    std::filesystem::remove_all(bin);
 }
