@@ -15,19 +15,29 @@ namespace {
 std::unique_ptr<AdManager> g_manager;
 std::weak_ptr<int> g_world;  // the world whose run the readiness cache belongs to
 
-Kel::ADManager* sdk() { return Kel::ADManager::Instance(); }
+Kel::ADManager* sdk() {
+    return Kel::ADManager::Instance();
+}
 }  // namespace
 
 const char* adNameText(ADNAME name) {
     switch (name) {
-        case ADNAME::banner: return "banner";
-        case ADNAME::load_msg: return "load_msg";
-        case ADNAME::exit_game: return "exit_game";
-        case ADNAME::active_plaqueA: return "active_plaqueA";
-        case ADNAME::level_win: return "level_win";
-        case ADNAME::level_fail: return "level_fail";
-        case ADNAME::game_win: return "game_win";
-        case ADNAME::NONE: return "NONE";
+        case ADNAME::banner:
+            return "banner";
+        case ADNAME::load_msg:
+            return "load_msg";
+        case ADNAME::exit_game:
+            return "exit_game";
+        case ADNAME::active_plaqueA:
+            return "active_plaqueA";
+        case ADNAME::level_win:
+            return "level_win";
+        case ADNAME::level_fail:
+            return "level_fail";
+        case ADNAME::game_win:
+            return "game_win";
+        case ADNAME::NONE:
+            return "NONE";
     }
     return "NONE";
 }

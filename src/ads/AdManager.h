@@ -10,7 +10,16 @@
 
 namespace DAVAVUD {
 
-enum class ADNAME : int32_t { banner = 0, load_msg, exit_game, active_plaqueA, level_win, level_fail, game_win, NONE };
+enum class ADNAME : int32_t {
+    banner = 0,
+    load_msg,
+    exit_game,
+    active_plaqueA,
+    level_win,
+    level_fail,
+    game_win,
+    NONE
+};
 
 // The SDK's placement name: the member's name, e.g. "level_win".
 const char* adNameText(ADNAME name);

@@ -101,7 +101,9 @@ void NendInterstitial::awake() {
     adnet::callSdk(adnet::kNendInterstitialClass, "loadAd", {androidIds.API_KEY, androidIds.SPOT_ID});
 }
 
-void NendInterstitial::Show() { adnet::callSdk(adnet::kNendInterstitialClass, "showAd", {}); }
+void NendInterstitial::Show() {
+    adnet::callSdk(adnet::kNendInterstitialClass, "showAd", {});
+}
 
 void NendInterstitialFull::Show() {
     if (engine::Object* ad = fullBoardAd.get()) ad->setActive(true);

@@ -52,7 +52,8 @@ public:
     void awake() override;
     void update() override;
     // The network's native-ad data (what its SDK delivers), applied to the card.
-    void OnNativeAdData(const std::string& title, const std::string& description, const std::string& sponsored);
+    void OnNativeAdData(const std::string& title, const std::string& description,
+                        const std::string& sponsored);
 
     IMobileAdIds androidIds, iosIds;
     engine::Handle<engine::Image> bgImage;

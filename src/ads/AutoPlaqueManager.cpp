@@ -14,7 +14,8 @@ engine::Routine AutoPlaqueManager::SetAutoPlaque() {
     for (;;) {
         co_await engine::realSeconds(IsPlaqueTime);
         engine::Handle<AutoPlaquePanel> panel;
-        if (KelUIManager* manager = KelUIManager::Inst()) panel = engine::handleOf(manager->Show<AutoPlaquePanel>());
+        if (KelUIManager* manager = KelUIManager::Inst())
+            panel = engine::handleOf(manager->Show<AutoPlaquePanel>());
         std::function<bool()> dismissed = [panel] { return !panel || !panel->isEnable(); };
         co_await engine::until(dismissed);
     }

@@ -20,9 +20,13 @@ std::optional<int32_t> parseInt32(const std::string& text) {
     return value;
 }
 
-GetWebManager* GetWebManager::Instance() { return g_instance.get(); }
+GetWebManager* GetWebManager::Instance() {
+    return g_instance.get();
+}
 
-void GetWebManager::awake() { g_instance = engine::handleOf(this); }
+void GetWebManager::awake() {
+    g_instance = engine::handleOf(this);
+}
 
 void GetWebManager::start() {
     Kel::CoreManager* core = Kel::CoreManager::Instance();

@@ -12,7 +12,9 @@ namespace {
 engine::Handle<HttpConfig> g_instance;
 }
 
-HttpConfig* HttpConfig::Instance() { return g_instance.get(); }
+HttpConfig* HttpConfig::Instance() {
+    return g_instance.get();
+}
 
 void HttpConfig::awake() {
     g_instance = engine::handleOf(this);
@@ -33,7 +35,8 @@ void HttpConfig::OnConfig(bool result) {
     try {
         Kel::CoreManager* core = Kel::CoreManager::Instance();
         std::string value = core ? core->GetConfigValue("hthd") : std::string();
-        engine::Log::debug(std::string("CoreADManager,result: ") + (result ? "True" : "False") + ",hthd:" + value);
+        engine::Log::debug(std::string("CoreADManager,result: ") + (result ? "True" : "False") +
+                           ",hthd:" + value);
         if (!result) return;
         if (world().device().isEditor()) {
             _Hthd = 5;

@@ -10,16 +10,22 @@ namespace {
 engine::Handle<IsAdVidieoManager> g_instance;
 }
 
-IsAdVidieoManager* IsAdVidieoManager::Instance() { return g_instance.get(); }
+IsAdVidieoManager* IsAdVidieoManager::Instance() {
+    return g_instance.get();
+}
 
 void IsAdVidieoManager::awake() {
     g_instance = engine::handleOf(this);
     world().keepAcrossLoads(object());
 }
 
-void IsAdVidieoManager::start() { startRoutine(readSwitch()); }
+void IsAdVidieoManager::start() {
+    startRoutine(readSwitch());
+}
 
-std::string IsAdVidieoManager::AdCoinText() const { return isSwitch ? "<sprite=\"KELAD\" index=\" 0\">" : ""; }
+std::string IsAdVidieoManager::AdCoinText() const {
+    return isSwitch ? "<sprite=\"KELAD\" index=\" 0\">" : "";
+}
 
 namespace {
 // One reading of the switch; true once it answered (the answer is then applied).

@@ -4,7 +4,9 @@
 #include "engine/Prefs.h"
 #include "engine/World.h"
 
-void IsReadyVideo::setScale(engine::Vec3 scale) { transform().localScale = scale; }
+void IsReadyVideo::setScale(engine::Vec3 scale) {
+    transform().localScale = scale;
+}
 
 void IsReadyVideo::start() {
     openVideo = engine::handleOf(object().getComponent<engine::Button>());

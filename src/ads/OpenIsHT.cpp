@@ -4,7 +4,9 @@
 #include "engine/ui/UI.h"
 #include "shell/kel/ADManager.h"
 
-void OpenIsHT::onEnable() { startRoutine(openLater()); }
+void OpenIsHT::onEnable() {
+    startRoutine(openLater());
+}
 
 void OpenIsHT::onDisable() {
     // A deactivated object's routines stop with it; stop them too when only the component is disabled.

@@ -9,9 +9,13 @@ constexpr const char* kNativeSlot = "load_msg";
 constexpr const char* kPromotionSlot = "mini_video";
 }  // namespace
 
-YuansHTPanel* YuansHTPanel::Instance() { return g_instance.get(); }
+YuansHTPanel* YuansHTPanel::Instance() {
+    return g_instance.get();
+}
 
-void YuansHTPanel::awake() { g_instance = engine::handleOf(this); }
+void YuansHTPanel::awake() {
+    g_instance = engine::handleOf(this);
+}
 
 void YuansHTPanel::SetYuans(bool state, YUANSTYPE type) {
     Kel::ADManager* ads = Kel::ADManager::Instance();
@@ -43,7 +47,8 @@ void YuansHTPanel::SetHT(bool state, bool /*htState*/) {
         ads->CloseAd(kPromotionSlot);
         return;
     }
-    if (engine::UIRect* rect = Ht[static_cast<size_t>(htType)].get()) ads->OpenYsAdWhenReady(*rect, kPromotionSlot);
+    if (engine::UIRect* rect = Ht[static_cast<size_t>(htType)].get())
+        ads->OpenYsAdWhenReady(*rect, kPromotionSlot);
 }
 
 void MonoYuans::start() {

@@ -8,11 +8,14 @@
 
 namespace {
 engine::Handle<GoogleAnalytics> g_instance;
-// The client belongs to the live instance; it goes when that instance's world goes.
-std::unique_ptr<platform::AnalyticsClient> g_client;
 }  // namespace
 
-GoogleAnalytics* GoogleAnalytics::Instance() { return g_instance.get(); }
+GoogleAnalytics::GoogleAnalytics() = default;
+GoogleAnalytics::~GoogleAnalytics() = default;
+
+GoogleAnalytics* GoogleAnalytics::Instance() {
+    return g_instance.get();
+}
 
 void GoogleAnalytics::awake() {
     if (GoogleAnalytics* live = g_instance.get(); live && live != this) {
@@ -21,17 +24,14 @@ void GoogleAnalytics::awake() {
     }
     world().keepAcrossLoads(object());
     g_instance = engine::handleOf(this);
-    if (!connected_) {
-        g_client = platform::AnalyticsClient::create(profileId, appname, appversion);
-        connected_ = true;
-    }
+    if (!m_ga) m_ga = platform::AnalyticsClient::create(profileId, appname, appversion);
 }
 
 void GoogleAnalytics::SendScreenTitle(const std::string& screenTitle) {
-    if (!g_client) return;
-    g_client->sessionStart();
-    g_client->appView(screenTitle);
-    g_client->sessionEnd();
+    if (!m_ga) return;
+    m_ga->sessionStart();
+    m_ga->appView(screenTitle);
+    m_ga->sessionEnd();
 }
 
 void GoogleAnalytics::Send(const std::string& screenTitle) {

@@ -1,9 +1,14 @@
 #pragma once
 // Reports named screens to Google Analytics through the analytics client; one instance lives for
 // the whole run, later copies in reloaded scenes remove themselves.
+#include <memory>
 #include <string>
 
 #include "engine/Component.h"
+
+namespace platform {
+class AnalyticsClient;
+}
 
 class GoogleAnalytics : public engine::Component {
 public:
@@ -11,6 +16,8 @@ public:
     static void Send(const std::string& screenTitle);
     static GoogleAnalytics* Instance();
 
+    GoogleAnalytics();
+    ~GoogleAnalytics() override;
     void awake() override;
     void SendScreenTitle(const std::string& screenTitle);
 
@@ -19,5 +26,5 @@ public:
     std::string appversion = "0.0.1";
 
 private:
-    bool connected_ = false;
+    std::unique_ptr<platform::AnalyticsClient> m_ga;
 };

@@ -13,6 +13,7 @@ void Notification::RegisterLocalNotification(int32_t /*id*/, double sec, std::st
     platform::LocalNotifications* service = platform::LocalNotifications::current();
     if (!service || !std::isfinite(sec)) return;
     std::string title;
-    if (StringMasterManager* strings = StringMasterManager::Instance()) title = strings->Get("APP_TITLE_SHORT");
+    if (StringMasterManager* strings = StringMasterManager::Instance())
+        title = strings->Get("APP_TITLE_SHORT");
     service->schedule(title, message, static_cast<int64_t>(std::trunc(sec)));
 }

@@ -11,7 +11,8 @@
 namespace {
 engine::Handle<ScreenShot> g_instance;
 
-bool writeFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes, std::string& error) {
+bool writeFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes,
+               std::string& error) {
     // Written beside the photo and renamed over it: a failed write never leaves half a picture.
     std::filesystem::path temp = path;
     temp += ".part";
@@ -57,7 +58,8 @@ std::string ScreenShot::fileNameFor(const engine::Clock& clock, engine::Instant 
     auto day = floor<days>(local);
     year_month_day date{day};
     hh_mm_ss<seconds> time{local - day};
-    return std::to_string(static_cast<int>(date.year())) + std::to_string(static_cast<unsigned>(date.month())) +
+    return std::to_string(static_cast<int>(date.year())) +
+           std::to_string(static_cast<unsigned>(date.month())) +
            std::to_string(static_cast<unsigned>(date.day())) + std::to_string(time.hours().count()) +
            std::to_string(time.minutes().count()) + std::to_string(time.seconds().count()) + fileNameNormal;
 }
@@ -71,7 +73,9 @@ std::filesystem::path ScreenShot::folder() const {
     return dir;
 }
 
-void ScreenShot::Take(std::function<void(const std::string&)> callback) { startRoutine(capture(std::move(callback))); }
+void ScreenShot::Take(std::function<void(const std::string&)> callback) {
+    startRoutine(capture(std::move(callback)));
+}
 
 engine::Routine ScreenShot::capture(std::function<void(const std::string&)> callback) {
     auto finish = [&callback](const std::string& path) {

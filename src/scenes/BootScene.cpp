@@ -5,6 +5,8 @@
 
 namespace scenes {
 
-void buildBoot(engine::World& world) { world.createObject("FirstSceneManager").addComponent<FirstSceneManager>(); }
+void buildBoot(engine::World& world) {
+    world.createObject("FirstSceneManager").addComponent<FirstSceneManager>();
+}
 
 }  // namespace scenes

@@ -1,9 +1,9 @@
 // Build index 0, "Loading": the publisher's loading screen with its progress bar.
+#include "shell/LoadingScene.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 #include "engine/ui/UI.h"
 #include "scenes/Scenes.h"
-#include "shell/LoadingScene.h"
 #include "shell/MonoLanguage.h"
 
 namespace scenes {
@@ -28,9 +28,11 @@ void buildLoading(engine::World& world) {
     bg.addComponent<engine::UIRect>().setStretch();
     bg.addComponent<engine::Image>().sprite = "Sprites/Loading/bg";
 
-    place(world, canvas, "logo", {270, 380}, {400, 200}).addComponent<engine::Image>().sprite = "Sprites/Loading/logo";
+    place(world, canvas, "logo", {270, 380}, {400, 200}).addComponent<engine::Image>().sprite =
+        "Sprites/Loading/logo";
 
-    engine::Object& track = place(world, canvas, "bar_bg", {kBarLeft, kBarTop}, {kBarWidth, kBarHeight}, {0, 0});
+    engine::Object& track =
+        place(world, canvas, "bar_bg", {kBarLeft, kBarTop}, {kBarWidth, kBarHeight}, {0, 0});
     track.addComponent<engine::Image>().sprite = "Sprites/Loading/bar_bg";
     auto& bar = track.addComponent<LoadingBar>();
     bar.fullWidth = kBarWidth;

@@ -40,13 +40,14 @@ void addShellObjectsToMainScene(engine::World& world, const MainSceneRefs& refs)
     world.createObject("GetWebManager").addComponent<GetWebManager>();
     // These two stay across loads: a reload of the main scene (the game's reset) must not add more.
     if (!HttpConfig::Instance()) world.createObject("HttpConfig").addComponent<HttpConfig>();
-    if (!IsAdVidieoManager::Instance()) world.createObject("IsAdVidieoManager").addComponent<IsAdVidieoManager>();
+    if (!IsAdVidieoManager::Instance())
+        world.createObject("IsAdVidieoManager").addComponent<IsAdVidieoManager>();
 
     engine::Object* canvas = refs.canvas;
     if (!canvas) return;
 
-    // Watch-a-video button at the top right, under the status texts; hidden until a video is ready.
-    engine::Object& video = place(world, canvas, "video", {1, 0}, {-52, 250}, {80, 80});
+    // Watch-a-video button at the right, below the pet's name; hidden until a video is ready.
+    engine::Object& video = place(world, canvas, "video", {1, 0}, {-52, 340}, {80, 80});
     video.addComponent<engine::Image>().sprite = "Sprites/UI/button_round";
     video.addComponent<engine::Button>();
     auto& ready = video.addComponent<IsReadyVideo>();
@@ -58,10 +59,10 @@ void addShellObjectsToMainScene(engine::World& world, const MainSceneRefs& refs)
     icon.addComponent<engine::Image>().sprite = "Sprites/UI/icon_ad";
     icon.addComponent<IsAdVideoImage>();
 
-    // The home panel's debug button at the top left, shown only with the debug menu.
+    // The home panel's debug button at the left, below the pet's name; shown only with the debug menu.
     engine::Object& home = world.createObject("HomePanel", &canvas->transform());
     home.addComponent<engine::UIRect>().setStretch();
-    engine::Object& debugButton = place(world, &home, "debug", {0, 0}, {52, 250}, {72, 72});
+    engine::Object& debugButton = place(world, &home, "debug", {0, 0}, {52, 340}, {72, 72});
     debugButton.addComponent<engine::Image>().sprite = "Sprites/UI/icon_option";
     auto& debugClick = debugButton.addComponent<engine::Button>();
     home.addComponent<HomePanel>().b_Debug = engine::handleOf(&debugClick);
@@ -77,7 +78,9 @@ void addShellObjectsToMainScene(engine::World& world, const MainSceneRefs& refs)
 
     // Ten taps on the menu's title open the SDK's debug dialog.
     if (engine::Object* menu = refs.menuPanel) {
-        engine::Object& tap = place(world, menu, "DebugTaps", {0.5f, 0}, {0, 60}, {300, 80});
+        engine::Transform* card = menu->transform().find("Card");
+        engine::Object& tap =
+            place(world, card ? &card->object() : menu, "DebugTaps", {0.5f, 0}, {0, 50}, {300, 60});
         tap.addComponent<engine::Button>();
         tap.addComponent<DAVAVUD::MultiTap5Button>();
     }

@@ -47,8 +47,8 @@ engine::Text& label(engine::World& world, engine::Object& parent, const std::str
     return text;
 }
 
-engine::Button& button(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
-                       const std::string& key, engine::Vec2 size = {200, 72}) {
+engine::Button& button(engine::World& world, engine::Object& parent, const std::string& name,
+                       engine::Vec2 pos, const std::string& key, engine::Vec2 size = {200, 72}) {
     engine::Object& o = box(world, parent, name, pos, size);
     o.addComponent<engine::Image>().sprite = "Sprites/UI/button";
     auto& b = o.addComponent<engine::Button>();
@@ -83,14 +83,16 @@ engine::Object* buildPanelManager(engine::World& world) {
     engine::Object* card = nullptr;
 
     // Dialog: the game's dialog service shows every dialog here.
-    engine::Object& dialogRoot = panelRoot(world, root, "DialogPanel", "dialog", {480, 360}, "Sprites/UI/panel_small", card);
+    engine::Object& dialogRoot =
+        panelRoot(world, root, "DialogPanel", "dialog", {480, 360}, "Sprites/UI/panel_small", card);
     auto& dialog = dialogRoot.addComponent<DialogPanel>();
     dialog.title = engine::handleOf(&label(world, *card, "title", {0, -120}, {420, 50}, 32));
     dialog.msg = engine::handleOf(&label(world, *card, "msg", {0, -10}, {420, 160}, 26));
     dialog.butClose = engine::handleOf(&button(world, *card, "close", {0, 120}, "dialog_close"));
 
     // Exit panel: the back key's own exit screen.
-    engine::Object& exitRoot = panelRoot(world, root, "ExitPanel", "exit", {480, 420}, "Sprites/UI/panel_small", card);
+    engine::Object& exitRoot =
+        panelRoot(world, root, "ExitPanel", "exit", {480, 420}, "Sprites/UI/panel_small", card);
     auto& exitPanel = exitRoot.addComponent<DAVAVUD::ExitPanel>();
     label(world, *card, "title", {0, -150}, {420, 50}, 32, "exit_title");
     label(world, *card, "msg", {0, -60}, {420, 110}, 26, "exit_msg");
@@ -99,7 +101,8 @@ engine::Object* buildPanelManager(engine::World& world) {
     exitPanel.ButClose = engine::handleOf(&button(world, *card, "close", {0, 150}, "exit_close"));
 
     // Debug panel: behind the home panel's debug button.
-    engine::Object& debugRoot = panelRoot(world, root, "DebugPanel", "debug", {480, 560}, "Sprites/UI/panel", card);
+    engine::Object& debugRoot =
+        panelRoot(world, root, "DebugPanel", "debug", {480, 560}, "Sprites/UI/panel", card);
     auto& debug = debugRoot.addComponent<DebugPanel>();
     label(world, *card, "title", {0, -230}, {420, 50}, 32, "debug_title");
     engine::Button& adButton = button(world, *card, "ad", {0, -150}, "debug_ad_video", {360, 64});
@@ -110,7 +113,8 @@ engine::Object* buildPanelManager(engine::World& world) {
     debug.adToggle = engine::handleOf(&toggle);
     debug.btnFps = engine::handleOf(&button(world, *card, "fps", {0, -70}, "debug_fps", {360, 64}));
     float y = 10;
-    for (auto [name, key] : {std::pair{"gold", "debug_gold"}, {"level", "debug_next_level"}, {"exp", "debug_exp"}}) {
+    for (auto [name, key] :
+         {std::pair{"gold", "debug_gold"}, {"level", "debug_next_level"}, {"exp", "debug_exp"}}) {
         engine::Object& field = box(world, *card, name, {0, y}, {360, 60});
         field.addComponent<engine::Image>().sprite = "Sprites/UI/input";
         auto& input = field.addComponent<engine::InputField>();
@@ -123,27 +127,33 @@ engine::Object* buildPanelManager(engine::World& world) {
     debug.butClose = engine::handleOf(&button(world, *card, "close", {0, 230}, "debug_close"));
 
     // Automatic interstitial panel.
-    engine::Object& plaqueRoot = panelRoot(world, root, "AutoPlaquePanel", "plaque", {480, 720}, "Sprites/Ads/interstitial", card);
+    engine::Object& plaqueRoot =
+        panelRoot(world, root, "AutoPlaquePanel", "plaque", {480, 720}, "Sprites/Ads/interstitial", card);
     plaqueRoot.addComponent<AutoPlaquePanel>();
     label(world, *card, "title", {0, -320}, {420, 50}, 30, "plaque_title");
     label(world, *card, "tap", {0, 320}, {420, 50}, 24, "plaque_tap");
 
     // Coin award panel (the publisher's kit; nothing opens it in this game).
-    engine::Object& awardRoot = panelRoot(world, root, "CoinAwardPanel", "award", {480, 320}, "Sprites/UI/panel_small", card);
+    engine::Object& awardRoot =
+        panelRoot(world, root, "CoinAwardPanel", "award", {480, 320}, "Sprites/UI/panel_small", card);
     auto& award = awardRoot.addComponent<CoinAwardPanel>();
-    box(world, *card, "coin", {0, -60}, {96, 96}).addComponent<engine::Image>().sprite = "Sprites/UI/icon_coin";
+    box(world, *card, "coin", {0, -60}, {96, 96}).addComponent<engine::Image>().sprite =
+        "Sprites/UI/icon_coin";
     award.m_AwardText = engine::handleOf(&label(world, *card, "award", {0, 60}, {420, 60}, 30));
 
     // Guide panel: a title and the darkening mask around the guided rectangle.
-    engine::Object& guideRoot = panelRoot(world, root, "GuidePanel", "guide", {480, 120}, "Sprites/UI/panel_small", card);
+    engine::Object& guideRoot =
+        panelRoot(world, root, "GuidePanel", "guide", {480, 120}, "Sprites/UI/panel_small", card);
     auto& guide = guideRoot.addComponent<GuidePanel>();
     guideRoot.getComponent<engine::Image>()->color = {0, 0, 0, 0};  // the mask darkens instead
     guide.titleText = engine::handleOf(&label(world, *card, "title", {0, 0}, {440, 80}, 30, "guide_title"));
     guide.GuideContent = engine::handleOf(card->getComponent<engine::UIRect>());
-    guide.Guide = engine::handleOf(box(world, guideRoot, "Guide", {0, 200}, {200, 200}).getComponent<engine::UIRect>());
+    guide.Guide =
+        engine::handleOf(box(world, guideRoot, "Guide", {0, 200}, {200, 200}).getComponent<engine::UIRect>());
 
     for (auto* panel : {static_cast<DAVAVUD::UIBase*>(&dialog), static_cast<DAVAVUD::UIBase*>(&exitPanel),
-                        static_cast<DAVAVUD::UIBase*>(&debug), static_cast<DAVAVUD::UIBase*>(plaqueRoot.getComponent<AutoPlaquePanel>()),
+                        static_cast<DAVAVUD::UIBase*>(&debug),
+                        static_cast<DAVAVUD::UIBase*>(plaqueRoot.getComponent<AutoPlaquePanel>()),
                         static_cast<DAVAVUD::UIBase*>(&award), static_cast<DAVAVUD::UIBase*>(&guide)})
         manager._uibase.push_back(engine::handleOf(panel));
     return &root;

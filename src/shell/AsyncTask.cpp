@@ -2,4 +2,6 @@
 
 #include "engine/World.h"
 
-void AsyncTask::awake() { world().keepAcrossLoads(object()); }
+void AsyncTask::awake() {
+    world().keepAcrossLoads(object());
+}

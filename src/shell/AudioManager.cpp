@@ -11,7 +11,9 @@ namespace {
 engine::Handle<AudioManager> g_instance;
 }
 
-AudioManager* AudioManager::Instance() { return g_instance.get(); }
+AudioManager* AudioManager::Instance() {
+    return g_instance.get();
+}
 
 void AudioManager::awake() {
     g_instance = engine::handleOf(this);
@@ -39,7 +41,9 @@ void AudioManager::OpenAudio(AudioType keyName) {
     }
 }
 
-void AudioManager::SetAudioMute() { world().audio().setPaused(!AudioSave::GetAudio(AudioType::BGM)); }
+void AudioManager::SetAudioMute() {
+    world().audio().setPaused(!AudioSave::GetAudio(AudioType::BGM));
+}
 
 bool AudioSave::GetAudio(AudioType type) {
     engine::World* world = engine::World::current();

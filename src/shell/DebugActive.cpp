@@ -3,4 +3,6 @@
 #include "engine/Object.h"
 #include "shell/CallActivity.h"
 
-void DebugActive::start() { object().setActive(DAVAVUD::CallActivity::DebugMenu()); }
+void DebugActive::start() {
+    object().setActive(DAVAVUD::CallActivity::DebugMenu());
+}

@@ -18,7 +18,8 @@ void DialogPanel::Show(std::any data) {
 
 void DialogPanel::Hide() {
     UIBase::Hide();
-    if (engine::Button* close = butClose.get(); close && closeListener_) close->onClick.remove(closeListener_);
+    if (engine::Button* close = butClose.get(); close && closeListener_)
+        close->onClick.remove(closeListener_);
     closeListener_ = 0;
     if (action) {
         // The action may show the next dialog on this same panel: take it out first.
@@ -28,4 +29,6 @@ void DialogPanel::Hide() {
     }
 }
 
-void DialogPanel::BgClick() { Hide(); }
+void DialogPanel::BgClick() {
+    Hide();
+}

@@ -42,7 +42,9 @@ void ExitPanel::awake() {
     }
 }
 
-bool ExitPanel::hasGuidePanel() const { return object().getComponent<GuidePanel>() != nullptr; }
+bool ExitPanel::hasGuidePanel() const {
+    return object().getComponent<GuidePanel>() != nullptr;
+}
 
 void ExitPanel::Show(std::any data) {
     UIBase::Show(data);

@@ -4,7 +4,9 @@
 #include "engine/World.h"
 #include "online/Define.h"
 
-std::string FirstSceneManager::bootKey() { return std::string(INIT_BOOT_SAVE_KEY) + Define::get().BUNDLE_VERSION; }
+std::string FirstSceneManager::bootKey() {
+    return std::string(INIT_BOOT_SAVE_KEY) + Define::get().BUNDLE_VERSION;
+}
 
 void FirstSceneManager::start() {
     std::string key = bootKey();

@@ -14,8 +14,10 @@ GuideConfig GuideConfig::fromJson(const std::string& text) {
         if (!entry.is_object()) continue;
         auto name = entry.find("guideName");
         auto title = entry.find("guideTitle");
-        if (name == entry.end() || !name->is_number_integer() || title == entry.end() || !title->is_string()) continue;
-        config.titleConfig.push_back({static_cast<GuideType>(name->get<int32_t>()), title->get<std::string>()});
+        if (name == entry.end() || !name->is_number_integer() || title == entry.end() || !title->is_string())
+            continue;
+        config.titleConfig.push_back(
+            {static_cast<GuideType>(name->get<int32_t>()), title->get<std::string>()});
     }
     return config;
 }
@@ -25,7 +27,9 @@ std::map<GuideType, std::string>& GuideData::map() {
     return titles;
 }
 
-void GuideData::Reset() { map().clear(); }
+void GuideData::Reset() {
+    map().clear();
+}
 
 const std::map<GuideType, std::string>& GuideData::GetGuideData() {
     auto& titles = map();
@@ -37,7 +41,8 @@ const std::map<GuideType, std::string>& GuideData::GetGuideData() {
             engine::Log::error("GuideConfig is missing from the resources");
             return titles;
         }
-        for (const auto& entry : GuideConfig::fromJson(*text).titleConfig) titles.emplace(entry.guideName, entry.guideTitle);
+        for (const auto& entry : GuideConfig::fromJson(*text).titleConfig)
+            titles.emplace(entry.guideName, entry.guideTitle);
     }
     return titles;
 }

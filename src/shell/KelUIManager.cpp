@@ -20,7 +20,9 @@ void logAudioPause(engine::World& world) {
 }
 }  // namespace
 
-KelUIManager* KelUIManager::Inst() { return g_inst.get(); }
+KelUIManager* KelUIManager::Inst() {
+    return g_inst.get();
+}
 
 void KelUIManager::awake() {
     g_inst = engine::handleOf(this);

@@ -19,9 +19,13 @@ std::string LoadingScene::labelFor(int percent) {
     return LocalizationLanguage::format(kLabelFormat, {std::to_string(percent)});
 }
 
-float LoadingScene::barValueFor(float p) { return std::max(0.05f, p * 0.9f); }
+float LoadingScene::barValueFor(float p) {
+    return std::max(0.05f, p * 0.9f);
+}
 
-int LoadingScene::percentFor(float barValue) { return static_cast<int>(barValue * 100.0f); }
+int LoadingScene::percentFor(float barValue) {
+    return static_cast<int>(barValue * 100.0f);
+}
 
 void LoadingScene::setBar(float value) {
     if (LoadingBar* bar = progress.get()) bar->setValue(value);
@@ -33,7 +37,9 @@ void LoadingScene::start() {
     loadScene(scenes::kBootIndex);
 }
 
-void LoadingScene::loadScene(int sceneIndex) { startRoutine(coLoadScene(sceneIndex)); }
+void LoadingScene::loadScene(int sceneIndex) {
+    startRoutine(coLoadScene(sceneIndex));
+}
 
 engine::Routine LoadingScene::coLoadScene(int sceneIndex) {
     std::shared_ptr<engine::AsyncSceneLoad> load = world().loadSceneAsync(sceneIndex);

@@ -3,5 +3,6 @@
 #include "online/WTToolTimeManager.h"
 
 void MenuPanel::onEnable() {
-    if (engine::Object* widget = WingetBoosterVip.get()) widget->setActive(WTToolTimeManager::hasDetectDateTime());
+    if (engine::Object* widget = WingetBoosterVip.get())
+        widget->setActive(WTToolTimeManager::hasDetectDateTime());
 }

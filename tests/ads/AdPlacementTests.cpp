@@ -14,8 +14,8 @@
 
 namespace {
 
-using DAVAVUD::ADNAME;
 using DAVAVUD::AdManager;
+using DAVAVUD::ADNAME;
 
 FixtureOptions withSettings(std::vector<std::pair<std::string, nlohmann::json>> settings) {
     FixtureOptions o;
@@ -74,7 +74,8 @@ TEST(AdPlacements, ReadinessIsCachedOnceTheSdkSaidYes) {
     engine::Log::clear();
     AdManager& ads = AdManager::Instance();
     EXPECT_FALSE(ads.IsAdReady(ADNAME::game_win));
-    EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "RyTanduLog准备广告：game_win---广告状态：False"));
+    EXPECT_TRUE(
+        engine::logContains(engine::LogLevel::Debug, "RyTanduLog准备广告：game_win---广告状态：False"));
     EXPECT_FALSE(ads.cached("game_win"));
 
     f.world().settings().set("ads.ready.game_win", true);
@@ -86,7 +87,8 @@ TEST(AdPlacements, ReadinessIsCachedOnceTheSdkSaidYes) {
 }
 
 TEST(AdPlacements, RewardedOpenClosesTheNativeSlotFirstAndReportsTheOutcome) {
-    for (auto [outcome, expected] : std::vector<std::pair<std::string, bool>>{{"success", true}, {"failed", false}}) {
+    for (auto [outcome, expected] :
+         std::vector<std::pair<std::string, bool>>{{"success", true}, {"failed", false}}) {
         SCOPED_TRACE(outcome);
         GameFixture f(withSettings({{"ads.outcome.game_win", outcome}}));
         f.startIn("push");

@@ -130,8 +130,10 @@ TEST(PanelManager, DialogClosesOnceWithTrueAndAReplacedActionIsNeverCalled) {
     f.boot();
     KelUIManager* manager = KelUIManager::Inst();
     std::vector<std::string> calls;
-    manager->Show<DialogPanel>(DialogConfig{"t1", "m1", [&](bool ok) { calls.push_back("first" + std::to_string(ok)); }});
-    manager->Show<DialogPanel>(DialogConfig{"t2", "m2", [&](bool ok) { calls.push_back("second" + std::to_string(ok)); }});
+    manager->Show<DialogPanel>(
+        DialogConfig{"t1", "m1", [&](bool ok) { calls.push_back("first" + std::to_string(ok)); }});
+    manager->Show<DialogPanel>(
+        DialogConfig{"t2", "m2", [&](bool ok) { calls.push_back("second" + std::to_string(ok)); }});
     DialogPanel* dialog = manager->Panel<DialogPanel>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title->text, "t2");
@@ -143,7 +145,8 @@ TEST(PanelManager, DialogClosesOnceWithTrueAndAReplacedActionIsNeverCalled) {
     EXPECT_FALSE(dialog->object().activeSelf());
 
     // The close button does the same, once per showing.
-    manager->Show<DialogPanel>(DialogConfig{"t3", "m3", [&](bool ok) { calls.push_back("third" + std::to_string(ok)); }});
+    manager->Show<DialogPanel>(
+        DialogConfig{"t3", "m3", [&](bool ok) { calls.push_back("third" + std::to_string(ok)); }});
     click(dialog->object(), "close");
     EXPECT_EQ(calls, (std::vector<std::string>{"second1", "third1"}));
 }

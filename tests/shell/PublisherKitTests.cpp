@@ -24,7 +24,8 @@
 #include "support/GameFixture.h"
 
 namespace {
-FixtureOptions lang(const std::string& language, std::vector<std::pair<std::string, nlohmann::json>> settings = {}) {
+FixtureOptions lang(const std::string& language,
+                    std::vector<std::pair<std::string, nlohmann::json>> settings = {}) {
     FixtureOptions o;
     o.language = language;
     o.settings = std::move(settings);
@@ -43,7 +44,8 @@ TEST(PublisherText, DeviceLanguageChoosesTheTable) {
         const char* language;
         const char* exitTitle;
     };
-    for (auto c : std::vector<Case>{{"zh-Hant", "退出游戏"}, {"zh_CN", "退出游戏"}, {"ja", "Quit Game"}, {"en", "Quit Game"}}) {
+    for (auto c : std::vector<Case>{
+             {"zh-Hant", "退出游戏"}, {"zh_CN", "退出游戏"}, {"ja", "Quit Game"}, {"en", "Quit Game"}}) {
         SCOPED_TRACE(c.language);
         GameFixture f(lang(c.language));
         f.startIn("push");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/YuansHTPanel.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
@@ -13,12 +14,13 @@
 #include "shell/LoadingScene.h"
 #include "shell/LoadingUIPanel.h"
 #include "shell/MonoSingleton.h"
-#include "ads/YuansHTPanel.h"
 #include "support/GameFixture.h"
 
 namespace {
 
-std::string activeScene(GameFixture& f) { return f.world().activeScene().name; }
+std::string activeScene(GameFixture& f) {
+    return f.world().activeScene().name;
+}
 
 // Steps until "default" is active, noting every active scene seen on the way.
 std::vector<std::string> scenesUntilDefault(GameFixture& f) {
@@ -66,7 +68,8 @@ TEST(LoadingBar, ValuesFollowTheLoadProgress) {
         float bar;
         int percent;
     };
-    for (auto c : std::vector<Case>{{0.0f, 0.05f, 5}, {0.01f, 0.05f, 5}, {0.5f, 0.45f, 45}, {0.89f, 0.801f, 80}}) {
+    for (auto c :
+         std::vector<Case>{{0.0f, 0.05f, 5}, {0.01f, 0.05f, 5}, {0.5f, 0.45f, 45}, {0.89f, 0.801f, 80}}) {
         SCOPED_TRACE(c.progress);
         float bar = LoadingScene::barValueFor(c.progress);
         EXPECT_FLOAT_EQ(bar, c.bar);
@@ -86,7 +89,8 @@ TEST(LoadingBar, LabelsOfALaunchClimbToNinetyFiveAndNeverReachAHundred) {
             auto* loading = f.find<LoadingScene>();
             if (!loading) return !labels.empty();
             if (engine::Text* t = loading->progressText.get()) {
-                if (!t->text.empty() && (labels.empty() || labels.back() != t->text)) labels.push_back(t->text);
+                if (!t->text.empty() && (labels.empty() || labels.back() != t->text))
+                    labels.push_back(t->text);
             }
             if (LoadingBar* bar = loading->progress.get()) bars.push_back(bar->value());
             return false;
