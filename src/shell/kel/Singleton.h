@@ -1,32 +1,13 @@
 #pragma once
-// The SDK layer's plain (non-component) singleton: created once under a lock through T's public
-// parameterless constructor, which is followed by one OnSingletonInit() call.
-#include <memory>
-#include <mutex>
-
+// The SDK layer's plain (non-component) singletons: created under a lock through their public
+// parameterless constructor, then set up once with OnSingletonInit(). AndroidBridge is the one
+// such singleton; it keeps one instance per run of the game (see AndroidBridge::Instance).
 namespace Kel::Extend {
 
 class ISingleton {
 public:
     virtual ~ISingleton() = default;
     virtual void OnSingletonInit() = 0;
-};
-
-template <class T>
-class Singleton {
-public:
-    static T* Instance() {
-        std::lock_guard<std::mutex> lock(mLock);
-        if (!mInstance) {
-            mInstance = std::make_unique<T>();
-            mInstance->OnSingletonInit();
-        }
-        return mInstance.get();
-    }
-
-protected:
-    static inline std::unique_ptr<T> mInstance;
-    static inline std::mutex mLock;
 };
 
 }  // namespace Kel::Extend
