@@ -52,11 +52,6 @@ AdManager& AdManager::Instance() {
     return *g_manager;
 }
 
-void AdManager::Reset() {
-    g_manager.reset();
-    g_world.reset();
-}
-
 bool AdManager::IsAdBe(ADNAME adName) const {
     for (ADNAME n : _plaqueName)
         if (n == adName) return true;
@@ -124,7 +119,7 @@ void AdManager::OpenAd(ADNAME adName, std::function<void(bool)> callBackFun) {
     }
     GameLog::Log(std::string(AdLog) + "打开视频广告:" + name);
     ads->OpenAd(name, [name, callBackFun](Kel::ADResult result, const Kel::ADParam*) {
-        engine::Log::debug("视频adName:" + name + "--- 视频状态" + Kel::adResultName(result));
+        GameLog::Log("视频adName:" + name + "--- 视频状态" + Kel::adResultName(result));
         if (callBackFun) callBackFun(result == Kel::ADResult::Success);
     });
 }

@@ -29,8 +29,6 @@ public:
     static constexpr const char* AdLog = "RyTanduLog";
 
     static AdManager& Instance();
-    // Drops the manager (its readiness cache): a new game world in tests starts afresh.
-    static void Reset();
 
     bool IsAdReady(ADNAME adName);
     // Interstitials and the banner; the outcome is ignored.

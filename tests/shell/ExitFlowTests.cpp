@@ -67,15 +67,19 @@ TEST(ExitFlow, BackKeyOpensTheShellsExitPanelOnceUntilItIsLeft) {
     EXPECT_TRUE(panel->object().activeInHierarchy());
     EXPECT_EQ(sdkCalls(f, "openAd", "exit_game"), 1);
     EXPECT_EQ(sdkCalls(f, "openExitGame"), 0);
+    // The native ad sits under the exit panel while it is up.
+    EXPECT_EQ(sdkCalls(f, "openYsAd", "load_msg"), 1);
     // Written to storage before the interstitial: a second store on the same file sees it.
     EXPECT_EQ(engine::SqlitePrefs::open(f.dataDir() / "prefs.db")->getInt("EXIT_PROBE", 0), 7);
 
     release(f, engine::Key::Escape);
     EXPECT_EQ(sdkCalls(f, "openAd", "exit_game"), 1);
 
+    int nativeCloses = sdkCalls(f, "closeAd", "load_msg");
     click(panel->object(), "continue");
     EXPECT_FALSE(manager->IsQuit());
     EXPECT_FALSE(panel->isEnable());
+    EXPECT_EQ(sdkCalls(f, "closeAd", "load_msg"), nativeCloses + 1);
     f.step(1);
     release(f, engine::Key::Escape);
     EXPECT_TRUE(panel->isEnable());
