@@ -73,6 +73,16 @@ TEST(PrefsKill, EveryKillLeavesExactlyOneFlushedGeneration) {
             runWriter(file, fds[1]);
         }
         close(fds[1]);
+        int32_t lastReported = verified;
+        int32_t generation = 0;
+        // Four rounds in five wait for the writer's first flush of the round, so the kill lands in
+        // the middle of the flush loop however slow the build (sanitizers) is; the fifth kills it
+        // while it may still be opening or creating the file.
+        if (round % 5 != 0) {
+            ASSERT_EQ(read(fds[0], &generation, sizeof generation), static_cast<ssize_t>(sizeof generation));
+            lastReported = generation;
+            ++reportedFlushes;
+        }
         // Real time on purpose: the kill has to land at an arbitrary point of real disk writes.
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
         ASSERT_EQ(kill(pid, SIGKILL), 0);
@@ -81,8 +91,6 @@ TEST(PrefsKill, EveryKillLeavesExactlyOneFlushedGeneration) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "writer stopped on its own: " << status;
 
-        int32_t lastReported = verified;
-        int32_t generation = 0;
         while (read(fds[0], &generation, sizeof generation) == sizeof generation) {
             lastReported = generation;
             ++reportedFlushes;
