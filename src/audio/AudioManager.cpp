@@ -1,10 +1,13 @@
 #include "audio/AudioManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
+#include "engine/ui/UI.h"
 
 AudioManager* AudioManager::Instance() {
     static engine::Handle<AudioManager> instance;
@@ -191,4 +194,100 @@ engine::Routine AudioManager::fadeOut(engine::Handle<engine::AudioSource> bgm, f
         s->setVolume(fromVolume + (toVolume - fromVolume) * t);
         co_await engine::nextFrame();
     }
+}
+
+// --- the debug panel: every cached sound with a play button, and the stop buttons ---
+
+namespace {
+
+std::string twoDecimals(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+engine::Object& debugBox(engine::World& w, engine::Object& parent, const std::string& name, engine::Vec2 pos,
+                         engine::Vec2 size) {
+    engine::Object& o = w.createObject(name, &parent.transform());
+    o.addComponent<engine::UIRect>().setFixed({0, 0}, pos, size, {0, 0});
+    return o;
+}
+
+void debugLabel(engine::World& w, engine::Object& parent, const std::string& text, engine::Vec2 pos,
+                engine::Vec2 size) {
+    auto& t = debugBox(w, parent, "label", pos, size).addComponent<engine::Text>();
+    t.text = text;
+    t.fontSize = 14;
+    t.align = engine::TextAlign::Left;
+}
+
+template <class Fn>
+void debugButton(engine::World& w, engine::Object& parent, const std::string& text, engine::Vec2 pos,
+                 engine::Vec2 size, Fn onClick) {
+    engine::Object& o = debugBox(w, parent, text, pos, size);
+    o.addComponent<engine::Image>().sprite = "Sprites/UI/button";
+    o.addComponent<engine::Button>().onClick.add(onClick);
+    auto& t = debugBox(w, o, "Text", {0, 0}, size).addComponent<engine::Text>();
+    t.text = text;
+    t.fontSize = 14;
+}
+
+}  // namespace
+
+void AudioManager::update() {
+    if (DebugMode) {
+        refreshDebugPanel();
+    } else if (auto* panel = debugPanel_.get()) {
+        world().destroy(*panel);
+        debugPanel_.reset();
+        debugSignature_.clear();
+    }
+}
+
+void AudioManager::refreshDebugPanel() {
+    auto* current = CurrentSource_.get();
+    auto currentClip = current ? current->clip : nullptr;
+    std::string signature =
+        twoDecimals(TargetVolume) + "|" + twoDecimals(TimeToFade) + "|" + twoDecimals(CrossFadeRatio);
+    for (auto& [name, clip] : SoundDict) signature += "|" + name + (clip == currentClip ? "*" : "");
+    if (debugPanel_ && signature == debugSignature_) return;
+    if (auto* old = debugPanel_.get()) world().destroy(*old);
+    debugSignature_ = signature;
+
+    engine::World& w = world();
+    engine::Object& root = w.createObject("AudioManagerDebug");
+    root.addComponent<engine::Canvas>().sortingOrder = 1000;
+    root.addComponent<engine::UIRect>().setStretch();
+    w.keepAcrossLoads(root);
+    debugPanel_ = root.handle();
+    auto self = handleAs<AudioManager>();
+    if (SoundDict.empty()) {
+        engine::Object& box = debugBox(w, root, "box", {10, 10}, {200, 50});
+        box.addComponent<engine::Image>().sprite = "Sprites/UI/panel_small";
+        debugLabel(w, box, "Audio clips not found.", {10, 15}, {180, 20});
+        return;
+    }
+    float n = static_cast<float>(SoundDict.size());
+    engine::Object& box = debugBox(w, root, "box", {10, 10}, {200, 25 * n + 150});
+    box.addComponent<engine::Image>().sprite = "Sprites/UI/panel_small";
+    debugLabel(w, box, "BGM Manager(Debug Mode)", {10, 0}, {180, 20});
+    debugLabel(w, box, "Target Volume : " + twoDecimals(TargetVolume), {10, 20}, {180, 20});
+    debugLabel(w, box, "Time to Fade : " + twoDecimals(TimeToFade), {10, 40}, {180, 20});
+    debugLabel(w, box, "Crossfade Ratio : " + twoDecimals(CrossFadeRatio), {10, 60}, {180, 20});
+    float y = 90;
+    for (auto& [name, clip] : SoundDict) {
+        std::string soundName = name;
+        debugButton(w, box, "Play", {10, y}, {50, 22}, [self, soundName] {
+            if (auto* m = self.get()) m->PlayBgm(soundName);
+        });
+        debugLabel(w, box, std::string("[") + (clip == currentClip ? "X" : "_") + "] " + name, {70, y},
+                   {120, 22});
+        y += 25;
+    }
+    debugButton(w, box, "Stop", {10, y}, {180, 22}, [self] {
+        if (auto* m = self.get()) m->StopBgm();
+    });
+    debugButton(w, box, "Stop Immediately", {10, y + 25}, {180, 22}, [self] {
+        if (auto* m = self.get()) m->StopBgmImmediately();
+    });
 }

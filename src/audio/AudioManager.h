@@ -9,12 +9,15 @@
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/Object.h"
 
 class AudioManager : public engine::Component {
 public:
     static AudioManager* Instance();
 
     void awake() override;
+    // Keeps the debug panel in step with DebugMode and the cache.
+    void update() override;
 
     void PlayBgm(const std::string& bgmName);
     void PlayBgmCrossFade(const std::string& bgmName);
@@ -53,4 +56,8 @@ private:
     std::map<std::string, std::shared_ptr<engine::AudioClip>> SoundDict;
     engine::RoutineHandle fadeOutRoutine, fadeInRoutine;
     bool initialised_ = false;
+
+    void refreshDebugPanel();
+    engine::Handle<engine::Object> debugPanel_;
+    std::string debugSignature_;
 };

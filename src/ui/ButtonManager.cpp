@@ -104,7 +104,13 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
         if (auto* grow = w.find<GrowManager>()) grow->updateDayText();
     } else if (buttonName == "name") {
         CloseMenuPanel();
-        engine::Object* canvas = w.findObject("Canvas");
+        // The main screen's own "Canvas" (other scenes kept alive may carry one of that name).
+        engine::Object* canvas = nullptr;
+        for (auto& o : w.objects())
+            if (!canvas && o->name() == "Canvas" && o->sceneHandle() == object().sceneHandle() &&
+                !o->destroyPending())
+                canvas = o.get();
+        if (!canvas) canvas = w.findObject("Canvas");
         engine::Object* panel =
             w.instantiate(nameInputPanelTemplate, canvas ? &canvas->transform() : nullptr);
         if (!panel) engine::Log::error("missing template: " + nameInputPanelTemplate);

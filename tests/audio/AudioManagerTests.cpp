@@ -1,10 +1,13 @@
 // The music player through the recording audio backend: plays, cross-fades, stops, effects, mute.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/AudioManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/backends/headless/RecordingAudio.h"
+#include "engine/ui/UI.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -129,4 +132,39 @@ TEST_F(Music, MissingSoundsAreLoggedUnlessMuted) {
     audio->PlaySe("nada", 1, 1);
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "BGM名[nope]が見つかりません。"));
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "SE名[nada]が見つかりません。"));
+}
+
+TEST_F(Music, TheDebugPanelListsTheCachedSoundsAndItsButtonsPlayAndStop) {
+    auto labels = [&] {
+        std::vector<std::string> out;
+        if (auto* panel = fx.world().findObject("AudioManagerDebug"))
+            for (auto* t : panel->getComponentsInChildren<engine::Text>()) out.push_back(t->text);
+        return out;
+    };
+    auto has = [&](const std::string& text) {
+        auto all = labels();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    };
+    audio->DebugMode = true;
+    fx.step();
+    EXPECT_TRUE(has("Audio clips not found."));
+    audio->PlayBgm("bgm_1");
+    audio->LoadBgm("bgm_2");
+    fx.step(2);
+    EXPECT_TRUE(has("BGM Manager(Debug Mode)"));
+    EXPECT_TRUE(has("Target Volume : 1.00"));
+    EXPECT_TRUE(has("Crossfade Ratio : 1.00"));
+    EXPECT_TRUE(has("[X] bgm_1"));
+    EXPECT_TRUE(has("[_] bgm_2"));
+    // The second row's Play button starts bgm_2.
+    auto* panel = fx.world().findObject("AudioManagerDebug");
+    std::vector<engine::Button*> plays;
+    for (auto* b : panel->getComponentsInChildren<engine::Button>())
+        if (b->object().name() == "Play") plays.push_back(b);
+    ASSERT_EQ(plays.size(), 2u);
+    plays[1]->click();
+    EXPECT_EQ(audio->currentBgmName(), "bgm_2");
+    audio->DebugMode = false;
+    fx.step(2);
+    EXPECT_EQ(fx.world().findObject("AudioManagerDebug"), nullptr);
 }
