@@ -1,12 +1,7 @@
 #include "ads/CoinAwardPanel.h"
 
+#include <cstdint>
 #include <string>
-
-int32_t CallBackAdAward::awardFor(DAVAVUD::ADNAME name) const {
-    for (const auto& entry : backCoin)
-        if (entry.key == name) return entry.award;
-    return 0;
-}
 
 void CoinAwardPanel::Show(std::any data) {
     UIBase::Show(data);

@@ -1,25 +1,11 @@
 #pragma once
-// A coin-award panel and the table of awards per rewarded placement. Nothing in this game opens
-// the panel or reads the table; they are kept for the publisher's kit.
-#include <cstdint>
+// A coin-award panel showing an award amount. Nothing in this game opens it; it is kept for the
+// publisher's kit.
 #include <string>
-#include <vector>
 
-#include "ads/AdManager.h"
 #include "engine/Handle.h"
 #include "engine/ui/UI.h"
 #include "shell/UIBase.h"
-
-struct BackCoin {
-    DAVAVUD::ADNAME key = DAVAVUD::ADNAME::NONE;
-    int32_t award = 0;
-};
-
-struct CallBackAdAward {
-    std::vector<BackCoin> backCoin;
-    // The award for a placement, 0 when it has none.
-    int32_t awardFor(DAVAVUD::ADNAME name) const;
-};
 
 class CoinAwardPanel : public DAVAVUD::UIBase {
 public:

@@ -48,9 +48,3 @@ engine::Routine IsAdVidieoManager::readSwitch() {
     engine::Log::debug("拉取视频图标数据");
     while (!askSwitch(world(), isSwitch)) co_await engine::seconds(2);
 }
-
-void IsAdVideoImage::update() {
-    IsAdVidieoManager* manager = IsAdVidieoManager::Instance();
-    bool show = manager ? manager->isSwitch : true;
-    if (object().activeSelf() != show) object().setActive(show);
-}

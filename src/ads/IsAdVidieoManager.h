@@ -18,9 +18,3 @@ public:
 private:
     engine::Routine readSwitch();
 };
-
-// The video icon: follows the switch; once hidden it stays hidden for the scene.
-class IsAdVideoImage : public engine::Component {
-public:
-    void update() override;
-};

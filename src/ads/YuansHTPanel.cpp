@@ -50,11 +50,3 @@ void YuansHTPanel::SetHT(bool state, bool /*htState*/) {
     if (engine::UIRect* rect = Ht[static_cast<size_t>(htType)].get())
         ads->OpenYsAdWhenReady(*rect, kPromotionSlot);
 }
-
-void MonoYuans::start() {
-    if (YuansHTPanel* panel = YuansHTPanel::Instance()) panel->SetYuans(true, type);
-}
-
-void MonoYuans::onDestroy() {
-    if (YuansHTPanel* panel = YuansHTPanel::Instance()) panel->SetYuans(false, type);
-}

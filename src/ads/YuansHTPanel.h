@@ -34,11 +34,3 @@ public:
 private:
     void SetHT(bool state, bool htState);
 };
-
-// Opens the native-ad slot at its object's start, closes it when its object goes.
-class MonoYuans : public engine::Component {
-public:
-    void start() override;
-    void onDestroy() override;
-    YUANSTYPE type = YUANSTYPE::DOWN;
-};

@@ -4,6 +4,7 @@
 #include "ads/GetWebManager.h"
 #include "ads/HttpConfig.h"
 #include "ads/IsAdVidieoManager.h"
+#include "ads/IsAdVideoImage.h"
 #include "ads/IsReadyVideo.h"
 #include "device/GoogleAnalytics.h"
 #include "engine/Object.h"

@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "shell/AudioItem.h"
+#include "shell/AudioSave.h"
 #include "shell/AudioType.h"
 
 namespace DAVAVUD {
@@ -27,13 +28,6 @@ public:
 
 private:
     std::map<AudioType, engine::Handle<engine::AudioSource>> audioSource;
-};
-
-// The per-kind on/off flags in the preference store (0 or absent = on, 1 = off).
-class AudioSave {
-public:
-    static bool GetAudio(AudioType type);
-    static void SetAudio(AudioType type);
 };
 
 }  // namespace DAVAVUD

@@ -7,14 +7,6 @@
 #include "scenes/Scenes.h"
 #include "shell/LocalizationLanguage.h"
 
-void LoadingBar::setValue(float value) {
-    value_ = std::clamp(value, 0.f, 1.f);
-    if (engine::UIRect* r = fill.get()) {
-        // The fill grows from the track's left edge.
-        r->offsetMax.x = r->offsetMin.x + fullWidth * value_;
-    }
-}
-
 std::string LoadingScene::labelFor(int percent) {
     return LocalizationLanguage::format(kLabelFormat, {std::to_string(percent)});
 }

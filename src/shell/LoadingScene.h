@@ -8,19 +8,7 @@
 #include "engine/Handle.h"
 #include "engine/World.h"
 #include "engine/ui/UI.h"
-
-// The bar: its fill image's width follows the value (0..1) over the track's width.
-class LoadingBar : public engine::Component {
-public:
-    float value() const { return value_; }
-    void setValue(float value);
-
-    engine::Handle<engine::UIRect> fill;
-    float fullWidth = 400;
-
-private:
-    float value_ = 0;
-};
+#include "shell/LoadingBar.h"
 
 class LoadingScene : public engine::Component {
 public:

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/AdNetworkManager.h"
-#include "ads/AdNetworkWrappers.h"
+#include "ads/AdNetworkSdk.h"
 #include "ads/AdTypeData.h"
 #include "support/GameFixture.h"
 

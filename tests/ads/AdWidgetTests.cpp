@@ -7,6 +7,7 @@
 #include "ads/AutoPlaqueManager.h"
 #include "ads/GetWebManager.h"
 #include "ads/IsAdVidieoManager.h"
+#include "ads/IsAdVideoImage.h"
 #include "ads/IsReadyVideo.h"
 #include "ads/OpenIsHT.h"
 #include "ads/YuansHTPanel.h"

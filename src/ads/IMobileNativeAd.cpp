@@ -1,40 +1,8 @@
-#include "ads/AdNetworkWrappers.h"
+#include "ads/IMobileNativeAd.h"
 
-#include "engine/Log.h"
+#include "ads/AdNetworkSdk.h"
 #include "engine/World.h"
 #include "online/Define.h"
-
-namespace adnet {
-
-bool callSdk(const std::string& className, const std::string& method, std::vector<engine::BridgeValue> args) {
-    engine::World* world = engine::World::current();
-    if (!world || !world->bridge().hasClass(className)) return false;
-    world->bridge().callStatic(className, method, args);
-    return true;
-}
-
-std::string clipTitle(const std::string& title, int maxLen) {
-    // Counted in characters (UTF-8 code points), not bytes.
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < title.size(); ++i)
-        if ((static_cast<unsigned char>(title[i]) & 0xC0) != 0x80) starts.push_back(i);
-    if (maxLen <= 0 || static_cast<int>(starts.size()) <= maxLen) return title;
-    return title.substr(0, starts[static_cast<size_t>(maxLen - 1)]) + "…";
-}
-
-}  // namespace adnet
-
-void IMobileBanner::awake() {
-    const Define& d = Define::get();
-    adnet::callSdk(adnet::kIMobileClass, "registerSpotInline",
-                   {d.IMOBILE_DIALOG_PERTNER_ID, d.IMOBILE_DIALOG_MEDIA_ID, androidIds.spotId});
-    engine::World& w = world();
-    if (w.bridge().hasClass(adnet::kIMobileClass)) {
-        auto id = w.bridge().callStatic(adnet::kIMobileClass, "showAdForBottomCenter", {androidIds.spotId});
-        if (auto* value = std::get_if<int32_t>(&id)) adViewId = *value;
-    }
-    isShowing = true;
-}
 
 void IMobileNativeAd::awake() {
     if (!Define::get().DEBUG_MODE) {
@@ -95,29 +63,4 @@ engine::Routine IMobileNativeAd::titleEffect(std::string title) {
             ++n;
         }
     }
-}
-
-void NendInterstitial::awake() {
-    adnet::callSdk(adnet::kNendInterstitialClass, "loadAd", {androidIds.API_KEY, androidIds.SPOT_ID});
-}
-
-void NendInterstitial::Show() {
-    adnet::callSdk(adnet::kNendInterstitialClass, "showAd", {});
-}
-
-void NendInterstitialFull::Show() {
-    if (engine::Object* ad = fullBoardAd.get()) ad->setActive(true);
-}
-
-void AdmobBanner::Show() {
-    if (engine::Object* view = bannerView.get()) view->setActive(true);
-}
-
-void AdmobBanner::Hide() {
-    if (engine::Object* view = bannerView.get()) view->setActive(false);
-}
-
-void AdmobInterstitial::OnAdClosed() {
-    if (engine::Object* ad = interstitial.get()) world().destroy(*ad);
-    interstitial.reset();
 }
