@@ -213,7 +213,8 @@ void buildMain(engine::World& world) {
     fadeTween.duration = 0.25f;
     fadeTween.curve = engine::Ease::OutQuad;
     refs.menuPanel = &menu;
-    engine::Object& card = box(world, menu, "Card", {0.5f, 0.5f}, {0, 0}, {500, 820});
+    // The card stays clear of the bottom of the screen, where the SDK may show its native ad.
+    engine::Object& card = box(world, menu, "Card", {0.5f, 0.5f}, {0, -100}, {500, 720});
     card.addComponent<engine::Image>().sprite = "Sprites/UI/panel";
     label(world, card, "title", {0.5f, 0}, {0, 50}, {400, 50}, 34, "MENU_TITLE");
     dispatchButton(world, card, dispatcher, "menu_close", {1, 0}, {-46, 46}, {64, 64},
@@ -238,9 +239,9 @@ void buildMain(engine::World& world) {
                               {"option", "option", ""}};
     for (size_t i = 0; i < std::size(items); ++i) {
         float x = (i % 2 == 0) ? -115.0f : 115.0f;
-        float y = 120.0f + static_cast<float>(i / 2) * 96.0f;
+        float y = 110.0f + static_cast<float>(i / 2) * 84.0f;
         engine::Object& b = dispatchButton(world, card, dispatcher, items[i].name, {0.5f, 0}, {x, y},
-                                           {220, 80}, "Sprites/UI/button", "");
+                                           {220, 72}, "Sprites/UI/button", "");
         engine::Object& icon = box(world, b, "icon", {0, 0.5f}, {40, 0}, {52, 52});
         auto& img = icon.addComponent<engine::Image>();
         img.sprite = std::string("Sprites/UI/icon_") + items[i].icon;
@@ -269,6 +270,10 @@ void buildMain(engine::World& world) {
 
     addShellObjectsToMainScene(world, refs);
     addOnlineObjectsToMainScene(world, refs);
+
+    // The menu opens over everything on the main screen, the other subsystems' widgets included.
+    menu.transform().setParent(nullptr);
+    menu.transform().setParent(&canvas.transform());
 }
 
 }  // namespace scenes
