@@ -22,7 +22,7 @@ class AndroidBridge : public Extend::ISingleton {
 public:
     static constexpr const char* kBridgeClass = "com.tarnell.game.AndroidBridge";
     // The older entry point the SDK still ships for games built against its first release.
-    static constexpr const char* kFallbackBridgeClass = "com.tarnell.game.UnityBridge";
+    static constexpr const char* kFallbackBridgeClass = "com.tarnell.sdk.GameBridge";
 
     // The bridge of the current world; null (after the error "AndroidManger curActivity is null !")
     // while the app has no current activity, or when no world exists.
