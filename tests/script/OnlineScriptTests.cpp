@@ -1,0 +1,203 @@
+// The save transfer and server notices through the real `hoglet` binary against the real
+// `hoglet-server`, started here on a free loopback port with a fresh database.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "support/RunProcess.h"
+
+namespace {
+
+#ifndef HOGLET_SERVER_BINARY
+#define HOGLET_SERVER_BINARY ""
+#endif
+
+const std::string kInputError = "Couldn't restore your data.\nPlease check the code and try again.";
+const std::string kUploadError = "Couldn't connect.\nPlease try again later.";
+
+// hoglet-server on 127.0.0.1 with a port of its choosing; stopped with SIGTERM at the end.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::string& db) : db_(db) {
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, STDERR_FILENO);
+            ::close(out[0]);
+            ::execl(HOGLET_SERVER_BINARY, HOGLET_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        pollfd p{out[0], POLLIN, 0};
+        while (line.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0) {
+            char buf[256];
+            ssize_t n = ::read(out[0], buf, sizeof buf);
+            if (n <= 0) break;
+            line.append(buf, static_cast<size_t>(n));
+        }
+        ::close(out[0]);
+        std::smatch m;
+        if (!std::regex_search(line, m, std::regex(R"(listening on 127\.0\.0\.1:(\d+))")))
+            throw std::runtime_error("hoglet-server did not start: " + line);
+        port_ = std::stoi(m[1]);
+    }
+    ~ServerProcess() {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    const std::string& db() const { return db_; }
+
+private:
+    std::string db_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// A data folder of its own with a settings file pointing the game at `base`.
+std::vector<std::string> args(const TempDir& dir, const std::string& clock, const std::string& base) {
+    std::string config = dir.path() + "/config.json";
+    std::ofstream(config) << nlohmann::json{{"server", {{"baseUrl", base}, {"timeoutSeconds", 10}}}}.dump();
+    return {"--data-dir", dir.path() + "/data", "--clock", clock, "--config", config, "--lang", "en"};
+}
+
+// The dump lines of a run (wait-http answers too, with a line of its own).
+std::vector<nlohmann::json> dumps(const ProcessResult& r) {
+    std::vector<nlohmann::json> out;
+    for (auto& line : r.jsonLines())
+        if (line.contains("clock")) out.push_back(line);
+    return out;
+}
+
+// A first launch: the welcome dialog and the feeding hint, both closed.
+const std::string kFirstLaunch = "frames 600\npanel-click close\nframes 60\npanel-click close\nframes 60\n";
+
+class OnlineScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(HOGLET_SERVER_BINARY)) GTEST_SKIP() << "hoglet-server is not built";
+        server = std::make_unique<ServerProcess>(serverDir.path() + "/server.db");
+    }
+    TempDir serverDir;
+    std::unique_ptr<ServerProcess> server;
+};
+
+TEST_F(OnlineScriptTest, PetMovesToASecondDeviceAndItsCodeWorksOnce) {
+    TempDir oldPhone, newPhone;
+    // Old phone: name the pet, upload it, read the code from the dialog.
+    auto up = runHoglet(args(oldPhone, "2024-01-01T00:00:00Z", server->base()),
+                        kFirstLaunch +
+                            "press name\nframes 2\ninput Spike\npanel-click ok\n"
+                            "press data_transfer_add\nframes 2\ndump\n"
+                            "panel-click close\nwait-http\ndump\nquit\n");
+    ASSERT_EQ(up.exitCode, 0) << up.out << up.err;
+    auto upLines = dumps(up);
+    ASSERT_EQ(upLines.size(), 2u) << up.out;
+    EXPECT_EQ(upLines[0]["dialog"]["msg"], "Upload your data and get a transfer code?");
+    std::string shown = upLines[1]["dialog"]["msg"];
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(shown, m, std::regex(R"(Transfer code: ([A-Z0-9-]+))"))) << shown;
+    std::string code = m[1];
+    std::string adopted = upLines[1]["prefs"]["firstSaveDate"];
+    EXPECT_EQ(upLines[1]["name"], "Spike");
+    EXPECT_TRUE(std::regex_match(std::string(upLines[1]["transfer"]["userId"]), std::regex("[0-9a-f]{5}")));
+
+    // New phone, a week and a half later: its own new pet first, then the restore.
+    auto get = runHoglet(
+        args(newPhone, "2024-01-11T12:00:00Z", server->base()),
+        kFirstLaunch + "dump\npress data_transfer_get\nframes 2\ndump\ninput " + code +
+            "\\n\nframes 3\npanel-click ok\nwait-http\ndump\npanel-click close\nframes 10\ndump\nquit\n");
+    ASSERT_EQ(get.exitCode, 0) << get.out << get.err;
+    auto lines = dumps(get);
+    ASSERT_EQ(lines.size(), 4u) << get.out;
+    EXPECT_EQ(lines[0]["name"], "Hedgehog");
+    EXPECT_EQ(lines[0]["day"], "Day 1");
+    EXPECT_EQ(lines[1]["panels"].back(), "code");
+    EXPECT_EQ(lines[2]["dialog"]["msg"], "Your data has been restored!");
+    EXPECT_EQ(lines[2]["prefs"]["firstSaveDate"], adopted);
+    EXPECT_EQ(lines[3]["name"], "Spike");
+    EXPECT_EQ(lines[3]["day"], "Day 11");
+    EXPECT_EQ(lines[3]["prefs"]["playerName"], "Spike");
+
+    // The same code again on a third phone: used up, nothing changes.
+    TempDir third;
+    auto again = runHoglet(args(third, "2024-01-12T00:00:00Z", server->base()),
+                           kFirstLaunch + "dump\npress data_transfer_get\ninput " + code +
+                               "\npanel-click ok\nwait-http\ndump\nquit\n");
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    auto l3 = dumps(again);
+    ASSERT_EQ(l3.size(), 2u) << again.out;
+    EXPECT_EQ(l3[1]["dialog"]["msg"], kInputError);
+    EXPECT_EQ(l3[1]["prefs"]["playerName"], "Hedgehog");
+    EXPECT_EQ(l3[1]["prefs"]["firstSaveDate"], l3[0]["prefs"]["firstSaveDate"]);
+}
+
+TEST_F(OnlineScriptTest, FailuresShowTheirDialogsAndStoreNothing) {
+    TempDir phone;
+    auto r =
+        runHoglet(args(phone, "2024-01-01T00:00:00Z", server->base()),
+                  kFirstLaunch +
+                      "dump\npress data_transfer_get\ninput NOPE-NOPE-NOPE\npanel-click ok\nwait-http\ndump\n"
+                      "panel-click close\npress data_transfer_get\ninput x&code=y\npanel-click ok\n"
+                      "wait-http\ndump\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    auto lines = dumps(r);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    for (size_t i : {1u, 2u}) {
+        EXPECT_EQ(lines[i]["dialog"]["msg"], kInputError);
+        EXPECT_EQ(lines[i]["prefs"]["playerName"], lines[0]["prefs"]["playerName"]);
+        EXPECT_EQ(lines[i]["prefs"]["firstSaveDate"], lines[0]["prefs"]["firstSaveDate"]);
+    }
+
+    // With the server gone both directions fail with their own dialog.
+    std::string base = server->base();
+    server.reset();
+    auto down = runHoglet(
+        args(phone, "2024-01-02T00:00:00Z", base),
+        "frames 600\npanel-click close\nframes 60\n"
+        "press data_transfer_add\npanel-click close\nwait-http\ndump\npanel-click close\nframes 60\n"
+        "press data_transfer_get\ninput ABCD-EFGH-JKMN\npanel-click ok\nwait-http\ndump\nquit\n");
+    auto l2 = dumps(down);
+    ASSERT_EQ(l2.size(), 2u) << down.out << down.err;
+    EXPECT_EQ(l2[0]["dialog"]["msg"], kUploadError);
+    EXPECT_EQ(l2[1]["dialog"]["msg"], kInputError);
+    EXPECT_EQ(l2[1]["prefs"]["firstSaveDate"], lines[0]["prefs"]["firstSaveDate"]);
+}
+
+TEST_F(OnlineScriptTest, ANoticeShowsOnceAtLaunch) {
+    auto add = runProcess(HOGLET_SERVER_BINARY,
+                          {"notice", "add", "--db", server->db(), "--app", "hoglet", "--lang", "en", "--id",
+                           "n1", "--text", "Spring festival!", "--link", "https://example.com/spring"});
+    ASSERT_EQ(add.exitCode, 0) << add.err;
+    TempDir phone;
+    auto first =
+        runHoglet(args(phone, "2024-01-01T00:00:00Z", server->base()), "frames 600\nwait-http\ndump\nquit\n");
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    auto l1 = dumps(first);
+    ASSERT_EQ(l1.size(), 1u) << first.out;
+    EXPECT_NE(std::find(l1[0]["panels"].begin(), l1[0]["panels"].end(), "notice"), l1[0]["panels"].end())
+        << l1[0]["panels"];
+    EXPECT_EQ(l1[0]["notices"]["shown"], nlohmann::json::array({"n1"}));
+
+    auto second =
+        runHoglet(args(phone, "2024-01-02T00:00:00Z", server->base()), "frames 600\nwait-http\ndump\nquit\n");
+    auto l2 = dumps(second);
+    ASSERT_EQ(l2.size(), 1u) << second.out;
+    EXPECT_EQ(std::find(l2[0]["panels"].begin(), l2[0]["panels"].end(), "notice"), l2[0]["panels"].end());
+}
+
+}  // namespace
