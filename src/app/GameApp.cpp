@@ -19,29 +19,15 @@
 #include "engine/backends/headless/RecordingAudio.h"
 #include "engine/ui/UI.h"
 #include "scenes/Scenes.h"
-#if __has_include("engine/CurlHttp.h")
 #include "engine/CurlHttp.h"
-#define HOGLET_HAVE_CURL_HTTP 1
-#endif
-#if __has_include("platform/StandIns.h")
 #include "platform/StandIns.h"
-#define HOGLET_HAVE_STANDINS 1
-#endif
 
 namespace fs = std::filesystem;
-
-namespace platform {
-#ifndef HOGLET_HAVE_STANDINS
-class StandIns {};
-#endif
-}  // namespace platform
 
 GameApp::~GameApp() {
     // The world goes first: its components may still talk to the services while they are destroyed.
     world_.reset();
-#ifdef HOGLET_HAVE_STANDINS
     standIns_.reset();
-#endif
 }
 
 fs::path GameApp::defaultDataDir() {
@@ -82,6 +68,9 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     }
     for (auto& [key, value] : options.settingOverrides) app->settings_->set(key, value);
     if (options.language) app->settings_->set("device.language", *options.language);
+    // Headless runs (tests, automation) never pop up desktop notifications unless asked to.
+    if (options.headless && !app->settings_->has("notifications.desktop"))
+        app->settings_->set("notifications.desktop", false);
 
     // Data folder.
     app->dataDir_ = options.dataDir ? *options.dataDir : defaultDataDir();
@@ -108,14 +97,10 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     fs::path assets = options.assetsDir ? *options.assetsDir : engine::Resources::defaultRoot();
     app->resources_ = std::make_unique<engine::Resources>(assets);
 
-#ifdef HOGLET_HAVE_CURL_HTTP
     if (!options.networkOff)
         app->http_ = std::make_unique<engine::CurlHttp>();
     else
         app->http_ = std::make_unique<engine::NullHttp>();
-#else
-    app->http_ = std::make_unique<engine::NullHttp>();
-#endif
 
     if (backend.audio) {
         app->audio_ = std::move(backend.audio);
@@ -147,10 +132,8 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     services.browser = app->browser_.get();
     services.device = app->device_.get();
     services.settings = app->settings_.get();
-#ifdef HOGLET_HAVE_STANDINS
     app->standIns_ = platform::StandIns::create(*app->settings_, app->dataDir_);
     services.bridge = &app->standIns_->bridge();
-#endif
     app->world_ = std::make_unique<engine::World>(services);
     engine::World& world = *app->world_;
 
@@ -166,9 +149,7 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     scenes::registerMainTemplates(*app->resources_);
     scenes::registerOnlineTemplates(*app->resources_);
     engine::ui::installEventSystem(world);
-#ifdef HOGLET_HAVE_STANDINS
     app->standIns_->attach(world);
-#endif
     return app;
 }
 
@@ -185,9 +166,7 @@ void GameApp::frame(double seconds) {
         manualClock_->advance(whole / 1e6);
     }
     world_->step(seconds);
-#ifdef HOGLET_HAVE_STANDINS
     standIns_->frame(*world_);
-#endif
     input_->endFrame();
 }
 
