@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/backends/sdl/SdlScreen.h"
 #include "engine/ui/PanelMarker.h"
@@ -91,6 +92,7 @@ void SdlEventPump::pump(World& world) {
 void SdlEventPump::setHidden(bool h) {
     if (h == hidden_) return;
     hidden_ = h;
+    Log::debug(h ? "window minimised or hidden: the game pauses" : "window shown again: the game resumes");
     if (onPause_) onPause_(h);
 }
 

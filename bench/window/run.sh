@@ -1,0 +1,33 @@
+#!/bin/sh
+# Window benchmarks in one command: builds what they need, starts Xvfb when there is no display,
+# compares the game's window with a blank SDL2 window, then runs the per-frame update benchmark.
+#   bench/window/run.sh [BUILD_DIR]        (default: build-window next to the sources)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build-window}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DHOGLET_BUILD_SDL=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target hoglet hoglet_blank_window hoglet_bench_game_frame >/dev/null
+
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT INT TERM
+if [ -z "${DISPLAY:-}" ]; then
+    command -v Xvfb >/dev/null || { echo "no DISPLAY and Xvfb is not installed (apt-get install xvfb)" >&2; exit 2; }
+    exec 3>&1
+    fifo=$(mktemp -u); mkfifo "$fifo"
+    Xvfb -displayfd 4 -screen 0 720x1280x24 -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    read -r num <"$fifo"; rm -f "$fifo"
+    export DISPLAY=":$num"
+fi
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+echo "== window against a blank SDL2 window (median of 3 runs, DISPLAY=$DISPLAY)"
+python3 "$here/measure.py" --game "$build/src/hoglet" --blank "$build/bench/window/hoglet_blank_window"
+echo
+echo "== per-frame cost of the game's updates (headless GameApp, main scene)"
+"$build/bench/window/hoglet_bench_game_frame" --benchmark_counters_tabular=true

@@ -1,0 +1,304 @@
+// The game in a real SDL window on a private X server: screenshots of the loading scene, the main
+// scene in two languages, a dialog, the menu and an ad overlay, a photo without the buttons, and real
+// X mouse input pressing a button. Skipped (exit code 77) where Xvfb or the window build is missing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "GameProcess.h"
+#include "PngImage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Window geometry the tests ask for: the canvas (540x960 units) fills it at 5/6 scale.
+constexpr int kWindowW = 450, kWindowH = 800;
+constexpr double kScale = kWindowW / 540.0;
+
+class Game {
+public:
+    explicit Game(const std::string& lang, const std::vector<std::string>& extra = {}) {
+        static int counter = 0;
+        dir_ = fs::temp_directory_path() /
+               ("hoglet-window-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::vector<std::string> args = {"--script",   "-",
+                                         "--data-dir", (dir_ / "data").string(),
+                                         "--clock",    "2024-05-01T09:00:00Z",
+                                         "--seed",     "7",
+                                         "--lang",     lang,
+                                         "--set",      "window.width=" + std::to_string(kWindowW),
+                                         "--set",      "window.height=" + std::to_string(kWindowH),
+                                         "--set",      "device.picturesPath=" + (dir_ / "pictures").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string error;
+        started_ = process_.start(HOGLET_BINARY, args, {"SDL_AUDIODRIVER=dummy"},
+                                  (dir_ / "stderr.log").string(), error);
+    }
+    ~Game() {
+        if (started_) process_.finish();
+        fs::remove_all(dir_);
+    }
+    bool started() const { return started_; }
+    void send(const std::string& line) { process_.send(line); }
+    nlohmann::json ask(const std::string& line) {
+        auto j = process_.ask(line);
+        return j ? *j : nlohmann::json{{"error", "no answer to: " + line}};
+    }
+    nlohmann::json dump() { return ask("dump"); }
+    std::vector<std::string> panels() {
+        auto d = dump();
+        std::vector<std::string> out;
+        if (d.contains("panels"))
+            for (auto& p : d["panels"]) out.push_back(p.get<std::string>());
+        return out;
+    }
+    // Closes the first-launch dialogs.
+    void closeDialogs() {
+        for (int i = 0; i < 5 && !panels().empty(); ++i) {
+            send("panel-click close");
+            send("frames 20");
+        }
+    }
+    PngImage shot(const std::string& name) {
+        std::string file = (dir_ / (name + ".png")).string();
+        auto answer = ask("screenshot " + file);
+        EXPECT_FALSE(answer.contains("error")) << answer.dump();
+        std::string error;
+        auto img = PngImage::load(file, error);
+        EXPECT_TRUE(img) << error;
+        return img ? *img : PngImage();
+    }
+    const fs::path& dir() const { return dir_; }
+    // The game window's X id (xdotool), or empty.
+    std::string windowId() {
+        for (int i = 0; i < 50; ++i) {
+            auto id = runTool("xdotool search --name '^Hoglet$' 2>/dev/null | head -n1");
+            if (id && !id->empty()) return *id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+    std::string logText() {
+        auto j = ask("log");
+        std::string all;
+        for (auto& l : j["log"]) all += l["text"].get<std::string>() + "\n";
+        return all;
+    }
+
+private:
+    fs::path dir_;
+    GameProcess process_;
+    bool started_ = false;
+};
+
+// A canvas box (units) as fractions of the screenshot.
+struct Box {
+    double x0, y0, x1, y1;
+};
+Box canvasBox(double x, double y, double w, double h) {
+    return {x / 540, y / 960, (x + w) / 540, (y + h) / 960};
+}
+
+int dark(const PngImage& img, Box b, int threshold = 100) {
+    return img.darkPixels(b.x0, b.y0, b.x1, b.y1, threshold);
+}
+int differing(const PngImage& a, const PngImage& b, Box box) {
+    return a.differingPixels(b, box.x0, box.y0, box.x1, box.y1);
+}
+
+using WindowTest = ::testing::Test;
+
+TEST_F(WindowTest, LoadingSceneIsDrawnAtTheWindowsSize) {
+    Game game("en");
+    ASSERT_TRUE(game.started());
+    game.send("frames 3");
+    auto d = game.dump();
+    ASSERT_EQ(d["scenes"][0], "Loading") << d.dump();
+    PngImage img = game.shot("loading");
+    ASSERT_EQ(img.width(), kWindowW);
+    ASSERT_EQ(img.height(), kWindowH);
+    // The painted background, logo and bar, not a cleared frame.
+    EXPECT_GT(img.distinctColours(0, 0, 1, 1), 500);
+    // The progress label under the bar ("加载中") is dark text on the pale background.
+    EXPECT_GT(dark(img, canvasBox(100, 730, 340, 70)), 40);
+    EXPECT_EQ(dark(img, canvasBox(100, 60, 340, 70)), 0) << "only sky above the logo";
+}
+
+TEST_F(WindowTest, MainSceneTextDrawnInJapaneseAndChinese) {
+    // The day label in the top left and the dialog's title, in two scripts of the CJK font.
+    std::map<std::string, PngImage> shots;
+    for (std::string lang : {"ja", "zh-Hans"}) {
+        Game game(lang);
+        ASSERT_TRUE(game.started());
+        game.send("frames 600");
+        auto d = game.dump();
+        ASSERT_EQ(d["scenes"][0], "default") << d.dump();
+        ASSERT_EQ(d["lang"], lang == "ja" ? "ja" : "sc") << d.dump();
+        shots[lang] = game.shot("main-" + lang);
+        const PngImage& img = shots[lang];
+        EXPECT_GT(dark(img, canvasBox(10, 15, 200, 55)), 60) << lang << ": day label";
+        EXPECT_GT(dark(img, canvasBox(60, 330, 420, 60)), 60) << lang << ": dialog title";
+    }
+    // Different glyphs where the same labels are.
+    EXPECT_GT(differing(shots["ja"], shots["zh-Hans"], canvasBox(10, 15, 200, 55)), 60);
+    EXPECT_GT(differing(shots["ja"], shots["zh-Hans"], canvasBox(60, 330, 420, 60)), 200);
+}
+
+TEST_F(WindowTest, DialogPanelMenuAndPetAnimation) {
+    Game game("en");
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    ASSERT_EQ(game.panels(), std::vector<std::string>{"dialog"});
+    PngImage dialog = game.shot("dialog");
+    // The panel's cream card in the middle, with its title and message in dark text.
+    Rgb card = dialog.average(0.12, 0.40, 0.20, 0.42);
+    EXPECT_GT(card.r, 230);
+    EXPECT_GT(card.g, 220);
+    EXPECT_GT(dark(dialog, canvasBox(60, 330, 420, 200)), 300);
+
+    game.closeDialogs();
+    ASSERT_TRUE(game.panels().empty());
+    PngImage before = game.shot("home");
+    // The dialog's dim and card are gone from the middle of the screen.
+    EXPECT_GT(differing(dialog, before, canvasBox(40, 300, 460, 300)), 20000);
+
+    // Food makes the pet set off towards it: its picture changes with the new animation.
+    std::string anim = game.dump()["anim"];
+    game.send("press food");
+    bool changed = false;
+    for (int i = 0; i < 40 && !changed; ++i) {
+        game.send("frames 15");
+        changed = game.dump()["anim"] != anim;
+    }
+    EXPECT_TRUE(changed) << "the pet stayed in " << anim;
+    PngImage later = game.shot("pet-later");
+    EXPECT_GT(differing(before, later, canvasBox(30, 170, 480, 700)), 300);
+
+    game.send("press menu");
+    game.send("frames 60");
+    auto panels = game.panels();
+    ASSERT_FALSE(panels.empty());
+    EXPECT_EQ(panels.back(), "menu");
+    PngImage menu = game.shot("menu");
+    EXPECT_GT(differing(later, menu, {0, 0, 1, 1}), 5000);
+}
+
+TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
+    Game game("en");
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    game.closeDialogs();
+    PngImage home = game.shot("home");
+    // Ask for the storage permission once, then take the photo.
+    game.send("press picture");
+    game.send("frames 10");
+    ASSERT_EQ(game.panels(), std::vector<std::string>{"permission"});
+    game.send("panel-click allow");
+    game.send("frames 10");
+    game.send("press picture");
+    game.send("frames 150");
+    auto d = game.dump();
+    ASSERT_EQ(d["ad"], "game_win") << d.dump();
+
+    fs::path photoFile;
+    for (auto& e : fs::recursive_directory_iterator(game.dir() / "pictures"))
+        if (e.path().extension() == ".png") photoFile = e.path();
+    ASSERT_FALSE(photoFile.empty()) << "no photo written";
+    std::string error;
+    auto photo = PngImage::load(photoFile.string(), error);
+    ASSERT_TRUE(photo) << error;
+    ASSERT_EQ(photo->width(), kWindowW);
+    // The row of buttons above the banner is in the home screenshot and not in the photo,
+    // while the labels at the top are in both.
+    Box buttons = canvasBox(0, 820, 540, 60);
+    EXPECT_GT(differing(home, *photo, buttons), 3000);
+    EXPECT_LT(differing(home, *photo, canvasBox(0, 0, 300, 60)), 200);
+
+    // The full-screen ad: its lilac card over the middle of the screen.
+    PngImage ad = game.shot("ad");
+    Rgb c = ad.average(0.1, 0.75, 0.2, 0.78);
+    EXPECT_GT(c.b, c.g) << "lilac card";
+    EXPECT_GT(differing(home, ad, canvasBox(40, 200, 460, 560)), 50000);
+    game.send("ad-close");
+    EXPECT_TRUE(game.dump()["ad"].is_null());
+}
+
+TEST_F(WindowTest, RealMouseClickPressesAndClicksTheDialogButton) {
+    if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    Game game("en");
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    auto first = game.dump()["dialog"];
+    ASSERT_FALSE(first.is_null());
+    PngImage up = game.shot("button-up");
+    std::string win = game.windowId();
+    ASSERT_FALSE(win.empty()) << "the game window was not found";
+
+    // The dialog's close button sits at canvas (270, 600): window pixels at 5/6 scale.
+    int x = static_cast<int>(270 * kScale), y = static_cast<int>(600 * kScale);
+    ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + std::to_string(x) + " " +
+                        std::to_string(y) + " mousedown 1"));
+    game.send("frames 3");
+    PngImage down = game.shot("button-down");
+    // Held: the button is drawn pressed, the dialog is still the same.
+    EXPECT_GT(differing(up, down, canvasBox(170, 560, 200, 80)), 500);
+    EXPECT_EQ(game.dump()["dialog"], first);
+
+    ASSERT_TRUE(runTool("xdotool mouseup 1"));
+    game.send("frames 30");
+    EXPECT_NE(game.dump()["dialog"], first) << "the click closed the first dialog";
+}
+
+TEST_F(WindowTest, HiddenWindowPausesTheGame) {
+    if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    Game game("en");
+    ASSERT_TRUE(game.started());
+    game.send("frames 10");
+    std::string win = game.windowId();
+    ASSERT_FALSE(win.empty());
+    game.logText();  // drop what came before
+    ASSERT_TRUE(runTool("xdotool windowunmap --sync " + win));
+    game.send("frames 5");
+    EXPECT_NE(game.logText().find("the game pauses"), std::string::npos);
+    ASSERT_TRUE(runTool("xdotool windowmap --sync " + win));
+    game.send("frames 5");
+    EXPECT_NE(game.logText().find("the game resumes"), std::string::npos);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!HOGLET_WINDOW_BUILT) {
+        std::cout << "SKIPPED: this build has no window (configure with -DHOGLET_BUILD_SDL=ON)\n";
+        return 77;
+    }
+    std::unique_ptr<XServer> x;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        if (!toolInstalled("Xvfb")) {
+            std::cout << "SKIPPED: no DISPLAY and Xvfb is not installed (apt-get install xvfb)\n";
+            return 77;
+        }
+        x = std::make_unique<XServer>();
+        std::string error;
+        if (!x->start("720x1280x24", error)) {
+            std::cout << "SKIPPED: " << error << "\n";
+            return 77;
+        }
+        setenv("DISPLAY", x->display().c_str(), 1);
+    }
+    int rc = RUN_ALL_TESTS();
+    x.reset();
+    return rc;
+}
