@@ -23,27 +23,25 @@ constexpr double kFrame = 1.0 / 60.0;
 void registerOnlineCommands(ScriptRunner& r) {
     // wait-http [SECONDS]: steps frames until no web request is in flight (at most SECONDS of real
     // time, default 30), then two more frames so that what the answers started is on screen. The
-    // game clock moves one frame (1/60 s) per step while it waits.
+    // game clock moves one frame (1/60 s) per step while it waits, so how far it moves depends on
+    // how fast the server answers.
     r.addCommand("wait-http", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
         double limit = c.args.empty() ? 30 : c.number(0, "seconds");
         if (!(limit > 0)) throw ScriptError("wait-http: seconds must be positive");
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-        int64_t frames = 0;
         while (app.world().http().inFlight() > 0) {
             if (std::chrono::steady_clock::now() > deadline)
                 throw ScriptError("wait-http: requests still in flight after " + std::to_string(limit) +
                                   " s");
             app.frame(kFrame);
-            ++frames;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        for (int i = 0; i < 2; ++i, ++frames) app.frame(kFrame);
-        return nlohmann::json{{"http", "idle"}, {"frames", frames}};
+        for (int i = 0; i < 2; ++i) app.frame(kFrame);
+        return nlohmann::json{{"http", "idle"}};
     });
 
     r.addDumpField("transfer", [](GameApp& app) {
-        return nlohmann::json{{"userId", app.prefs().getString(DataTransferManager::USER_ID_SAVE_KEY)},
-                              {"httpInFlight", app.world().http().inFlight()}};
+        return nlohmann::json{{"userId", app.prefs().getString(DataTransferManager::USER_ID_SAVE_KEY)}};
     });
     r.addDumpField("notices", [](GameApp& app) {
         nlohmann::json shown = nlohmann::json::array();
