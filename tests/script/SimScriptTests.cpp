@@ -121,3 +121,26 @@ TEST(SimScriptTest, BadArgumentsAnswerClearErrors) {
     // Before the main scene is up, press and tap say so.
     EXPECT_NE(lines[0]["error"].get<std::string>().find("press"), std::string::npos);
 }
+
+TEST(SimScriptTest, TheSameSessionWithTheSameSeedAndClockGivesTheSameDump) {
+    const std::string script =
+        "panel-click close\npanel-click close\n"
+        "press food\nframes 300\ntap -1.5 2\nframes 200\npress water\nframes 400\n"
+        "panel-click close\nskip 200000\nframes 700\ndump\n";
+    std::vector<nlohmann::json> dumps;
+    for (int i = 0; i < 2; ++i) {
+        TempDir dir;
+        auto a = args(dir, "2024-02-01T00:00:00Z");
+        a.insert(a.end(), {"--seed", "7"});
+        auto r = runHoglet(a, "frames 400\n" + script);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        auto lines = r.jsonLines();
+        ASSERT_EQ(lines.size(), 1u) << r.out;
+        dumps.push_back(lines[0]);
+    }
+    for (const char* field :
+         {"state", "hunger", "water", "day", "size", "name", "scale", "anim", "pellets", "dirt"})
+        EXPECT_EQ(dumps[0][field], dumps[1][field]) << field;
+    EXPECT_EQ(dumps[0]["water"], "67%");
+    EXPECT_EQ(dumps[0]["dirt"], 3);
+}
