@@ -48,9 +48,11 @@ private:
     std::vector<std::pair<HttpRequest, std::function<void(const HttpResponse&)>>> pending_;
 };
 
-// Awaitable form for routines:
+// Awaitable form for routines. Build the request as a named local first: g++ 12 destroys a braced
+// temporary inside a co_await expression twice.
 //   auto reply = std::make_shared<HttpResponse>();
-//   co_await httpGet(world, {url, 30}, reply);
+//   HttpRequest request{url, 30};
+//   co_await httpGet(world.http(), request, reply);
 detail::WaitAwaiter httpGet(Http& http, HttpRequest request, std::shared_ptr<HttpResponse> into);
 
 }  // namespace engine

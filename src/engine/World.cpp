@@ -154,10 +154,8 @@ void World::performLoad(int buildIndex, LoadMode mode) {
 }
 
 void World::commitSceneChanges() {
-    auto loads = std::move(pendingLoads_);
-    pendingLoads_.clear();
-    for (const auto& l : loads) performLoad(l.buildIndex, l.mode);
-
+    // Background loads whose activation is allowed come first: a scene load asked for in the same
+    // frame as the activation (the publisher's "UI" added on top) lands on the activated scene.
     auto ops = asyncLoads_;
     for (auto& op : ops) {
         if (op->done_) continue;
@@ -171,6 +169,10 @@ void World::commitSceneChanges() {
         }
     }
     std::erase_if(asyncLoads_, [](const auto& op) { return op->done_; });
+
+    auto loads = std::move(pendingLoads_);
+    pendingLoads_.clear();
+    for (const auto& l : loads) performLoad(l.buildIndex, l.mode);
 }
 
 // ---------------------------------------------------------------- objects
