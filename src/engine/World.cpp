@@ -578,65 +578,43 @@ void World::step(double realDeltaSeconds) {
     phase_ = Phase::Idle;
 }
 
-void World::runStarts() {
+void World::forEachLiveComponent(const std::function<bool(Component&)>& wanted,
+                                 const std::function<void(Component&)>& run) {
+    // Objects and components may come and go while the hooks run: walk handles, check each again.
     for (auto& h : snapshotObjects()) {
         Object* o = h.get();
         if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
         std::vector<Handle<Component>> comps;
-        for (auto& c : o->components_) comps.push_back(Handle<Component>(c.get(), c->lifeToken()));
-        for (auto& ch : comps) {
-            Component* c = ch.get();
-            if (!c || !h || c->destroyed_ || c->started_ || !c->awoken_ || !c->enabled_) continue;
-            if (!o->activeInHierarchy()) break;
-            c->started_ = true;
-            c->start();
-        }
-    }
-}
-
-void World::runUpdates() {
-    for (auto& h : snapshotObjects()) {
-        Object* o = h.get();
-        if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
-        std::vector<Handle<Component>> comps;
-        for (auto& c : o->components_) comps.push_back(Handle<Component>(c.get(), c->lifeToken()));
-        for (auto& ch : comps) {
-            Component* c = ch.get();
-            if (!c || !h || c->destroyed_ || !c->started_ || !c->enabled_) continue;
-            if (o->destroyPending_ || !o->activeInHierarchy()) break;
-            c->update();
-        }
-    }
-}
-
-void World::runLateUpdates() {
-    for (auto& h : snapshotObjects()) {
-        Object* o = h.get();
-        if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
-        std::vector<Handle<Component>> comps;
-        for (auto& c : o->components_) comps.push_back(Handle<Component>(c.get(), c->lifeToken()));
-        for (auto& ch : comps) {
-            Component* c = ch.get();
-            if (!c || !h || c->destroyed_ || !c->started_ || !c->enabled_) continue;
-            if (o->destroyPending_ || !o->activeInHierarchy()) break;
-            c->lateUpdate();
-        }
-    }
-}
-
-void World::setApplicationPaused(bool paused) {
-    paused_ = paused;
-    for (auto& h : snapshotObjects()) {
-        Object* o = h.get();
-        if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
-        std::vector<Handle<Component>> comps;
+        comps.reserve(o->components_.size());
         for (auto& c : o->components_) comps.push_back(Handle<Component>(c.get(), c->lifeToken()));
         for (auto& ch : comps) {
             Component* c = ch.get();
             if (!c || !h || c->destroyed_ || !c->awoken_ || !c->enabled_) continue;
-            c->onPause(paused);
+            if (o->destroyPending_ || !o->activeInHierarchy()) break;
+            if (wanted(*c)) run(*c);
         }
     }
+}
+
+void World::runStarts() {
+    forEachLiveComponent([](Component& c) { return !c.started_; },
+                         [](Component& c) {
+                             c.started_ = true;
+                             c.start();
+                         });
+}
+
+void World::runUpdates() {
+    forEachLiveComponent([](Component& c) { return c.started_; }, [](Component& c) { c.update(); });
+}
+
+void World::runLateUpdates() {
+    forEachLiveComponent([](Component& c) { return c.started_; }, [](Component& c) { c.lateUpdate(); });
+}
+
+void World::setApplicationPaused(bool paused) {
+    paused_ = paused;
+    forEachLiveComponent([](Component&) { return true; }, [paused](Component& c) { c.onPause(paused); });
 }
 
 }  // namespace engine

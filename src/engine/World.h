@@ -205,6 +205,8 @@ private:
         std::string object, method, text;
     };
 
+    void forEachLiveComponent(const std::function<bool(Component&)>& wanted,
+                              const std::function<void(Component&)>& run);
     void runStarts();
     void runUpdates();
     void runLateUpdates();
