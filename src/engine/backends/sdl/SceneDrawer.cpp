@@ -78,19 +78,25 @@ void SceneDrawer::draw(const World& world, int pixelW, int pixelH) {
     viewport_ = ui::viewportFor(pixelW, pixelH);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
 
     Rect area = toScreen({0, 0, kReferenceWidth, kReferenceHeight});
     SDL_Rect clip{static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
                   static_cast<int>(std::ceil(area.w)), static_cast<int>(std::ceil(area.h))};
+    // Black bars beside or above the canvas; the canvas itself is painted over below, so the
+    // frame is filled once rather than cleared first (filling pixels is what costs on software GL).
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_Rect bars[4] = {{0, 0, pixelW, clip.y},
+                        {0, clip.y + clip.h, pixelW, pixelH - clip.y - clip.h},
+                        {0, clip.y, clip.x, clip.h},
+                        {clip.x + clip.w, clip.y, pixelW - clip.x - clip.w, clip.h}};
+    for (const SDL_Rect& b : bars)
+        if (b.w > 0 && b.h > 0) SDL_RenderFillRect(renderer_, &b);
     SDL_RenderSetClipRect(renderer_, &clip);
-    if (Camera* cam = Camera::main(world)) {
-        Color bg = cam->background;
-        bg.a = 1;
-        fillRect(area, bg);
-        drawWorld(world);
-    }
+    Camera* cam = Camera::main(world);
+    Color bg = cam ? cam->background : Color::black();
+    bg.a = 1;
+    fillRect(area, bg);
+    if (cam) drawWorld(world);
     drawCanvases(world);
 
     Color fade = const_cast<World&>(world).screenFade().color();

@@ -112,7 +112,8 @@ int runScript(GameApp& app, const CommandLine& cl, std::atomic<bool>& stop, cons
     return runner.failed() || !flushed ? 1 : 0;
 }
 
-int runRealTime(GameApp& app, std::atomic<bool>& stop, engine::SdlEventPump& pump, double fpsSetting) {
+int runRealTime(GameApp& app, engine::SdlScreen& screen, std::atomic<bool>& stop, engine::SdlEventPump& pump,
+                double fpsSetting) {
     engine::World& world = app.world();
     auto last = Clock::now();
     auto next = last;
@@ -126,6 +127,7 @@ int runRealTime(GameApp& app, std::atomic<bool>& stop, engine::SdlEventPump& pum
         }
         auto now = Clock::now();
         app.frame(std::chrono::duration<double>(now - last).count());
+        screen.present();  // the frame is complete (its end-of-frame captures are done): show it
         last = now;
         double fps = fpsSetting > 0 ? fpsSetting : (world.targetFrameRate > 0 ? world.targetFrameRate : 60);
         auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
@@ -176,14 +178,15 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
 
         // Window events come first in the frame, so the UI event system sees this frame's pointer.
         world.eventHooks.insert(world.eventHooks.begin(), [&pump](engine::World& wd) { pump.pump(wd); });
+        screenRef.setDrawer([&] {
+            drawer.draw(world, screenRef.width(), screenRef.height());
+            images.endFrame();
+            text.endFrame();
+        });
         bool mainSceneDrawn = false;
         world.drawHook = [&](engine::World& wd) {
             if (pump.hidden()) return;
-            if (!screenRef.beginFrame()) return;
-            drawer.draw(wd, screenRef.width(), screenRef.height());
-            screenRef.present();
-            images.endFrame();
-            text.endFrame();
+            screenRef.drawFrame();
             if (!mainSceneDrawn && wd.activeScene().name == "default") {
                 mainSceneDrawn = true;
                 double ms = std::chrono::duration<double, std::milli>(Clock::now() - startedAt).count();
@@ -205,9 +208,10 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
         if (cl.script)
             rc = runScript(*app, cl, stop, pump, registerAll);
         else
-            rc = runRealTime(*app, stop, pump, settings->getDouble("window.fps", 0));
+            rc = runRealTime(*app, screenRef, stop, pump, settings->getDouble("window.fps", 0));
 
         world.drawHook = nullptr;
+        screenRef.setDrawer(nullptr);
         world.eventHooks.erase(world.eventHooks.begin());
     }
     // The game goes before the window: its screen and sound still hold SDL objects.

@@ -1,14 +1,15 @@
 #pragma once
-// The window's screen: its drawable size in pixels, and the frame the game drew last. Each frame is
-// drawn into an off-screen target and then copied to the window, so a capture reads exactly the
-// frame that was shown (a photo taken after the buttons were hidden shows no buttons).
+// The window's screen: its drawable size in pixels, and the frame the game drew last. A frame is
+// drawn straight into the window's back buffer and shown (presented) only after the frame's
+// end-of-frame work, so a capture then reads exactly the drawn frame (a photo taken after the buttons
+// were hidden shows no buttons). A capture after the frame was shown draws it once more to read it.
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "engine/Services.h"
 
 struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Window;
 
 namespace engine {
@@ -16,9 +17,6 @@ namespace engine {
 class SdlScreen : public Screen {
 public:
     SdlScreen(SDL_Window* window, SDL_Renderer* renderer);
-    ~SdlScreen() override;
-    SdlScreen(const SdlScreen&) = delete;
-    SdlScreen& operator=(const SdlScreen&) = delete;
 
     int width() const override { return width_; }
     int height() const override { return height_; }
@@ -31,19 +29,22 @@ public:
     float pixelsPerPointX() const;
     float pixelsPerPointY() const;
 
-    // Starts a frame: the off-screen target of the drawable size becomes the render target.
-    bool beginFrame();
-    // Shows the frame in the window.
+    // Draws the game's current state into the back buffer (set by the runner).
+    void setDrawer(std::function<void()> draw) { draw_ = std::move(draw); }
+    // One frame: shows the previous one if still pending, then draws this one (not yet shown).
+    void drawFrame();
+    // Shows the drawn frame now.
     void present();
     bool hasFrame() const { return framesDrawn_ > 0; }
+    long framesDrawn() const { return framesDrawn_; }
 
 private:
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    SDL_Texture* target_ = nullptr;
-    int targetW_ = 0, targetH_ = 0;
+    std::function<void()> draw_;
     int width_ = 1, height_ = 1;
     long framesDrawn_ = 0;
+    bool pending_ = false;  // drawn but not yet shown: the back buffer holds the frame
 };
 
 }  // namespace engine
