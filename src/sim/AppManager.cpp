@@ -162,6 +162,11 @@ void AppManager::stepDie() {
         if (waterManager) waterManager->reset();
         if (foodManager) foodManager->reset();
         state_ = STATE::NORMAL;
+        // A cold start that found the pet dead stopped before its first refresh: without this the
+        // day label stayed empty (and hunger read 0%) although the pet lives on.
+        if (growManager) growManager->updateDayText();
+        if (waterManager) waterManager->updateWaterColor();
+        if (foodManager) foodManager->updateFoodText();
         return;
     }
     if (auto* canvas = uiCanvas.get()) canvas->setActive(false);

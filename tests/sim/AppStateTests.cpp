@@ -203,6 +203,9 @@ TEST(AppState, FirstDeathIsForgivenSilently) {
     EXPECT_EQ(fx.find<WaterManager>()->_getWaterQuality(), 100);
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_TRUE(fx.find<AppManager>()->player->activeSelf());
+    // The revived pet's labels are shown at once, not left empty or at 0% until a later refresh.
+    EXPECT_EQ(fx.find<GrowManager>()->dayText->text, text("UI_DAY", {"1"}));
+    EXPECT_EQ(fx.find<FoodManager>()->foodText->text, "100%");
 }
 
 TEST(AppState, LaterDeathShowsTheDieDialogAndResetsToANewPet) {
