@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "text/MasterManager.h"
 #include "text/StringMasterTable.h"
 
-class StringMasterManager : public engine::Component {
+class StringMasterManager : public MasterManager {
 public:
     static constexpr const char* LANG_NAME_SAVE_KEY = "LANG_SAVE_KEY";
     static constexpr std::array<const char*, 5> LNAG_NAME_LIST = {"en", "ja", "ko", "tc", "sc"};
