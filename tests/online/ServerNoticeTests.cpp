@@ -95,6 +95,9 @@ TEST(ServerNotice, DialogLayoutsWithAndWithoutPicture) {
     server.answer("/", 200, R"([{"id":"a","text":"text only","image_url":""}])");
     ASSERT_EQ(check(game), true);
     ServerNoticeDialog* d = dialogs(game).at(0);
+    ASSERT_TRUE(d->utScale);  // the card scales in
+    EXPECT_TRUE(d->utScale->forward());
+    EXPECT_TRUE(d->utScale->playing() || d->utScale->progress() == 1.0f);
     EXPECT_TRUE(shown(d->bodyTextOnly.get()));
     EXPECT_EQ(d->bodyTextOnly->text, "text only");
     EXPECT_FALSE(shown(d->bodyTextWithImage.get()));
