@@ -18,7 +18,7 @@
 namespace engine {
 
 class CurlHttp : public Http {
-  public:
+public:
     struct Options {
         // Redirects are not followed: the game's server answers its API calls directly, and the one
         // address that redirects (the other-apps page) goes to the browser, not through here. A
@@ -42,7 +42,7 @@ class CurlHttp : public Http {
     // Requests queued or running whose callback has not run yet.
     size_t inFlight() const override;
 
-  private:
+private:
     struct Transfer;
     void run();
     void startTransfer(void* multi, std::unique_ptr<Transfer> transfer);

@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class LoopbackServer {
-  public:
+public:
     LoopbackServer() {
         server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("X-Test-Value", "Forty Two");
