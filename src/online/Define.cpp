@@ -107,7 +107,9 @@ Define Define::build(const engine::Settings& settings, engine::SystemLanguage sy
     std::vector<std::string> sources = {
         address(settings, "server.timeUrl", d.SERVER_NOTICE_ROOT_URL + "getTime"),
         address(settings, "server.timeUrlIntl", d.SERVER_NOTICE_ROOT_URL + "getTime"),
-        "http://example.com/",
+        // The third source is any plain page whose answer carries a Date header; by default the
+        // server's own page, so the game talks to no third party unless configured to.
+        address(settings, "server.timePage", d.SERVER_NOTICE_ROOT_URL + "otherapps.html"),
     };
     if (const auto* list = settings.find("time.sources")) {
         std::vector<std::string> configured;
