@@ -35,15 +35,32 @@ void mainSceneFrame(benchmark::State& state) {
     app->startIn("default");
     for (int i = 0; i < 120; ++i) app->frame(kFrame);
     std::ostringstream out;
-    for (int64_t i = 0; i < state.range(0); ++i) runner.runLine("press food", out);
-    app->frame(kFrame);
     auto pellets = [&] {
         auto d = runner.dump();
-        return d.contains("pellets") && d["pellets"].is_number() ? d["pellets"].get<double>() : -1.0;
+        return d.contains("pellets") && d["pellets"].is_number() ? d["pellets"].get<int64_t>() : int64_t{-1};
     };
-    state.counters["pellets_start"] = pellets();
-    for (auto _ : state) app->frame(kFrame);
-    state.counters["pellets_end"] = pellets();
+    // The pet eats the food as it goes: between batches of frames (untimed) the food is topped up
+    // again, so every timed frame runs with about the asked-for number of pellets.
+    auto refill = [&] {
+        for (int64_t have = pellets(), i = 0; have >= 0 && have < state.range(0) && i < 2 * state.range(0);
+             ++i) {
+            runner.runLine("press food", out);
+            app->frame(kFrame);
+            have = pellets();
+        }
+    };
+    refill();
+    state.counters["pellets_start"] = static_cast<double>(pellets());
+    int64_t frames = 0;
+    for (auto _ : state) {
+        app->frame(kFrame);
+        if (++frames % 600 == 0 && state.range(0) > 0) {
+            state.PauseTiming();
+            refill();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["pellets_end"] = static_cast<double>(pellets());
     engine::Log::clear();
 }
 

@@ -48,6 +48,23 @@ ImageTexture fromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
     t.texture = SDL_CreateTextureFromSurface(renderer, surface);
     t.width = surface->w;
     t.height = surface->h;
+    if (surface->format->Amask == 0) {
+        t.opaque = true;
+    } else if (surface->format->BytesPerPixel == 4 && SDL_LockSurface(surface) == 0) {
+        // One look at the pixels: a full-screen opaque picture need not be blended every frame.
+        t.opaque = true;
+        const auto* px = static_cast<const uint8_t*>(surface->pixels);
+        Uint32 a = surface->format->Amask;
+        for (int y = 0; y < surface->h && t.opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(px + static_cast<size_t>(y) * surface->pitch);
+            for (int x = 0; x < surface->w; ++x)
+                if ((row[x] & a) != a) {
+                    t.opaque = false;
+                    break;
+                }
+        }
+        SDL_UnlockSurface(surface);
+    }
     SDL_FreeSurface(surface);
     if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     return t;

@@ -21,6 +21,7 @@ struct ImageTexture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;         // texture pixels
     float naturalW = 0, naturalH = 0;  // the image's own size (an SVG's view box)
+    bool opaque = false;               // no transparent pixel: may be drawn without blending
     explicit operator bool() const { return texture != nullptr; }
 };
 

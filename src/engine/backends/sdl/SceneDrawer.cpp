@@ -19,9 +19,11 @@ Uint8 byte(float v) {
     return static_cast<Uint8>(std::lround(clamp01(v) * 255));
 }
 
-void tint(SDL_Texture* t, Color c) {
+void tint(SDL_Texture* t, Color c, bool opaque = false) {
     SDL_SetTextureColorMod(t, byte(c.r), byte(c.g), byte(c.b));
     SDL_SetTextureAlphaMod(t, byte(c.a));
+    // Blending reads every covered pixel back; an opaque picture at full opacity needs none.
+    SDL_SetTextureBlendMode(t, opaque && c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 SDL_FRect frect(const Rect& r) {
@@ -95,13 +97,22 @@ void SceneDrawer::draw(const World& world, int pixelW, int pixelH) {
     Camera* cam = Camera::main(world);
     Color bg = cam ? cam->background : Color::black();
     bg.a = 1;
-    fillRect(area, bg);
+    backgroundPending_ = true;
+    background_ = bg;
+    area_ = area;
     if (cam) drawWorld(world);
+    paintBackground();
     drawCanvases(world);
 
     Color fade = const_cast<World&>(world).screenFade().color();
     if (fade.a > 0) fillRect(area, fade);
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneDrawer::paintBackground() {
+    if (!backgroundPending_) return;
+    backgroundPending_ = false;
+    fillRect(area_, background_);
 }
 
 void SceneDrawer::fillRect(const Rect& r, Color c) {
@@ -151,7 +162,15 @@ void SceneDrawer::drawWorld(const World& world) {
             Vec2 c = viewport_.toScreen(cam->worldToCanvas(t.position()));
             SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
             int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
-            tint(tex.texture, s->color);
+            // The camera's colour shows only where the world leaves gaps: an opaque picture over
+            // the whole view (the home) makes painting it first unnecessary.
+            bool coversView = dst.x <= area_.x + 0.5f && dst.y <= area_.y + 0.5f &&
+                              dst.x + dst.w >= area_.x + area_.w - 0.5f &&
+                              dst.y + dst.h >= area_.y + area_.h - 0.5f;
+            if (backgroundPending_ && !(coversView && tex.opaque && s->color.a >= 1 && t.rotationZ() == 0))
+                paintBackground();
+            backgroundPending_ = false;
+            tint(tex.texture, s->color, tex.opaque && flip == 0 && std::fmod(t.rotationZ(), 360.0f) == 0);
             // World angles turn anticlockwise with y up; the screen's y runs down.
             SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &dst, -t.rotationZ(), nullptr,
                               static_cast<SDL_RendererFlip>(flip));
@@ -161,6 +180,7 @@ void SceneDrawer::drawWorld(const World& world) {
                 float size = p.size * pixelsPerWorld;
                 float life = p.lifetime > 0 ? clamp01(1 - p.age / p.lifetime) : 0;
                 if (size < 0.5f || life <= 0) continue;
+                paintBackground();
                 ImageTexture tex = images_.image(ps.sprite, size, size);
                 Vec2 c = viewport_.toScreen(cam->worldToCanvas(p.position));
                 Color col = ps.color;
@@ -225,7 +245,7 @@ void SceneDrawer::drawImage(const std::string& sprite, const Rect& r, Color colo
         tex = images_.image(sprite, r.w, r.h);
     }
     if (!tex) return;
-    tint(tex.texture, color);
+    tint(tex.texture, color, tex.opaque && !sliced && !preserveAspect);
     if (sliced) {
         drawNineSlice(tex, r, margins, viewport_.scale);
         return;

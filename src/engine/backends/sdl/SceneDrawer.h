@@ -35,12 +35,16 @@ private:
     void drawNineSlice(const ImageTexture& tex, const Rect& dst, const float margins[4], float unitScale);
     void drawText(const Text& text, const Rect& screenRect, float scale, float alpha);
     void fillRect(const Rect& screenRect, Color color);
+    void paintBackground();
     Rect toScreen(const Rect& canvasRect) const;
 
     SDL_Renderer* renderer_;
     ImageCache& images_;
     TextCache& text_;
     ui::Viewport viewport_;
+    Rect area_;  // the canvas on the screen
+    Color background_;
+    bool backgroundPending_ = false;
 };
 
 }  // namespace engine

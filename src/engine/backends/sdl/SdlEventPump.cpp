@@ -81,7 +81,10 @@ Object* topmostPanel(const World& world) {
 }  // namespace
 
 SdlEventPump::SdlEventPump(SDL_Window* window, SdlScreen& screen, std::function<void(bool)> onPause)
-    : window_(window), screen_(screen), onPause_(std::move(onPause)) {}
+    : window_(window), screen_(screen), onPause_(std::move(onPause)) {
+    // SDL may start with typing on; it is switched on only while a panel with a field is on top.
+    SDL_StopTextInput();
+}
 
 void SdlEventPump::pump(World& world) {
     SDL_Event e;

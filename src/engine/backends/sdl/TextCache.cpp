@@ -24,37 +24,38 @@ TextCache::TextCache(SDL_Renderer* renderer, const Resources& resources)
 TextCache::~TextCache() {
     for (auto& [k, e] : texts_)
         if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
-    for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+    for (auto& [file, f] : fontsByFile_) TTF_CloseFont(f);
     if (ttfReady_) TTF_Quit();
 }
 
 TTF_Font* TextCache::font(const std::string& fontPath, int pixelSize) {
-    auto key = std::make_pair(fontPath, pixelSize);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    auto fileIt = files_.find(fontPath);
-    if (fileIt == files_.end()) {
+    auto it = fonts_.find(fontPath);
+    if (it == fonts_.end()) {
         auto found = resources_.findFont(fontPath);
         std::string file = found ? found->string() : std::string();
-        if (file.empty() && warned_.insert(fontPath).second)
-            Log::warning("font " + fontPath + ": no font file found (install fonts-wqy-zenhei)");
-        fileIt = files_.emplace(fontPath, file).first;
+        TTF_Font* f = nullptr;
+        if (file.empty()) {
+            if (warned_.insert(fontPath).second)
+                Log::warning("font " + fontPath + ": no font file found (install fonts-wqy-zenhei)");
+        } else if (auto shared = fontsByFile_.find(file); shared != fontsByFile_.end()) {
+            f = shared->second;
+        } else {
+            f = TTF_OpenFont(file.c_str(), pixelSize);
+            if (!f && warned_.insert(fontPath).second)
+                Log::warning("font " + fontPath + ": cannot open " + file + ": " + TTF_GetError());
+            if (f) fontsByFile_[file] = f;
+        }
+        it = fonts_.emplace(fontPath, f).first;
     }
-    TTF_Font* f = nullptr;
-    if (!fileIt->second.empty()) {
-        f = TTF_OpenFont(fileIt->second.c_str(), pixelSize);
-        if (!f && warned_.insert(fontPath).second)
-            Log::warning("font " + fontPath + ": cannot open " + fileIt->second + ": " + TTF_GetError());
-    }
+    TTF_Font* f = it->second;
     if (!f) {
         // Any font that did load draws the text rather than nothing.
-        for (auto& [path, file] : files_) {
-            if (file.empty() || path == fontPath) continue;
-            f = TTF_OpenFont(file.c_str(), pixelSize);
-            if (f) break;
+        for (auto& [file, other] : fontsByFile_) {
+            f = other;
+            break;
         }
     }
-    fonts_[key] = f;
+    if (f && TTF_SetFontSize(f, pixelSize) != 0) return nullptr;
     return f;
 }
 

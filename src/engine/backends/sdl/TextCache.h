@@ -38,6 +38,7 @@ public:
     size_t textureCount() const { return texts_.size(); }
 
 private:
+    // One open face per font path, set to the size asked for (a CJK face is large: one is enough).
     TTF_Font* font(const std::string& fontPath, int pixelSize);
     struct Entry {
         TextTexture tex;
@@ -49,8 +50,8 @@ private:
     const Resources& resources_;
     bool ttfReady_ = false;
     int64_t frame_ = 0;
-    std::map<std::string, std::string> files_;  // font path -> font file ("" = none)
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<std::string, TTF_Font*> fonts_;        // by font path (null: unusable)
+    std::map<std::string, TTF_Font*> fontsByFile_;  // shared by paths naming the same file
     std::map<Key, Entry> texts_;
     std::set<std::string> warned_;
 };
