@@ -259,6 +259,31 @@ TEST_F(WindowTest, RealMouseClickPressesAndClicksTheDialogButton) {
     EXPECT_NE(game.dump()["dialog"], first) << "the click closed the first dialog";
 }
 
+TEST_F(WindowTest, TypingIntoTheNamingPanelsFieldThroughTheKeyboard) {
+    if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    Game game("en");
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    game.closeDialogs();
+    game.send("press menu");
+    game.send("frames 30");
+    game.send("panel-click name");
+    game.send("frames 30");
+    ASSERT_EQ(game.panels().back(), "name");
+    std::string win = game.windowId();
+    ASSERT_FALSE(win.empty());
+    // The field sits at canvas (270, 460); a click there focuses it, then the keys type.
+    std::string at =
+        std::to_string(static_cast<int>(270 * kScale)) + " " + std::to_string(static_cast<int>(460 * kScale));
+    ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + at + " click 1"));
+    game.send("frames 5");
+    ASSERT_TRUE(runTool("xdotool type --delay 20 'Bobx' && xdotool key BackSpace"));
+    game.send("frames 5");
+    game.send("panel-click ok");
+    game.send("frames 30");
+    EXPECT_EQ(game.dump()["name"], "Bob");
+}
+
 TEST_F(WindowTest, HiddenWindowPausesTheGame) {
     if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
     Game game("en");
