@@ -1,4 +1,5 @@
-// The living pet's script commands (press, tap) and dump fields (state, texts, pet, settings, dialog).
+// The living pet's script commands (press, tap) and dump fields (state, texts, pet, settings, dialog,
+// the home button and the menu's setting labels).
 #include <cmath>
 
 #include "app/GameApp.h"
@@ -122,6 +123,12 @@ void registerSimCommands(ScriptRunner& r) {
         auto* g = app.world().find<GrowManager>();
         if (!g) return nullptr;
         auto* pool = g->poolChangeButton.get();
-        return {{"pool", pool != nullptr && pool->activeSelf()}};
+        nlohmann::json out = {{"pool", pool != nullptr && pool->activeSelf()}};
+        // The menu's two buttons whose labels follow the settings.
+        if (auto* b = app.world().find<ButtonManager>()) {
+            out["bgm"] = labelText(b->bgmConfigButtonText);
+            out["lang"] = labelText(b->langConfigButtonText);
+        }
+        return out;
     });
 }
