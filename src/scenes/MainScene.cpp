@@ -50,7 +50,8 @@ engine::Text& label(engine::World& world, engine::Object& parent, const std::str
     text.font = "Font/ja/1";
     text.fontSize = fontSize;
     text.align = align;
-    if (!key.empty()) o.addComponent<TextStringReplacer>(key);
+    // Every label follows the language's font; one without a key keeps the text it is given.
+    o.addComponent<TextStringReplacer>(key);
     return text;
 }
 
@@ -153,6 +154,7 @@ void buildMain(engine::World& world) {
     dayText.font = "Font/ja/1";
     dayText.fontSize = 34;
     dayText.align = engine::TextAlign::Left;
+    day.addComponent<TextStringReplacer>("");  // the font only: the text is the day count
     grow.dayText = engine::handleOf(&dayText);
     struct Line {
         const char* name;

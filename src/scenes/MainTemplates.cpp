@@ -66,7 +66,8 @@ engine::Text& label(engine::World& world, engine::Object& parent, const std::str
     auto& text = o.addComponent<engine::Text>();
     text.font = "Font/ja/1";
     text.fontSize = fontSize;
-    if (!key.empty()) o.addComponent<TextStringReplacer>(key);
+    // The language's font for every label; one without a key keeps the text it is given.
+    o.addComponent<TextStringReplacer>(key);
     return text;
 }
 

@@ -114,8 +114,13 @@ TEST_F(MainScreen, LanguageButtonRelabelsTheScreenAndComesBackAfterFivePresses) 
     EXPECT_EQ(buttons().langConfigButtonText->text, "日本語");
     EXPECT_EQ(caption->text, "満腹度");
     EXPECT_EQ(fx.find<GrowManager>()->dayText->text, "1日目");
-    std::vector<std::string> seen;
-    for (int i = 0; i < 4; ++i) {
+    press("lang");
+    // Labels without a key of their own, like the day count and the pet's name, change font too.
+    EXPECT_EQ(fx.find<GrowManager>()->dayText->font, "Font/ko/1");
+    EXPECT_EQ(fx.find<Player>()->nameText->font, "Font/ko/1");
+    EXPECT_EQ(fx.find<Player>()->nameText->text, "Spike");
+    std::vector<std::string> seen{"ko"};
+    for (int i = 0; i < 3; ++i) {
         press("lang");
         seen.push_back(StringMasterManager::Instance()->GetCurrentLangName());
     }
