@@ -45,7 +45,12 @@ void registerSimCommands(ScriptRunner& r) {
         double x = c.number(0, "world x");
         double y = c.number(1, "world y");
         if (!std::isfinite(x) || !std::isfinite(y)) throw ScriptError("tap: coordinates must be finite");
-        Player* player = required<Player>(app, "tap");
+        Player* player = app.world().find<Player>();
+        if (!player) {
+            // Once the pet has died for good it is hidden with the whole screen until the dialog closes.
+            if (app.world().find<AppManager>()) throw ScriptError("tap: the pet is not on screen");
+            throw ScriptError("tap: the main scene is not running");
+        }
         engine::Camera* camera = engine::Camera::main(app.world());
         if (!camera) throw ScriptError("tap: no main camera");
         engine::Vec2 screen = camera->worldToScreen({static_cast<float>(x), static_cast<float>(y), 0});
