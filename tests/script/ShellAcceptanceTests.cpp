@@ -360,5 +360,35 @@ TEST(ShellAcceptance, DebugMenuWithItsVideoSwitchOrReviewModeShowNoAdAndRewardAt
         EXPECT_TRUE(called(lines[2], "closeAd load_msg"));
         EXPECT_FALSE(called(lines[2], "openAd game_win"));
         EXPECT_EQ(lines[2]["toasts"], json::array({"照片成功保存到相册"}));
+        EXPECT_EQ(lines[0]["debugButton"], has(json(c.flags), "--debug-menu"));
     }
+}
+
+TEST(ShellAcceptance, DebugMenuButtonOpensThePanelWhoseVideoSwitchStopsTheAds) {
+    TempDir dir;
+    auto lines = run(dir,
+                     std::string(kBoot) +
+                         "debug-button\ndump\npanel-click ad\ndump\npanel-click close\ndump\n"
+                         "press food\nframes 2\ndump\ndebug-button\npanel-click ad\npanel-click close\n"
+                         "press food\nframes 2\ndump\n",
+                     {"--debug-menu"});
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0]["panels"], json::array({"debug"}));
+    EXPECT_EQ(lines[0]["prefs"].count("DEBUGVIDEO"), 0u);
+    EXPECT_EQ(lines[1]["prefs"]["DEBUGVIDEO"], 1);
+    EXPECT_EQ(lines[2]["panels"], json::array());
+    EXPECT_EQ(lines[3]["ad"], nullptr);
+    EXPECT_FALSE(called(lines[3], "openAd level_win"));
+    // Switched off again, the food interstitial is back.
+    EXPECT_EQ(lines[4]["prefs"]["DEBUGVIDEO"], 0);
+    EXPECT_EQ(lines[4]["ad"], "level_win");
+
+    // Without the debug menu the button is hidden and cannot be used.
+    TempDir plain;
+    auto r = runHoglet(args(plain), std::string(kBoot) + "dump\ndebug-button\n");
+    EXPECT_EQ(r.exitCode, 1);
+    auto out = r.jsonLines();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]["debugButton"], false);
+    EXPECT_TRUE(out[1].contains("error"));
 }

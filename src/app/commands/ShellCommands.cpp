@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/World.h"
 #include "platform/StandIns.h"
+#include "shell/HomePanel.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ platform::StandIns& standIns(GameApp& app) {
     platform::StandIns* s = app.standIns();
     if (!s) throw ScriptError("the phone-side stand-ins are not running");
     return *s;
+}
+
+// The main screen's debug button, when the main scene is up.
+engine::Button* debugButton(GameApp& app) {
+    HomePanel* home = app.world().find<HomePanel>();
+    return home ? home->b_Debug.get() : nullptr;
 }
 
 }  // namespace
@@ -39,6 +46,16 @@ void registerShellCommands(ScriptRunner& r) {
         else
             throw ScriptError("key: unknown key '" + c.args[0] + "' (escape, b, n)");
         app.input().keyUp(key);
+        app.frame(kFrame);
+        return std::nullopt;
+    });
+    // debug-button: a tap on the main screen's debug button (shown only with the debug menu).
+    r.addCommand("debug-button", [](GameApp& app, const ScriptCall&) -> std::optional<nlohmann::json> {
+        engine::Button* button = debugButton(app);
+        if (!button) throw ScriptError("debug-button: the main screen is not up");
+        if (!button->object().activeInHierarchy())
+            throw ScriptError("debug-button: the debug button is hidden (the debug menu is off)");
+        button->click();
         app.frame(kFrame);
         return std::nullopt;
     });
@@ -70,6 +87,10 @@ void registerShellCommands(ScriptRunner& r) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& e : standIns(app).sdk().events()) list.push_back(e.toJson());
         return list;
+    });
+    r.addDumpField("debugButton", [](GameApp& app) -> nlohmann::json {
+        engine::Button* button = debugButton(app);
+        return button ? nlohmann::json(button->object().activeInHierarchy()) : nlohmann::json(nullptr);
     });
     r.addDumpField("audioPaused", [](GameApp& app) { return nlohmann::json(app.world().audio().paused()); });
 }
