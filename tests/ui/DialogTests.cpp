@@ -1,5 +1,5 @@
 // The dialog service on the publisher's dialog panel, the native plugin's labels and answers, the
-// one-shot timer, and the string master's language choice.
+// one-shot timer, the string master's language choice and the labels' text replacer.
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
@@ -11,6 +11,7 @@
 #include "shell/KelUIManager.h"
 #include "support/GameFixture.h"
 #include "text/StringMasterManager.h"
+#include "text/TextStringReplacer.h"
 #include "ui/Dialog.h"
 #include "ui/DialogManager.h"
 #include "ui/InstantTimer.h"
@@ -134,4 +135,35 @@ TEST(StringMasterLanguage, TheDeviceLanguageIsTakenOnceAndSaved) {
     EXPECT_EQ(StringMasterManager::Instance()->Get("UI_DAY", 12), "第12天");
     EXPECT_EQ(StringMasterManager::Instance()->Get("UI_DAY"), "第[p1]天");
     EXPECT_EQ(StringMasterManager::Instance()->Get("NO_SUCH_KEY"), "");
+}
+
+TEST(TextReplacer, FillsTheLabelAndTakesTheLanguagesFontWhenItExists) {
+    FixtureOptions o;
+    o.language = "en";
+    GameFixture fx(o);
+    engine::World& w = fx.world();
+    auto make = [&](int fontId, bool withLabel) -> engine::Text* {
+        engine::Object& obj = w.createObject("label");
+        engine::Text* text = nullptr;
+        if (withLabel) {
+            text = &obj.addComponent<engine::Text>();
+            text->font = "Font/custom";
+        }
+        auto& r = obj.addComponent<TextStringReplacer>("UI_DAY", fontId);
+        r.replaceArgs = std::vector<std::optional<std::string>>{"12"};
+        return text;
+    };
+    engine::Text* second = make(2, true);
+    engine::Text* missing = make(9, true);
+    make(1, false);  // no label to fill: nothing happens
+    fx.step();
+    EXPECT_EQ(second->text, "Day 12");
+    EXPECT_EQ(second->font, "Font/ja/2") << "English uses the Japanese folder";
+    EXPECT_EQ(missing->font, "Font/custom") << "a font that does not exist leaves the label's own";
+
+    StringMasterManager::Instance()->ChangeCurrentLangName();  // en -> ja
+    StringMasterManager::Instance()->ChangeCurrentLangName();  // ja -> ko
+    for (auto* r : w.findAll<TextStringReplacer>()) r->Refresh();
+    EXPECT_EQ(second->text, "12일째");
+    EXPECT_EQ(second->font, "Font/ko/2");
 }
