@@ -299,6 +299,13 @@ TEST(ShellAcceptance, BackKeyExitFlowQuitButtonAndTheSdksOwnExitDialog) {
         EXPECT_EQ(calls(lines[1]),
                   (std::vector<std::string>{"isSupportExit", "isAdReady exit_game", "openAd exit_game",
                                             "openYsAd load_msg 400 200 70 720 1", "closeAd mini_video"}));
+        // The publisher's own table labels the panel (English for an English device).
+        EXPECT_EQ(lines[2]["panelTexts"]["exit"],
+                  (json{{"title", "Quit Game"},
+                        {"msg", "Your hedgehog will miss you. Are you sure you want to quit?"},
+                        {"exit", "Quit"},
+                        {"continue", "Keep Playing"},
+                        {"close", "Close"}}));
         // A second back key while the panel is up does nothing more.
         EXPECT_EQ(calls(lines[2]), std::vector<std::string>{"isSupportExit"});
         EXPECT_EQ(lines[2]["panels"], json::array({"exit"}));
@@ -321,6 +328,28 @@ TEST(ShellAcceptance, BackKeyExitFlowQuitButtonAndTheSdksOwnExitDialog) {
             EXPECT_EQ(lines[i]["panels"], json::array({"sdkexit"}));
             EXPECT_EQ(lines[i]["ad"], nullptr);
         }
+    }
+}
+
+TEST(ShellAcceptance, ThePublishersPanelsAreChineseOnAnyChineseDeviceAndEnglishOtherwise) {
+    const json zh{{"title", "退出游戏"},
+                  {"msg", "小刺猬还在等你哦，确定要退出吗？"},
+                  {"exit", "退出"},
+                  {"continue", "继续游戏"},
+                  {"close", "关闭"}};
+    const std::pair<const char*, bool> cases[] = {{"zh-Hans", true}, {"zh-Hant", true}, {"ja", false}};
+    for (auto [lang, chinese] : cases) {
+        SCOPED_TRACE(lang);
+        TempDir dir;
+        auto lines = run(dir, "frames 400\nkey escape\nframes 1\ndump\n", {"--lang", lang});
+        ASSERT_EQ(lines.size(), 1u);
+        const json& exit = lines[0]["panelTexts"]["exit"];
+        if (chinese)
+            EXPECT_EQ(exit, zh);
+        else
+            EXPECT_EQ(exit["title"], "Quit Game");
+        // The game's own dialog beneath keeps the game's language and the publisher's close label.
+        EXPECT_EQ(lines[0]["panelTexts"]["dialog"]["close"], chinese ? "关闭" : "Close");
     }
 }
 

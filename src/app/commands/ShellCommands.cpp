@@ -8,7 +8,10 @@
 #include "app/ScriptRunner.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
+#include "engine/Object.h"
 #include "engine/World.h"
+#include "engine/ui/PanelMarker.h"
+#include "engine/ui/UI.h"
 #include "platform/StandIns.h"
 #include "shell/HomePanel.h"
 
@@ -91,6 +94,22 @@ void registerShellCommands(ScriptRunner& r) {
     r.addDumpField("debugButton", [](GameApp& app) -> nlohmann::json {
         engine::Button* button = debugButton(app);
         return button ? nlohmann::json(button->object().activeInHierarchy()) : nlohmann::json(nullptr);
+    });
+    // The labels of every open panel by name (a button's label by its button's name), so the texts
+    // of the shell's panels can be read as the player sees them.
+    r.addDumpField("panelTexts", [](GameApp& app) {
+        nlohmann::json panels = nlohmann::json::object();
+        for (auto* marker : app.world().findAll<engine::PanelMarker>()) {
+            nlohmann::json texts = nlohmann::json::object();
+            for (auto* text : marker->object().getComponentsInChildren<engine::Text>()) {
+                engine::Object* named = &text->object();
+                if (named->name() == "Text" && named->transform().parent())
+                    named = &named->transform().parent()->object();
+                texts[named->name()] = text->text;
+            }
+            panels[marker->panelName] = texts;
+        }
+        return panels;
     });
     r.addDumpField("audioPaused", [](GameApp& app) { return nlohmann::json(app.world().audio().paused()); });
 }
