@@ -103,8 +103,10 @@ void registerShellCommands(ScriptRunner& r) {
             nlohmann::json texts = nlohmann::json::object();
             for (auto* text : marker->object().getComponentsInChildren<engine::Text>()) {
                 engine::Object* named = &text->object();
-                if (named->name() == "Text" && named->transform().parent())
-                    named = &named->transform().parent()->object();
+                engine::Transform* parent = named->transform().parent();
+                if (!named->getComponent<engine::Button>() && parent &&
+                    parent->object().getComponent<engine::Button>())
+                    named = &parent->object();
                 texts[named->name()] = text->text;
             }
             panels[marker->panelName] = texts;
