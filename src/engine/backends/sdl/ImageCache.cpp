@@ -78,6 +78,8 @@ ImageCache::ImageCache(SDL_Renderer* renderer, const Resources& resources)
 ImageCache::~ImageCache() {
     for (auto& [key, e] : sized_)
         if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
+    for (auto& [key, e] : exact_)
+        if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
     for (auto& [key, p] : pictures_)
         if (p.second.tex.texture) SDL_DestroyTexture(p.second.tex.texture);
 }
@@ -120,10 +122,38 @@ bool ImageCache::naturalSize(const std::string& path, float& w, float& h) {
     return true;
 }
 
+ImageTexture ImageCache::rasterise(Source& s, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
+    ImageTexture t = fromSurface(renderer_, rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr);
+    if (rw) SDL_RWclose(rw);
+    return t;
+}
+
 ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixelH) {
     if (path.empty()) return {};
     Source& s = source(path);
     if (!s.found) return {};
+    if (s.svg) {
+        int ew = std::clamp(static_cast<int>(std::lround(pixelW)), 1, kMaxTexture);
+        int eh = std::clamp(static_cast<int>(std::lround(pixelH)), 1, kMaxTexture);
+        auto exactKey = std::make_tuple(path, ew, eh);
+        if (auto it = exact_.find(exactKey); it != exact_.end()) {
+            it->second.lastUsed = frame_;
+            return it->second.tex;
+        }
+        bool steady = s.lastW == ew && s.lastH == eh;
+        s.lastW = ew;
+        s.lastH = eh;
+        if (steady) {
+            ImageTexture t = rasterise(s, ew, eh);
+            if (t) {
+                t.naturalW = s.w;
+                t.naturalH = s.h;
+                exact_[exactKey] = Entry{t, frame_};
+                return t;
+            }
+        }
+    }
     int step = kNatural;
     if (s.svg) {
         // Size steps of a quarter octave: at most 19% more pixels than drawn.
@@ -140,10 +170,7 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
     ImageTexture t;
     if (s.svg) {
         float scale = std::exp2(static_cast<float>(step) / 4);
-        SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
-        int width = std::max(1, static_cast<int>(std::ceil(s.w * scale)));
-        t = fromSurface(renderer_, rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr);
-        if (rw) SDL_RWclose(rw);
+        t = rasterise(s, std::max(1, static_cast<int>(std::ceil(s.w * scale))), 0);
     } else {
         t = fromSurface(renderer_, IMG_Load(s.file.c_str()));
         if (t) {
@@ -192,6 +219,14 @@ void ImageCache::endFrame() {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
             if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
             it = sized_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = exact_.begin(); it != exact_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
+            it = exact_.erase(it);
         } else {
             ++it;
         }

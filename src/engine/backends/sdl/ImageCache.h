@@ -1,6 +1,8 @@
 #pragma once
-// Textures of the game's images. SVGs are rasterised at the size they are drawn (rounded up to a
-// size step, so a scaling tween does not rasterise every frame) and PNGs are loaded once; decoded
+// Textures of the game's images. SVGs are rasterised at exactly the size they are drawn once that
+// size holds for two requests in a row (then the copy is pixel for pixel, the cheapest to draw);
+// while the size keeps changing (a scaling tween) a texture of the next size step up serves, so a
+// tween does not rasterise every frame. PNGs are loaded once; decoded
 // picture bytes (RawImage) get a texture per owner and version. A missing or broken image logs one
 // line per path and draws nothing.
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 struct SDL_Renderer;
@@ -42,7 +45,7 @@ public:
 
     // Drops textures not used for a while (call once per frame).
     void endFrame();
-    size_t textureCount() const { return sized_.size() + pictures_.size(); }
+    size_t textureCount() const { return sized_.size() + exact_.size() + pictures_.size(); }
 
 private:
     struct Source {
@@ -50,6 +53,7 @@ private:
         std::string file;
         float w = 0, h = 0;
         std::vector<unsigned char> bytes;  // the SVG text
+        int lastW = -1, lastH = -1;        // the size asked for last
     };
     struct Entry {
         ImageTexture tex;
@@ -62,8 +66,10 @@ private:
     const Resources& resources_;
     int64_t frame_ = 0;
     std::map<std::string, Source> sources_;
-    std::map<std::pair<std::string, int>, Entry> sized_;  // by path and size step
-    std::map<uint64_t, std::pair<int, Entry>> pictures_;  // by owner: version and texture
+    ImageTexture rasterise(Source& s, int width, int height);
+    std::map<std::pair<std::string, int>, Entry> sized_;        // by path and size step
+    std::map<std::tuple<std::string, int, int>, Entry> exact_;  // by path and pixel size
+    std::map<uint64_t, std::pair<int, Entry>> pictures_;        // by owner: version and texture
     std::set<std::string> warned_;
 };
 

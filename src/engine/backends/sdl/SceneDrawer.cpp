@@ -30,6 +30,24 @@ SDL_FRect frect(const Rect& r) {
     return {r.x, r.y, r.w, r.h};
 }
 
+// A whole texture into `dst`. Drawn pixel for pixel (snapped to whole pixels, nearest sampling)
+// when it is already the drawn size: sharper, and far cheaper for a software rasteriser.
+void blit(SDL_Renderer* renderer, SDL_Texture* tex, int texW, int texH, SDL_FRect dst, double angle = 0,
+          SDL_RendererFlip flip = SDL_FLIP_NONE) {
+    bool oneToOne = angle == 0 && std::abs(dst.w - static_cast<float>(texW)) <= 1.0f &&
+                    std::abs(dst.h - static_cast<float>(texH)) <= 1.0f;
+    if (oneToOne) {
+        dst = {std::round(dst.x + (dst.w - static_cast<float>(texW)) / 2),
+               std::round(dst.y + (dst.h - static_cast<float>(texH)) / 2), static_cast<float>(texW),
+               static_cast<float>(texH)};
+    }
+    SDL_SetTextureScaleMode(tex, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    if (angle == 0 && flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(renderer, tex, nullptr, &dst);
+    else
+        SDL_RenderCopyExF(renderer, tex, nullptr, &dst, angle, nullptr, flip);
+}
+
 // What a button looks like while held, and while it cannot be pressed.
 constexpr float kPressedShade = 0.75f;
 constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
@@ -172,8 +190,8 @@ void SceneDrawer::drawWorld(const World& world) {
             backgroundPending_ = false;
             tint(tex.texture, s->color, tex.opaque && flip == 0 && std::fmod(t.rotationZ(), 360.0f) == 0);
             // World angles turn anticlockwise with y up; the screen's y runs down.
-            SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &dst, -t.rotationZ(), nullptr,
-                              static_cast<SDL_RendererFlip>(flip));
+            blit(renderer_, tex.texture, tex.width, tex.height, dst, -t.rotationZ(),
+                 static_cast<SDL_RendererFlip>(flip));
         } else {
             const ParticleSystem& ps = *item.particles;
             for (const auto& p : ps.particles()) {
@@ -188,7 +206,7 @@ void SceneDrawer::drawWorld(const World& world) {
                 if (!tex) continue;
                 SDL_FRect dst{c.x - size / 2, c.y - size / 2, size, size};
                 tint(tex.texture, col);
-                SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &dst, -p.rotation, nullptr, SDL_FLIP_NONE);
+                blit(renderer_, tex.texture, tex.width, tex.height, dst, -p.rotation);
             }
         }
     }
@@ -256,8 +274,7 @@ void SceneDrawer::drawImage(const std::string& sprite, const Rect& r, Color colo
         dst = {r.x + (r.w - tex.naturalW * k) / 2, r.y + (r.h - tex.naturalH * k) / 2, tex.naturalW * k,
                tex.naturalH * k};
     }
-    SDL_FRect f = frect(dst);
-    SDL_RenderCopyF(renderer_, tex.texture, nullptr, &f);
+    blit(renderer_, tex.texture, tex.width, tex.height, frect(dst));
 }
 
 void SceneDrawer::drawText(const Text& t, const Rect& r, float scale, float alpha) {
@@ -279,8 +296,7 @@ void SceneDrawer::drawText(const Text& t, const Rect& r, float scale, float alph
     Color c = t.color;
     c.a *= alpha;
     tint(tex.texture, c);
-    SDL_FRect dst{x, y, w, h};
-    SDL_RenderCopyF(renderer_, tex.texture, nullptr, &dst);
+    blit(renderer_, tex.texture, tex.width, tex.height, {x, y, w, h});
 }
 
 void SceneDrawer::drawCanvases(const World& world) {
@@ -317,8 +333,7 @@ void SceneDrawer::drawCanvases(const World& world) {
             c.a *= alpha;
             if (tex && c.a > 0) {
                 tint(tex.texture, c);
-                SDL_FRect f = frect(r);
-                SDL_RenderCopyF(renderer_, tex.texture, nullptr, &f);
+                blit(renderer_, tex.texture, tex.width, tex.height, frect(r));
             }
         }
         for (auto* t : o->getComponents<Text>())

@@ -13,7 +13,10 @@ namespace engine {
 
 namespace {
 
-constexpr int kFrequency = 44100;
+// The game's sounds are 22.05 kHz mono: mixing at that rate keeps them as they are (a quarter of
+// the memory of 44.1 kHz stereo copies) and SDL converts for the device.
+constexpr int kFrequency = 22050;
+constexpr int kChannels = 1;
 constexpr int kStartChannels = 32;
 
 int mixVolume(float volume) {
@@ -63,15 +66,15 @@ SdlAudio::SdlAudio(bool enabled) {
         Log::warning(std::string("no sound device (") + SDL_GetError() + "): the game plays silently");
         return;
     }
-    // Exactly 16-bit stereo at 44.1 kHz: SDL converts for the device, and the resampler knows the layout.
-    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    // Exactly this format (SDL converts for the device), so the resampler knows the sample layout.
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, 512, nullptr, 0) != 0) {
         Log::warning(std::string("no sound device (") + Mix_GetError() + "): the game plays silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     device_ = true;
     frequency_ = kFrequency;
-    channels_ = 2;
+    channels_ = kChannels;
     Mix_AllocateChannels(kStartChannels);
     channelToken_.assign(kStartChannels, 0);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Sound through SDL2_mixer. Every voice has one main channel (play/stop/volume) and any number of
-// overlapping one-shot channels; a pitch other than 1 plays a resampled copy of the clip (so the
-// pitch changes the speed too, like a tape), cached per pitch. Without a sound device the backend
-// keeps working silently: clips still load, voices still report playing for the clip's length.
+// Sound through SDL2_mixer (mixed at 22.05 kHz mono, the format of the game's sounds). Every voice has one
+// main channel (play/stop/volume) and any number of overlapping one-shot channels; a pitch other than 1 plays
+// a resampled copy of the clip (so the pitch changes the speed too, like a tape), cached per pitch. Without a
+// sound device the backend keeps working silently: clips still load, voices still report playing for the
+// clip's length.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -67,7 +68,7 @@ private:
     void halt(Playing& p);
 
     bool device_ = false;
-    int frequency_ = 44100, channels_ = 2;
+    int frequency_ = 22050, channels_ = 1;
     bool paused_ = false;
     int nextVoice_ = 0;
     uint64_t nextToken_ = 0;
