@@ -96,7 +96,8 @@ bool ScriptRunner::runLine(const std::string& rawLine, std::ostream& out) {
 
 int ScriptRunner::run(std::istream& in, std::ostream& out) {
     std::string line;
-    while (!quit_ && std::getline(in, line)) {
+    // The game may end itself too (the exit panel's exit, the SDK's exit dialog).
+    while (!quit_ && !app_.quitRequested() && std::getline(in, line)) {
         if (runLine(line, out)) break;
     }
     if (!app_.flush()) failed_ = true;

@@ -291,7 +291,8 @@ TEST(ShellAcceptance, BackKeyExitFlowQuitButtonAndTheSdksOwnExitDialog) {
         auto lines = run(dir, std::string(kBoot) +
                                   "dump\nkey escape\ndump\nkey escape\ndump\npanel-click close\ndump\n"
                                   "press quit\nframes 2\ndump\npanel-click exit\ndump\n");
-        ASSERT_EQ(lines.size(), 6u);
+        // The panel's exit ends the game through the SDK: nothing after it runs, not even the dump.
+        ASSERT_EQ(lines.size(), 5u);
         // The back key: the exit interstitial, the exit panel and its native-ad slot; the promotion
         // slot goes down.
         EXPECT_EQ(lines[1]["panels"], json::array({"exit"}));
@@ -315,7 +316,6 @@ TEST(ShellAcceptance, BackKeyExitFlowQuitButtonAndTheSdksOwnExitDialog) {
         EXPECT_EQ(lines[4]["panels"], json::array({"exit"}));
         EXPECT_FALSE(called(lines[4], "openAd exit_game"));
         EXPECT_EQ(lines[4]["analytics"], json::array({"/Button/quit"}));
-        EXPECT_TRUE(called(lines[5], "applicationExit"));
     }
     {
         // The SDK's own exit dialog takes the back key over, every time.
