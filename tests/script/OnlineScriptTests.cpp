@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 
+#include "online/OnlineTestServer.h"
 #include "support/RunProcess.h"
 
 namespace {
@@ -69,9 +70,11 @@ private:
 };
 
 // A data folder of its own with a settings file pointing the game at `base`.
-std::vector<std::string> args(const TempDir& dir, const std::string& clock, const std::string& base) {
+std::vector<std::string> args(const TempDir& dir, const std::string& clock, const std::string& base,
+                              double timeoutSeconds = 10) {
     std::string config = dir.path() + "/config.json";
-    std::ofstream(config) << nlohmann::json{{"server", {{"baseUrl", base}, {"timeoutSeconds", 10}}}}.dump();
+    std::ofstream(config)
+        << nlohmann::json{{"server", {{"baseUrl", base}, {"timeoutSeconds", timeoutSeconds}}}}.dump();
     return {"--data-dir", dir.path() + "/data", "--clock", clock, "--config", config, "--lang", "en"};
 }
 
@@ -198,6 +201,73 @@ TEST_F(OnlineScriptTest, ANoticeShowsOnceAtLaunch) {
     auto l2 = dumps(second);
     ASSERT_EQ(l2.size(), 1u) << second.out;
     EXPECT_EQ(std::find(l2[0]["panels"].begin(), l2[0]["panels"].end(), "notice"), l2[0]["panels"].end());
+}
+
+// Servers that answer badly, one kind per case, in both directions. The upload shows the connection
+// error, the restore the input error, and the pet keeps its name and adoption moment, also on disk
+// (a later launch reads the same prefs).
+TEST(OnlineFailureScript, EveryBadAnswerShowsItsDialogAndStoresNothing) {
+    struct Case {
+        const char* what;
+        OnlineTestServer::Answer upload;
+        OnlineTestServer::Answer restore;
+    };
+    const std::string save = R"({"date_text":"-8584975396854775808","name":"Intruder"})";
+    const std::vector<Case> cases = {
+        {"error status",
+         {.status = 500, .body = R"({"code":"ABCD-EFGH-JKM"})"},
+         {.status = 500, .body = save}},
+        {"not JSON",
+         {.body = "<html>busy</html>", .contentType = "text/html"},
+         {.body = "<html>busy</html>", .contentType = "text/html"}},
+        {"JSON of the wrong shape",
+         {.body = R"({"title":"a","text":"b"})"},
+         {.body = R"({"name":"Intruder"})"}},
+        {"a list instead of a record", {.body = R"([{"code":"ABCD-EFGH-JKM"}])"}, {.body = "[" + save + "]"}},
+        {"an unreadable moment",
+         {.body = R"({"code":12345})"},
+         {.body = R"({"date_text":"yesterday","name":"Intruder"})"}},
+        {"no answer within the time-out",
+         {.body = R"({"code":"ABCD-EFGH-JKM"})", .held = true},
+         {.body = save, .held = true}},
+    };
+    TempDir phone;
+    OnlineTestServer first;
+    auto start = runHoglet(args(phone, "2024-01-01T00:00:00Z", first.base()),
+                           kFirstLaunch + "press name\nframes 2\ninput Spike\npanel-click ok\ndump\nquit\n");
+    ASSERT_EQ(start.exitCode, 0) << start.out << start.err;
+    auto before = dumps(start).back()["prefs"];
+    ASSERT_EQ(before["playerName"], "Spike");
+
+    for (const Case& c : cases) {
+        OnlineTestServer server;
+        server.answer("/dataTransfer_add", c.upload);
+        server.answer("/dataTransfer_get", c.restore);
+        auto r = runHoglet(args(phone, "2024-01-02T12:00:00Z", server.base(), 1),
+                           "frames 60\npress data_transfer_add\npanel-click close\nwait-http\ndump\n"
+                           "panel-click close\nframes 10\npress data_transfer_get\ninput ABCD-EFGH-JKM\n"
+                           "panel-click ok\nwait-http\ndump\npanel-click close\nframes 10\ndump\nquit\n");
+        ASSERT_EQ(r.exitCode, 0) << c.what << r.out << r.err;
+        auto lines = dumps(r);
+        ASSERT_EQ(lines.size(), 3u) << c.what << r.out;
+        EXPECT_EQ(lines[0]["dialog"]["msg"], kUploadError) << c.what;
+        EXPECT_EQ(lines[1]["dialog"]["msg"], kInputError) << c.what;
+        EXPECT_EQ(lines[2]["dialog"], nullptr) << c.what;
+        EXPECT_EQ(lines[2]["name"], "Spike") << c.what;
+        EXPECT_EQ(lines[2]["day"], "Day 2") << c.what;
+        for (const char* key : {"playerName", "firstSaveDate"})
+            EXPECT_EQ(lines[2]["prefs"][key], before[key]) << c.what << " " << key;
+        EXPECT_EQ(server.targets("/dataTransfer_add").size(), 1u) << c.what;
+        EXPECT_EQ(server.targets("/dataTransfer_get"),
+                  std::vector<std::string>{"/dataTransfer_get?appid=hoglet&osname=android&version=1.4"
+                                           "&code=ABCD-EFGH-JKM"})
+            << c.what;
+    }
+    auto later = runHoglet(args(phone, "2024-01-03T00:00:00Z", first.base()), "frames 60\ndump\nquit\n");
+    auto last = dumps(later);
+    ASSERT_EQ(last.size(), 1u) << later.out;
+    EXPECT_EQ(last[0]["prefs"]["playerName"], "Spike");
+    EXPECT_EQ(last[0]["prefs"]["firstSaveDate"], before["firstSaveDate"]);
 }
 
 }  // namespace
