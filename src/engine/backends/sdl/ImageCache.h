@@ -40,6 +40,8 @@ public:
     ImageTexture image(const std::string& path, float pixelW, float pixelH);
     // A texture for picture bytes, kept while `owner` asks for the same version.
     ImageTexture picture(uint64_t owner, int version, const std::vector<unsigned char>& bytes);
+    // Whether the image exists, without a log line when it does not (optional variants).
+    bool exists(const std::string& path);
     // The image's own size without rasterising (false when missing).
     bool naturalSize(const std::string& path, float& w, float& h);
 
@@ -71,6 +73,7 @@ private:
     std::map<std::tuple<std::string, int, int>, Entry> exact_;  // by path and pixel size
     std::map<uint64_t, std::pair<int, Entry>> pictures_;        // by owner: version and texture
     std::set<std::string> warned_;
+    std::map<std::string, bool> exists_;
 };
 
 }  // namespace engine

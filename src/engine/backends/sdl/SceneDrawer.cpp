@@ -317,8 +317,7 @@ void SceneDrawer::drawCanvases(const World& world) {
                     c = times(c, kDisabledTint);
                 } else if (b->pressed) {
                     // The art's own pressed look where there is one, else a darker shade.
-                    float w = 0, h = 0;
-                    if (!sprite.empty() && images_.naturalSize(sprite + "_pressed", w, h))
+                    if (!sprite.empty() && images_.exists(sprite + "_pressed"))
                         sprite += "_pressed";
                     else
                         c = {c.r * kPressedShade, c.g * kPressedShade, c.b * kPressedShade, c.a};
