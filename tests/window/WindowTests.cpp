@@ -259,6 +259,33 @@ TEST_F(WindowTest, RealMouseClickPressesAndClicksTheDialogButton) {
     EXPECT_NE(game.dump()["dialog"], first) << "the click closed the first dialog";
 }
 
+TEST_F(WindowTest, ResizedWindowLetterboxesTheCanvasAndClicksStillHit) {
+    if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    Game game("en");
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    auto first = game.dump()["dialog"];
+    ASSERT_FALSE(first.is_null());
+    std::string win = game.windowId();
+    ASSERT_FALSE(win.empty());
+    ASSERT_TRUE(runTool("xdotool windowsize --sync " + win + " 700 500"));
+    game.send("frames 5");
+    PngImage img = game.shot("wide");
+    ASSERT_EQ(img.width(), 700);
+    ASSERT_EQ(img.height(), 500);
+    // The canvas keeps its shape in the middle; black bars left and right.
+    double scale = 500.0 / 960, left = (700 - 540 * scale) / 2;
+    Rgb bar = img.average(0, 0, left / 700 - 0.01, 1);
+    EXPECT_LT(bar.r + bar.g + bar.b, 10);
+    EXPECT_GT(img.distinctColours(0.35, 0.1, 0.65, 0.9), 300);
+    // The dialog's close button, where the letterboxed canvas puts it.
+    int x = static_cast<int>(left + 270 * scale), y = static_cast<int>(600 * scale);
+    ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + std::to_string(x) + " " +
+                        std::to_string(y) + " click 1"));
+    game.send("frames 30");
+    EXPECT_NE(game.dump()["dialog"], first);
+}
+
 TEST_F(WindowTest, TypingIntoTheNamingPanelsFieldThroughTheKeyboard) {
     if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
     Game game("en");
