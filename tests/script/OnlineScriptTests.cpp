@@ -149,6 +149,48 @@ TEST_F(OnlineScriptTest, PetMovesToASecondDeviceAndItsCodeWorksOnce) {
     EXPECT_EQ(l3[1]["prefs"]["firstSaveDate"], l3[0]["prefs"]["firstSaveDate"]);
 }
 
+// The same move in Japanese: every text of the flow comes from the language's column.
+TEST_F(OnlineScriptTest, TheMoveSpeaksThePlayersLanguage) {
+    TempDir oldPhone, newPhone;
+    auto ja = [](std::vector<std::string> a) {
+        a.back() = "ja";
+        return a;
+    };
+    auto up = runHoglet(ja(args(oldPhone, "2024-01-01T00:00:00Z", server->base())),
+                        kFirstLaunch +
+                            "press name\nframes 2\ninput ハリー\npanel-click ok\n"
+                            "press data_transfer_add\nframes 2\ndump\npanel-click close\nwait-http\n"
+                            "dump\nquit\n");
+    ASSERT_EQ(up.exitCode, 0) << up.out << up.err;
+    auto upLines = dumps(up);
+    ASSERT_EQ(upLines.size(), 2u) << up.out;
+    EXPECT_EQ(upLines[0]["dialog"]["msg"], "データを預けて、引き継ぎコードを発行しますか？");
+    EXPECT_EQ(upLines[1]["dialog"]["title"], "引き継ぎコードを発行しました");
+    std::string shown = upLines[1]["dialog"]["msg"];
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        shown, m, std::regex("引き継ぎコード：([A-Z0-9-]+)\n新しい端末でこのコードを入力してね。")))
+        << shown;
+    std::string code = m[1];
+
+    auto get = runHoglet(ja(args(newPhone, "2024-01-03T12:00:00Z", server->base())),
+                         kFirstLaunch + "press data_transfer_get\nframes 2\ndump\ninput " + code +
+                             "\npanel-click ok\nwait-http\ndump\npanel-click close\nframes 10\ndump\n"
+                             "panel-click close\nframes 10\npress data_transfer_get\ninput " +
+                             code + "\npanel-click ok\nwait-http\ndump\nquit\n");
+    ASSERT_EQ(get.exitCode, 0) << get.out << get.err;
+    auto lines = dumps(get);
+    ASSERT_EQ(lines.size(), 4u) << get.out;
+    EXPECT_EQ(lines[0]["panelTexts"]["code"]["title"], "引き継ぎコード入力");
+    EXPECT_EQ(lines[0]["panelTexts"]["code"]["Hint"], "コードを入力してね");
+    EXPECT_EQ(lines[1]["dialog"]["msg"], "データを受け取りました！");
+    EXPECT_EQ(lines[2]["name"], "ハリー");
+    EXPECT_EQ(lines[2]["day"], "3日目");
+    EXPECT_EQ(lines[3]["dialog"]["msg"],
+              "データを受け取れませんでした。\nコードを確かめて、もう一度お試しください。");
+    EXPECT_EQ(lines[3]["name"], "ハリー");
+}
+
 TEST_F(OnlineScriptTest, FailuresShowTheirDialogsAndStoreNothing) {
     TempDir phone;
     auto r =
