@@ -1,6 +1,8 @@
 #include "server/NoticeCommand.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -76,17 +78,32 @@ bool isWord(const std::string& text, bool allowDash) {
     });
 }
 
+// The languages the game asks for; a notice filed under any other code would never be shown.
+constexpr std::array<std::string_view, 5> kGameLanguages = {"en", "ja", "ko", "tc", "sc"};
+
+// The game opens a notice's link in the browser and loads its picture only from a web address.
+bool isEmptyOrWebAddress(const std::string& text) {
+    std::string head = text.substr(0, 8);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text.empty() || (head.rfind("http://", 0) == 0 && text.size() > 7) ||
+           (head.rfind("https://", 0) == 0 && text.size() > 8);
+}
+
 // Checks one notice; throws UsageError naming the field at fault.
 void checkNotice(const Notice& notice) {
     if (!isWord(notice.app, false)) throw UsageError("app must be a lower-case word: " + notice.app);
-    if (!isWord(notice.lang, true))
-        throw UsageError("lang must be a lower-case language code: " + notice.lang);
+    if (std::find(kGameLanguages.begin(), kGameLanguages.end(), notice.lang) == kGameLanguages.end())
+        throw UsageError("lang must be one of the game's languages (en, ja, ko, tc, sc): " + notice.lang);
     if (notice.id.empty() || notice.id.size() > 128) throw UsageError("id must be 1 to 128 bytes");
     std::pair<const char*, const std::string*> texts[] = {
         {"id", &notice.id}, {"text", &notice.text}, {"link", &notice.linkUrl}, {"image", &notice.imageUrl}};
     for (const auto& [field, value] : texts) {
         if (!utf8::countCodePoints(*value)) throw UsageError(std::string(field) + " is not valid UTF-8");
     }
+    if (!isEmptyOrWebAddress(notice.linkUrl))
+        throw UsageError("link must be an http:// or https:// address: " + notice.linkUrl);
+    if (!isEmptyOrWebAddress(notice.imageUrl))
+        throw UsageError("image must be an http:// or https:// address: " + notice.imageUrl);
 }
 
 json toJson(const Notice& notice) {

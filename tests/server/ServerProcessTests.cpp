@@ -190,6 +190,10 @@ TEST(ServerProcessTest, NoticeCommandsManageWhatTheListEndpointServes) {
               2);
     EXPECT_EQ(
         runBinary({"notice", "add", "--db", db, "--app", "hoglet", "--lang", "en", "--id", "x"}).exitCode, 2);
+    // What the game would never ask for or never open is refused, not stored to sit unseen.
+    EXPECT_EQ(add("jp", "x").exitCode, 2);
+    EXPECT_EQ(add("en", "x", {"--link", "javascript:alert(1)"}).exitCode, 2);
+    EXPECT_EQ(add("en", "x", {"--image", "file:///etc/passwd"}).exitCode, 2);
 
     EXPECT_EQ(served("en"), json::parse(R"([
         {"id":"2025-02","text":"text of 2025-02","link_url":"https://example.org/news","image_url":""},
