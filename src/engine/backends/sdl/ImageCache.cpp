@@ -147,15 +147,22 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
             it->second.lastUsed = frame_;
             return it->second.tex;
         }
-        bool steady = s.lastW == ew && s.lastH == eh;
-        s.lastW = ew;
-        s.lastH = eh;
+        // Steady: the same size as in the previous frame (however often it is asked for per frame).
+        if (s.lastFrame != frame_) {
+            s.prevW = s.lastW;
+            s.prevH = s.lastH;
+            s.lastW = ew;
+            s.lastH = eh;
+            s.lastFrame = frame_;
+        }
+        bool steady = s.prevW == ew && s.prevH == eh;
         if (steady) {
             ImageTexture t = rasterise(s, ew, eh);
             if (t) {
                 t.naturalW = s.w;
                 t.naturalH = s.h;
                 exact_[exactKey] = Entry{t, frame_};
+                ++generation_;
                 return t;
             }
         }
@@ -192,6 +199,7 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
     t.naturalW = s.w;
     t.naturalH = s.h;
     sized_[key] = Entry{t, frame_};
+    ++generation_;
     return t;
 }
 
@@ -215,6 +223,7 @@ ImageTexture ImageCache::picture(uint64_t owner, int version, const std::vector<
     t.naturalH = static_cast<float>(t.height);
     // Remembered even when broken, so a bad picture is reported once, not every frame.
     pictures_[owner] = {version, Entry{t, frame_}};
+    ++generation_;
     return t;
 }
 
@@ -225,6 +234,7 @@ void ImageCache::endFrame() {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
             if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
             it = sized_.erase(it);
+            ++generation_;
         } else {
             ++it;
         }
@@ -233,6 +243,7 @@ void ImageCache::endFrame() {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
             if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
             it = exact_.erase(it);
+            ++generation_;
         } else {
             ++it;
         }
@@ -241,6 +252,7 @@ void ImageCache::endFrame() {
         if (frame_ - it->second.second.lastUsed > kKeepFrames) {
             if (it->second.second.tex.texture) SDL_DestroyTexture(it->second.second.tex.texture);
             it = pictures_.erase(it);
+            ++generation_;
         } else {
             ++it;
         }

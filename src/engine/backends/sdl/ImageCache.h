@@ -47,6 +47,8 @@ public:
 
     // Drops textures not used for a while (call once per frame).
     void endFrame();
+    // Changes whenever a texture is made or dropped (a frame drawn with other textures differs).
+    uint64_t generation() const { return generation_; }
     size_t textureCount() const { return sized_.size() + exact_.size() + pictures_.size(); }
 
 private:
@@ -55,7 +57,9 @@ private:
         std::string file;
         float w = 0, h = 0;
         std::vector<unsigned char> bytes;  // the SVG text
-        int lastW = -1, lastH = -1;        // the size asked for last
+        int lastW = -1, lastH = -1;        // the size first asked for in the latest frame
+        int prevW = -1, prevH = -1;        // ... and in the frame before
+        int64_t lastFrame = -1;
     };
     struct Entry {
         ImageTexture tex;
@@ -67,6 +71,7 @@ private:
     SDL_Renderer* renderer_;
     const Resources& resources_;
     int64_t frame_ = 0;
+    uint64_t generation_ = 0;
     std::map<std::string, Source> sources_;
     ImageTexture rasterise(Source& s, int width, int height);
     std::map<std::pair<std::string, int>, Entry> sized_;        // by path and size step

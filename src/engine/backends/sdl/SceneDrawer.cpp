@@ -19,33 +19,8 @@ Uint8 byte(float v) {
     return static_cast<Uint8>(std::lround(clamp01(v) * 255));
 }
 
-void tint(SDL_Texture* t, Color c, bool opaque = false) {
-    SDL_SetTextureColorMod(t, byte(c.r), byte(c.g), byte(c.b));
-    SDL_SetTextureAlphaMod(t, byte(c.a));
-    // Blending reads every covered pixel back; an opaque picture at full opacity needs none.
-    SDL_SetTextureBlendMode(t, opaque && c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-}
-
 SDL_FRect frect(const Rect& r) {
     return {r.x, r.y, r.w, r.h};
-}
-
-// A whole texture into `dst`. Drawn pixel for pixel (snapped to whole pixels, nearest sampling)
-// when it is already the drawn size: sharper, and far cheaper for a software rasteriser.
-void blit(SDL_Renderer* renderer, SDL_Texture* tex, int texW, int texH, SDL_FRect dst, double angle = 0,
-          SDL_RendererFlip flip = SDL_FLIP_NONE) {
-    bool oneToOne = angle == 0 && std::abs(dst.w - static_cast<float>(texW)) <= 1.0f &&
-                    std::abs(dst.h - static_cast<float>(texH)) <= 1.0f;
-    if (oneToOne) {
-        dst = {std::round(dst.x + (dst.w - static_cast<float>(texW)) / 2),
-               std::round(dst.y + (dst.h - static_cast<float>(texH)) / 2), static_cast<float>(texW),
-               static_cast<float>(texH)};
-    }
-    SDL_SetTextureScaleMode(tex, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    if (angle == 0 && flip == SDL_FLIP_NONE)
-        SDL_RenderCopyF(renderer, tex, nullptr, &dst);
-    else
-        SDL_RenderCopyExF(renderer, tex, nullptr, &dst, angle, nullptr, flip);
 }
 
 // What a button looks like while held, and while it cannot be pressed.
@@ -65,6 +40,51 @@ const Button* buttonOf(const Object& o) {
 
 SceneDrawer::SceneDrawer(SDL_Renderer* renderer, ImageCache& images, TextCache& text)
     : renderer_(renderer), images_(images), text_(text) {}
+
+void SceneDrawer::mix(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 1099511628211ull;  // FNV-1a
+}
+
+void SceneDrawer::tint(SDL_Texture* t, Color c, bool opaque) {
+    // Blending reads every covered pixel back; an opaque picture at full opacity needs none.
+    SDL_BlendMode mode = opaque && c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    Uint8 rgba[4] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+    if (dry_) {
+        mix(&t, sizeof t);
+        mix(rgba, sizeof rgba);
+        mix(&mode, sizeof mode);
+        return;
+    }
+    SDL_SetTextureColorMod(t, rgba[0], rgba[1], rgba[2]);
+    SDL_SetTextureAlphaMod(t, rgba[3]);
+    SDL_SetTextureBlendMode(t, mode);
+}
+
+// A whole texture into `dst`. Drawn pixel for pixel (snapped to whole pixels, nearest sampling)
+// when it is already the drawn size: sharper, and far cheaper for a software rasteriser.
+void SceneDrawer::blit(SDL_Texture* tex, int texW, int texH, SDL_FRect dst, double angle,
+                       SDL_RendererFlip flip) {
+    bool oneToOne = angle == 0 && std::abs(dst.w - static_cast<float>(texW)) <= 1.0f &&
+                    std::abs(dst.h - static_cast<float>(texH)) <= 1.0f;
+    if (oneToOne) {
+        dst = {std::round(dst.x + (dst.w - static_cast<float>(texW)) / 2),
+               std::round(dst.y + (dst.h - static_cast<float>(texH)) / 2), static_cast<float>(texW),
+               static_cast<float>(texH)};
+    }
+    if (dry_) {
+        mix(&tex, sizeof tex);
+        mix(&dst, sizeof dst);
+        mix(&angle, sizeof angle);
+        mix(&flip, sizeof flip);
+        return;
+    }
+    SDL_SetTextureScaleMode(tex, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    if (angle == 0 && flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
+}
 
 bool SceneDrawer::nineSliceMargins(const std::string& sprite, float m[4]) {
     struct Slice {
@@ -94,24 +114,44 @@ Rect SceneDrawer::toScreen(const Rect& r) const {
             r.w * viewport_.scale, r.h * viewport_.scale};
 }
 
-void SceneDrawer::draw(const World& world, int pixelW, int pixelH) {
+bool SceneDrawer::draw(const World& world, int pixelW, int pixelH, bool force) {
+    // A pass that only fingerprints what would be drawn: an unchanged frame is not drawn again
+    // (a hedgehog standing still costs next to nothing). Texture caches that changed count as a change.
+    dry_ = true;
+    hash_ = 14695981039346656037ull;
+    render(world, pixelW, pixelH);
+    uint64_t gens[2] = {images_.generation(), text_.generation()};
+    mix(gens, sizeof gens);
+    mix(&pixelW, sizeof pixelW);
+    mix(&pixelH, sizeof pixelH);
+    dry_ = false;
+    if (!force && drawnOnce_ && hash_ == lastHash_) return false;
+    lastHash_ = hash_;
+    drawnOnce_ = true;
+    render(world, pixelW, pixelH);
+    return true;
+}
+
+void SceneDrawer::render(const World& world, int pixelW, int pixelH) {
     viewport_ = ui::viewportFor(pixelW, pixelH);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_RenderSetClipRect(renderer_, nullptr);
 
     Rect area = toScreen({0, 0, kReferenceWidth, kReferenceHeight});
     SDL_Rect clip{static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
                   static_cast<int>(std::ceil(area.w)), static_cast<int>(std::ceil(area.h))};
     // Black bars beside or above the canvas; the canvas itself is painted over below, so the
     // frame is filled once rather than cleared first (filling pixels is what costs on software GL).
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_Rect bars[4] = {{0, 0, pixelW, clip.y},
-                        {0, clip.y + clip.h, pixelW, pixelH - clip.y - clip.h},
-                        {0, clip.y, clip.x, clip.h},
-                        {clip.x + clip.w, clip.y, pixelW - clip.x - clip.w, clip.h}};
-    for (const SDL_Rect& b : bars)
-        if (b.w > 0 && b.h > 0) SDL_RenderFillRect(renderer_, &b);
-    SDL_RenderSetClipRect(renderer_, &clip);
+    if (!dry_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_Rect bars[4] = {{0, 0, pixelW, clip.y},
+                            {0, clip.y + clip.h, pixelW, pixelH - clip.y - clip.h},
+                            {0, clip.y, clip.x, clip.h},
+                            {clip.x + clip.w, clip.y, pixelW - clip.x - clip.w, clip.h}};
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(renderer_, &b);
+        SDL_RenderSetClipRect(renderer_, &clip);
+    }
     Camera* cam = Camera::main(world);
     Color bg = cam ? cam->background : Color::black();
     bg.a = 1;
@@ -124,7 +164,7 @@ void SceneDrawer::draw(const World& world, int pixelW, int pixelH) {
 
     Color fade = const_cast<World&>(world).screenFade().color();
     if (fade.a > 0) fillRect(area, fade);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!dry_) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SceneDrawer::paintBackground() {
@@ -135,6 +175,11 @@ void SceneDrawer::paintBackground() {
 
 void SceneDrawer::fillRect(const Rect& r, Color c) {
     if (c.a <= 0) return;
+    if (dry_) {
+        mix(&r, sizeof r);
+        mix(&c, sizeof c);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer_, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
     SDL_FRect f = frect(r);
@@ -190,7 +235,7 @@ void SceneDrawer::drawWorld(const World& world) {
             backgroundPending_ = false;
             tint(tex.texture, s->color, tex.opaque && flip == 0 && std::fmod(t.rotationZ(), 360.0f) == 0);
             // World angles turn anticlockwise with y up; the screen's y runs down.
-            blit(renderer_, tex.texture, tex.width, tex.height, dst, -t.rotationZ(),
+            blit(tex.texture, tex.width, tex.height, dst, -t.rotationZ(),
                  static_cast<SDL_RendererFlip>(flip));
         } else {
             const ParticleSystem& ps = *item.particles;
@@ -206,7 +251,7 @@ void SceneDrawer::drawWorld(const World& world) {
                 if (!tex) continue;
                 SDL_FRect dst{c.x - size / 2, c.y - size / 2, size, size};
                 tint(tex.texture, col);
-                blit(renderer_, tex.texture, tex.width, tex.height, dst, -p.rotation);
+                blit(tex.texture, tex.width, tex.height, dst, -p.rotation);
             }
         }
     }
@@ -240,7 +285,12 @@ void SceneDrawer::drawNineSlice(const ImageTexture& tex, const Rect& d, const fl
                          static_cast<int>(std::lround(sxs[col + 1] - sxs[col])),
                          static_cast<int>(std::lround(sys[row + 1] - sys[row]))};
             SDL_FRect dst{dxs[col], dys[row], dxs[col + 1] - dxs[col], dys[row + 1] - dys[row]};
-            SDL_RenderCopyF(renderer_, tex.texture, &src, &dst);
+            if (dry_) {
+                mix(&src, sizeof src);
+                mix(&dst, sizeof dst);
+            } else {
+                SDL_RenderCopyF(renderer_, tex.texture, &src, &dst);
+            }
         }
     }
 }
@@ -274,7 +324,7 @@ void SceneDrawer::drawImage(const std::string& sprite, const Rect& r, Color colo
         dst = {r.x + (r.w - tex.naturalW * k) / 2, r.y + (r.h - tex.naturalH * k) / 2, tex.naturalW * k,
                tex.naturalH * k};
     }
-    blit(renderer_, tex.texture, tex.width, tex.height, frect(dst));
+    blit(tex.texture, tex.width, tex.height, frect(dst));
 }
 
 void SceneDrawer::drawText(const Text& t, const Rect& r, float scale, float alpha) {
@@ -296,7 +346,7 @@ void SceneDrawer::drawText(const Text& t, const Rect& r, float scale, float alph
     Color c = t.color;
     c.a *= alpha;
     tint(tex.texture, c);
-    blit(renderer_, tex.texture, tex.width, tex.height, {x, y, w, h});
+    blit(tex.texture, tex.width, tex.height, {x, y, w, h});
 }
 
 void SceneDrawer::drawCanvases(const World& world) {
@@ -332,13 +382,18 @@ void SceneDrawer::drawCanvases(const World& world) {
             c.a *= alpha;
             if (tex && c.a > 0) {
                 tint(tex.texture, c);
-                blit(renderer_, tex.texture, tex.width, tex.height, frect(r));
+                blit(tex.texture, tex.width, tex.height, frect(r));
             }
         }
         for (auto* t : o->getComponents<Text>())
             if (t->enabled()) drawText(*t, r, scale, alpha);
         if (auto* field = o->getComponent<InputField>(); field && field->enabled() && field->focused) {
             // The field being typed into gets a frame.
+            if (dry_) {
+                mix(&r, sizeof r);
+                mix(&alpha, sizeof alpha);
+                continue;
+            }
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, 240, 140, 60, byte(alpha));
             for (int i = 0; i < 3; ++i) {

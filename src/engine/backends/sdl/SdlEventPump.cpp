@@ -152,6 +152,7 @@ void SdlEventPump::handle(const SDL_Event& e, World& world) {
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_MAXIMIZED:
                 case SDL_WINDOWEVENT_EXPOSED:
+                    screen_.invalidate();
                     if (!(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
                         setHidden(false);
                     break;

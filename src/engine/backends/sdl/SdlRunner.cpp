@@ -178,10 +178,11 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
 
         // Window events come first in the frame, so the UI event system sees this frame's pointer.
         world.eventHooks.insert(world.eventHooks.begin(), [&pump](engine::World& wd) { pump.pump(wd); });
-        screenRef.setDrawer([&] {
-            drawer.draw(world, screenRef.width(), screenRef.height());
+        screenRef.setDrawer([&](bool force) {
+            bool drawn = drawer.draw(world, screenRef.width(), screenRef.height(), force);
             images.endFrame();
             text.endFrame();
+            return drawn;
         });
         bool mainSceneDrawn = false;
         world.drawHook = [&](engine::World& wd) {
@@ -212,6 +213,8 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
 
         world.drawHook = nullptr;
         screenRef.setDrawer(nullptr);
+        engine::Log::debug("frames drawn: " + std::to_string(screenRef.framesDrawn()) + " of " +
+                           std::to_string(world.frameCount()) + " (the others looked the same)");
         world.eventHooks.erase(world.eventHooks.begin());
     }
     // The game goes before the window: its screen and sound still hold SDL objects.

@@ -17,6 +17,7 @@ void SdlScreen::refreshSize() {
         SDL_GetWindowSize(window_, &w, &h);
     width_ = w > 0 ? w : 1;
     height_ = h > 0 ? h : 1;
+    invalid_ = true;
 }
 
 float SdlScreen::pixelsPerPointX() const {
@@ -34,7 +35,9 @@ float SdlScreen::pixelsPerPointY() const {
 void SdlScreen::drawFrame() {
     present();
     if (!draw_) return;
-    draw_();
+    bool force = invalid_ || framesDrawn_ == 0;
+    invalid_ = false;
+    if (!draw_(force)) return;
     ++framesDrawn_;
     pending_ = true;
 }
@@ -49,7 +52,7 @@ std::optional<std::vector<unsigned char>> SdlScreen::capturePng() {
     if (framesDrawn_ == 0) return std::nullopt;
     // After a present the back buffer's content is undefined: draw the frame again to read it.
     if (!pending_ && draw_) {
-        draw_();
+        draw_(true);
         pending_ = true;
     }
     std::vector<uint8_t> rgba(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);

@@ -29,10 +29,14 @@ public:
     float pixelsPerPointX() const;
     float pixelsPerPointY() const;
 
-    // Draws the game's current state into the back buffer (set by the runner).
-    void setDrawer(std::function<void()> draw) { draw_ = std::move(draw); }
+    // Draws the game's current state into the back buffer (set by the runner); answers false when
+    // it drew nothing because the frame would look as the last one did (never when `force`).
+    void setDrawer(std::function<bool(bool force)> draw) { draw_ = std::move(draw); }
     // One frame: shows the previous one if still pending, then draws this one (not yet shown).
+    // An unchanged frame is neither drawn nor shown: the window keeps showing the same picture.
     void drawFrame();
+    // The window's picture was lost (uncovered, resized): the next frame is drawn whatever it holds.
+    void invalidate() { invalid_ = true; }
     // Shows the drawn frame now.
     void present();
     bool hasFrame() const { return framesDrawn_ > 0; }
@@ -41,7 +45,8 @@ public:
 private:
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    std::function<void()> draw_;
+    std::function<bool(bool)> draw_;
+    bool invalid_ = true;
     int width_ = 1, height_ = 1;
     long framesDrawn_ = 0;
     bool pending_ = false;  // drawn but not yet shown: the back buffer holds the frame

@@ -158,6 +158,7 @@ TextTexture TextCache::render(const std::string& fontPath, int pixelSize, bool b
         }
     }
     texts_[key] = Entry{t, frame_};
+    ++generation_;
     return t;
 }
 
@@ -168,6 +169,7 @@ void TextCache::endFrame() {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
             if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
             it = texts_.erase(it);
+            ++generation_;
         } else {
             ++it;
         }

@@ -35,6 +35,8 @@ public:
     TextTexture render(const std::string& fontPath, int pixelSize, bool bold, const std::string& text,
                        int wrapWidth, int align);
     void endFrame();
+    // Changes whenever a texture is made or dropped.
+    uint64_t generation() const { return generation_; }
     size_t textureCount() const { return texts_.size(); }
 
 private:
@@ -50,6 +52,7 @@ private:
     const Resources& resources_;
     bool ttfReady_ = false;
     int64_t frame_ = 0;
+    uint64_t generation_ = 0;
     std::map<std::string, TTF_Font*> fonts_;        // by font path (null: unusable)
     std::map<std::string, TTF_Font*> fontsByFile_;  // shared by paths naming the same file
     std::map<Key, Entry> texts_;
