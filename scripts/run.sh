@@ -11,14 +11,22 @@ mkdir -p "$data"
 server_log="$data/hoglet-server.log"
 server_pid=""
 if ! (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null; then
+  echo "--- $(date -u +%FT%TZ) starting hoglet-server" >>"$server_log"
   "$HOGLET_ROOT/build/src/server/hoglet-server" --listen 127.0.0.1:8787 --db "$data/server.db" \
-    >"$server_log" 2>&1 &
+    >>"$server_log" 2>&1 &
   server_pid=$!
   trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true' EXIT
+  started=""
   for _ in $(seq 50); do
-    if grep -q "listening on" "$server_log" 2>/dev/null; then break; fi
+    if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
+    if tail -n 20 "$server_log" | grep -q "listening on"; then started=yes; break; fi
     sleep 0.1
   done
+  if [ -z "$started" ]; then
+    echo "hoglet-server did not start; its log ($server_log) ends with:" >&2
+    tail -n 20 "$server_log" >&2
+    exit 1
+  fi
   echo "hoglet-server is listening on 127.0.0.1:8787 (log: $server_log)"
 else
   echo "something already listens on 127.0.0.1:8787; using it as the server"
