@@ -123,6 +123,9 @@ def main():
         blank = median_runs(a.runs, [a.blank], "first frame drawn", env, a.seconds, a.hidden_seconds)
         game = median_runs(a.runs, game_argv, "first frame of the main scene drawn", env, a.seconds,
                            a.hidden_seconds)
+        # The worst case: every frame drawn, as when the pet never stands still.
+        busy = median_runs(a.runs, game_argv + ["--set", "window.skipUnchangedFrames=false"],
+                           "first frame of the main scene drawn", env, a.seconds, 0.1)
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
@@ -132,6 +135,8 @@ def main():
     print(f"{'measure':<38}{'game':>12}{'blank':>12}{'ratio':>9}  target")
     print(f"{'CPU per second of play (% of a core)':<38}{game['cpu'] * 100:>11.1f}%{blank['cpu'] * 100:>11.1f}%"
           f"{ratio(game['cpu'], blank['cpu']):>8.2f}x  <= 1.5x")
+    print(f"{'  ... every frame drawn (worst case)':<38}{busy['cpu'] * 100:>11.1f}%{blank['cpu'] * 100:>11.1f}%"
+          f"{ratio(busy['cpu'], blank['cpu']):>8.2f}x  <= 1.5x")
     print(f"{'start to first main-scene frame (ms)':<38}{game['first']:>12.0f}{blank['first']:>12.0f}"
           f"{ratio(game['first'], blank['first']):>8.2f}x  < 300 ms")
     print(f"{'peak resident memory (MB)':<38}{game['rss']:>12.1f}{blank['rss']:>12.1f}"

@@ -178,8 +178,9 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
 
         // Window events come first in the frame, so the UI event system sees this frame's pointer.
         world.eventHooks.insert(world.eventHooks.begin(), [&pump](engine::World& wd) { pump.pump(wd); });
+        bool skipUnchanged = settings->getBool("window.skipUnchangedFrames", true);
         screenRef.setDrawer([&](bool force) {
-            bool drawn = drawer.draw(world, screenRef.width(), screenRef.height(), force);
+            bool drawn = drawer.draw(world, screenRef.width(), screenRef.height(), force || !skipUnchanged);
             images.endFrame();
             text.endFrame();
             return drawn;
