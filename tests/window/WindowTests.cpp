@@ -311,6 +311,21 @@ TEST_F(WindowTest, TypingIntoTheNamingPanelsFieldThroughTheKeyboard) {
     EXPECT_EQ(game.dump()["name"], "Bob");
 }
 
+TEST_F(WindowTest, EscapeKeyIsTheBackKey) {
+    if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    Game game("en");
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    game.closeDialogs();
+    ASSERT_TRUE(game.panels().empty());
+    std::string win = game.windowId();
+    ASSERT_FALSE(win.empty());
+    // Keys go to the window under the pointer (no window manager on the test display).
+    ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " 100 100 key Escape"));
+    game.send("frames 10");
+    EXPECT_EQ(game.panels(), std::vector<std::string>{"exit"});
+}
+
 TEST_F(WindowTest, HiddenWindowPausesTheGame) {
     if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
     Game game("en");
