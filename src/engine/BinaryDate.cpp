@@ -81,22 +81,6 @@ double elapsedSeconds(const Clock& clock, Instant from) {
     return duration<double>(now - then).count();
 }
 
-std::string localTimeText(LocalTime local) {
-    const auto day = floor<days>(local);
-    const year_month_day date{day};
-    const hh_mm_ss<microseconds> time{local - day};
-    char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02d:%02d:%02d",
-                          static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                          static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
-                          static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
-    std::string out(buffer, static_cast<size_t>(n));
-    if (time.subseconds().count() != 0) {
-        n = std::snprintf(buffer, sizeof buffer, ".%06lld",
-                          static_cast<long long>(time.subseconds().count()));
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    return out;
-}
+std::string localTimeText(LocalTime local) { return formatWallClock(local, ' '); }
 
 }  // namespace engine

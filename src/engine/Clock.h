@@ -47,6 +47,8 @@ private:
 
 // Parses "2024-01-01T00:00:00Z" or "2024-01-01T08:00:00+08:00" (seconds optional fraction).
 std::optional<Instant> parseIso8601(std::string_view text);
+// A wall-clock time as "2024-01-01<sep>08:00:00", with ".ffffff" only when there is a fraction.
+std::string formatWallClock(std::chrono::local_time<std::chrono::microseconds> local, char separator);
 // Local ISO 8601 with offset, e.g. "2024-01-01T08:00:00+08:00".
 std::string formatLocalIso8601(const Clock& clock, Instant at);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "support/ZoneTest.h"
 #include "engine/BinaryDate.h"
 
 using namespace std::chrono;
@@ -22,26 +23,7 @@ constexpr int64_t kCeiling = int64_t{1} << 62;
 
 }  // namespace
 
-class BinaryDateTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-    }
-    void TearDown() override {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    static void useZone(const char* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> saved_;
-};
+class BinaryDateTest : public ZoneTestBase {};
 
 TEST_F(BinaryDateTest, NewYearAtUtcPlus8BothWays) {
     useZone("Asia/Shanghai");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "support/ZoneTest.h"
 #include "engine/Clock.h"
 
 using namespace std::chrono;
@@ -20,27 +21,7 @@ Instant at(const char* iso) {
 
 }  // namespace
 
-// Switches the process's zone for one test and puts the previous one back.
-class ZoneTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-    }
-    void TearDown() override {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    static void useZone(const char* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> saved_;
-};
+class ZoneTest : public ZoneTestBase {};
 
 TEST_F(ZoneTest, SystemOffsetFollowsTheZoneRulesAtEachInstant) {
     struct Case {
