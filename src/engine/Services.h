@@ -23,7 +23,10 @@ public:
     virtual ~Screen() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // The game's own frame, as a photo sees it (without what the phone's side draws over it).
     virtual std::optional<std::vector<unsigned char>> capturePng() = 0;
+    // Everything on the screen, overlays included (screenshots for tests and tools).
+    virtual std::optional<std::vector<unsigned char>> captureWholeScreenPng() { return capturePng(); }
 };
 
 // Opens an address in the user's browser.

@@ -13,7 +13,9 @@ engine::UIRect& place(engine::Object& object, engine::Rect r) {
 
 engine::Object& OverlayUi::root(engine::World& world, const std::string& name, int sortingOrder) {
     engine::Object& root = world.createObject(name);
-    root.addComponent<engine::Canvas>().sortingOrder = sortingOrder;
+    auto& canvas = root.addComponent<engine::Canvas>();
+    canvas.sortingOrder = sortingOrder;
+    canvas.nativeOverlay = true;  // the SDK draws these on the phone, outside the game's frame
     root.addComponent<engine::UIRect>().setStretch();
     root.addComponent<engine::CanvasGroup>();
     world.keepAcrossLoads(root);

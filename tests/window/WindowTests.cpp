@@ -223,6 +223,9 @@ TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
     Box buttons = canvasBox(0, 820, 540, 60);
     EXPECT_GT(differing(home, *photo, buttons), 3000);
     EXPECT_LT(differing(home, *photo, canvasBox(0, 0, 300, 60)), 200);
+    // The SDK's banner at the bottom is a native view on the phone: the screenshot shows it, the
+    // photo (the game's own frame) does not.
+    EXPECT_GT(differing(home, *photo, canvasBox(0, 900, 540, 56)), 3000);
 
     // The full-screen ad: its lilac card over the middle of the screen.
     PngImage ad = game.shot("ad");

@@ -12,7 +12,7 @@
 void registerWindowCommands(ScriptRunner& r) {
     r.addCommand("screenshot", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
         const std::string& file = c.arg(0, "file name");
-        auto png = app.world().screen().capturePng();
+        auto png = app.world().screen().captureWholeScreenPng();
         if (!png) throw ScriptError("screenshot: no frame has been drawn yet (run some frames first)");
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         if (out)

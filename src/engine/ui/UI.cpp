@@ -148,6 +148,12 @@ std::vector<Object*> drawOrder(const World& world) {
     return out;
 }
 
+bool inNativeOverlay(const Object& object) {
+    for (const Transform* t = &object.transform(); t; t = t->parent())
+        if (auto* c = t->object().getComponent<Canvas>(); c && c->nativeOverlay) return true;
+    return false;
+}
+
 Button* buttonAt(const World& world, Vec2 p) {
     auto order = drawOrder(world);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {

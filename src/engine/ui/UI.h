@@ -46,6 +46,9 @@ private:
 class Canvas : public Component {
 public:
     int sortingOrder = 0;
+    // Drawn by the phone's side over the game (the SDK's ads, banner, toasts, prompts): on a phone
+    // these are native views, so a capture of the game's screen does not contain them.
+    bool nativeOverlay = false;
 };
 
 // Placement relative to the parent's rectangle (or the whole canvas at the root).
@@ -170,6 +173,8 @@ bool groupBlocksRaycasts(const Object& object);
 
 // Every interface object with a UIRect in drawing order (canvas order, then depth-first).
 std::vector<Object*> drawOrder(const World& world);
+// Whether the object belongs to a canvas drawn by the phone's side (see Canvas::nativeOverlay).
+bool inNativeOverlay(const Object& object);
 // The button a tap at this canvas point would reach, or null (blocked or nothing there).
 Button* buttonAt(const World& world, Vec2 canvasPoint);
 

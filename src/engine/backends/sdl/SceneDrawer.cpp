@@ -132,6 +132,13 @@ bool SceneDrawer::draw(const World& world, int pixelW, int pixelH, bool force) {
     return true;
 }
 
+void SceneDrawer::drawGameOnly(const World& world, int pixelW, int pixelH) {
+    gameOnly_ = true;
+    render(world, pixelW, pixelH);
+    gameOnly_ = false;
+    drawnOnce_ = false;  // the next ordinary frame is drawn whatever its fingerprint
+}
+
 void SceneDrawer::render(const World& world, int pixelW, int pixelH) {
     viewport_ = ui::viewportFor(pixelW, pixelH);
 
@@ -351,6 +358,7 @@ void SceneDrawer::drawText(const Text& t, const Rect& r, float scale, float alph
 
 void SceneDrawer::drawCanvases(const World& world) {
     for (Object* o : ui::drawOrder(world)) {
+        if (gameOnly_ && ui::inNativeOverlay(*o)) continue;
         float alpha = ui::groupAlpha(*o);
         if (alpha <= 0) continue;
         auto* rect = o->getComponent<UIRect>();

@@ -25,6 +25,9 @@ public:
     // One frame into the current render target of `pixelW` x `pixelH` pixels. Answers false, having
     // drawn nothing, when the frame would look exactly like the one drawn before (unless `force`).
     bool draw(const World& world, int pixelW, int pixelH, bool force = false);
+    // The game's own frame without the canvases the phone's side draws (ads, banner, toasts): what a
+    // screen capture of the game holds. Always draws.
+    void drawGameOnly(const World& world, int pixelW, int pixelH);
 
     // Nine-slice margins (left, top, right, bottom) in the image's own units, for the interface
     // sprites that stretch; false for sprites drawn whole.
@@ -32,6 +35,7 @@ public:
 
 private:
     void render(const World& world, int pixelW, int pixelH);
+    bool gameOnly_ = false;
     void mix(const void* data, size_t size);
     void tint(SDL_Texture* texture, Color color, bool opaque = false);
     void blit(SDL_Texture* texture, int texW, int texH, SDL_FRect dst, double angle = 0,

@@ -185,6 +185,11 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
             text.endFrame();
             return drawn;
         });
+        screenRef.setCaptureDrawer([&] {
+            drawer.drawGameOnly(world, screenRef.width(), screenRef.height());
+            images.endFrame();
+            text.endFrame();
+        });
         bool mainSceneDrawn = false;
         world.drawHook = [&](engine::World& wd) {
             if (pump.hidden()) return;
@@ -214,6 +219,7 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
 
         world.drawHook = nullptr;
         screenRef.setDrawer(nullptr);
+        screenRef.setCaptureDrawer(nullptr);
         engine::Log::debug("frames drawn: " + std::to_string(screenRef.framesDrawn()) + " of " +
                            std::to_string(world.frameCount()) + " (the others looked the same)");
         world.eventHooks.erase(world.eventHooks.begin());

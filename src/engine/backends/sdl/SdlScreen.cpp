@@ -48,15 +48,30 @@ void SdlScreen::present() {
     SDL_RenderPresent(renderer_);
 }
 
-std::optional<std::vector<unsigned char>> SdlScreen::capturePng() {
+std::optional<std::vector<unsigned char>> SdlScreen::capturePng() { return capture(true); }
+
+std::optional<std::vector<unsigned char>> SdlScreen::captureWholeScreenPng() { return capture(false); }
+
+std::optional<std::vector<unsigned char>> SdlScreen::capture(bool gameOnly) {
     if (framesDrawn_ == 0) return std::nullopt;
-    // After a present the back buffer's content is undefined: draw the frame again to read it.
-    if (!pending_ && draw_) {
+    // A photo holds the game's own frame: the phone's side draws its ads, banner and toasts as
+    // native views that a capture of the game does not see. After reading it, the full frame is
+    // drawn again for the screen.
+    bool redrawn = gameOnly && captureDraw_;
+    if (redrawn) {
+        captureDraw_();
+    } else if (!pending_ && draw_) {
+        // After a present the back buffer's content is undefined: draw the frame again to read it.
         draw_(true);
         pending_ = true;
     }
     std::vector<uint8_t> rgba(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4) != 0) {
+    int failed = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4);
+    if (redrawn && draw_) {
+        draw_(true);
+        pending_ = true;
+    }
+    if (failed != 0) {
         Log::error(std::string("cannot read the drawn frame: ") + SDL_GetError());
         return std::nullopt;
     }

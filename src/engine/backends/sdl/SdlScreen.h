@@ -32,6 +32,9 @@ public:
     // Draws the game's current state into the back buffer (set by the runner); answers false when
     // it drew nothing because the frame would look as the last one did (never when `force`).
     void setDrawer(std::function<bool(bool force)> draw) { draw_ = std::move(draw); }
+    // Draws the game's frame without the phone-side overlays, for captures.
+    void setCaptureDrawer(std::function<void()> draw) { captureDraw_ = std::move(draw); }
+    std::optional<std::vector<unsigned char>> captureWholeScreenPng() override;
     // One frame: shows the previous one if still pending, then draws this one (not yet shown).
     // An unchanged frame is neither drawn nor shown: the window keeps showing the same picture.
     void drawFrame();
@@ -46,6 +49,8 @@ private:
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     std::function<bool(bool)> draw_;
+    std::function<void()> captureDraw_;
+    std::optional<std::vector<unsigned char>> capture(bool gameOnly);
     bool invalid_ = true;
     int width_ = 1, height_ = 1;
     long framesDrawn_ = 0;
