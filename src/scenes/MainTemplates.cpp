@@ -8,6 +8,7 @@
 #include "engine/render/Render.h"
 #include "engine/ui/PanelMarker.h"
 #include "engine/ui/UI.h"
+#include "scenes/Widgets.h"
 #include "scenes/Scenes.h"
 #include "sim/Effects.h"
 #include "sim/Food.h"
@@ -17,6 +18,8 @@
 namespace scenes {
 
 namespace {
+
+using scenes::box;
 
 engine::Object* buildFood(engine::World& world) {
     engine::Object& o = world.createObject("food");
@@ -53,21 +56,11 @@ engine::Object* buildTapEffect(engine::World& world) {
     return &o;
 }
 
-engine::Object& box(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
-                    engine::Vec2 size) {
-    engine::Object& o = world.createObject(name, &parent.transform());
-    o.addComponent<engine::UIRect>().setFixed({0.5f, 0.5f}, pos, size);
-    return o;
-}
-
 engine::Text& label(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
                     engine::Vec2 size, float fontSize, const std::string& key = {}) {
-    engine::Object& o = box(world, parent, name, pos, size);
-    auto& text = o.addComponent<engine::Text>();
-    text.font = "Font/ja/1";
-    text.fontSize = fontSize;
+    engine::Text& text = scenes::plainLabel(world, parent, name, pos, size, fontSize);
     // The language's font for every label; one without a key keeps the text it is given.
-    o.addComponent<TextStringReplacer>(key);
+    text.object().addComponent<TextStringReplacer>(key);
     return text;
 }
 

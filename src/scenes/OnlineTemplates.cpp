@@ -10,6 +10,7 @@
 #include "engine/ui/UI.h"
 #include "online/DataTransferCodeInputPanel.h"
 #include "online/ServerNoticeDialog.h"
+#include "scenes/Widgets.h"
 #include "scenes/Scenes.h"
 #include "text/TextStringReplacer.h"
 
@@ -17,24 +18,16 @@ namespace scenes {
 
 namespace {
 
+using scenes::box;
+
 // The notice dialog draws above the game's canvas and the ad widgets, below the dialog panel
 // (order 100), so a dialog opened while a notice is up still comes first.
 constexpr int kNoticeOrder = 95;
 
-engine::Object& box(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
-                    engine::Vec2 size) {
-    engine::Object& o = world.createObject(name, &parent.transform());
-    o.addComponent<engine::UIRect>().setFixed({0.5f, 0.5f}, pos, size);
-    return o;
-}
-
 engine::Text& label(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
                     engine::Vec2 size, float fontSize, const std::string& key = {}) {
-    engine::Object& o = box(world, parent, name, pos, size);
-    auto& text = o.addComponent<engine::Text>();
-    text.font = "Font/ja/1";
-    text.fontSize = fontSize;
-    if (!key.empty()) o.addComponent<TextStringReplacer>(key);
+    engine::Text& text = scenes::plainLabel(world, parent, name, pos, size, fontSize);
+    if (!key.empty()) text.object().addComponent<TextStringReplacer>(key);
     return text;
 }
 

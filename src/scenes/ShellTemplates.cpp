@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "engine/ui/PanelMarker.h"
 #include "engine/ui/UI.h"
+#include "scenes/Widgets.h"
 #include "scenes/Scenes.h"
 #include "shell/AutoFit.h"
 #include "shell/DebugPanel.h"
@@ -24,26 +25,18 @@ namespace scenes {
 
 namespace {
 
+using scenes::box;
+
 // Dialogs and the shell's panels draw above the game's own canvas (order 0) and below the SDK's
 // ad overlay.
 constexpr int kPanelManagerOrder = 100;
 constexpr int kWidgetPanelOrder = 90;
 constexpr engine::Vec2 kCenter{0.5f, 0.5f};
 
-engine::Object& box(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
-                    engine::Vec2 size, engine::Vec2 anchor = kCenter) {
-    engine::Object& o = world.createObject(name, &parent.transform());
-    o.addComponent<engine::UIRect>().setFixed(anchor, pos, size);
-    return o;
-}
-
 engine::Text& label(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
                     engine::Vec2 size, float fontSize, const std::string& key = {}) {
-    engine::Object& o = box(world, parent, name, pos, size);
-    auto& text = o.addComponent<engine::Text>();
-    text.font = "Font/ja/1";
-    text.fontSize = fontSize;
-    if (!key.empty()) o.addComponent<MonoLanguage>(key);
+    engine::Text& text = scenes::plainLabel(world, parent, name, pos, size, fontSize);
+    if (!key.empty()) text.object().addComponent<MonoLanguage>(key);
     return text;
 }
 
