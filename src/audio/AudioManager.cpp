@@ -1,3 +1,4 @@
+#include <optional>
 #include "audio/AudioManager.h"
 
 #include <algorithm>
@@ -88,17 +89,26 @@ void AudioManager::stopFadeOut() {
     fadeOutRoutine = {};
 }
 
-void AudioManager::PlayBgm(const std::string& bgmName) {
-    if (MuteMode) return;
+// The first steps both ways of starting a track share: muted, missing or already playing answers
+// nothing (nothing to do); otherwise the running fades are stopped and the track's sound answered.
+std::optional<std::shared_ptr<engine::AudioClip>> AudioManager::prepareBgm(const std::string& bgmName) {
+    if (MuteMode) return std::nullopt;
     if (!isExistBgm(bgmName)) {
         engine::Log::error("BGM名[" + bgmName + "]が見つかりません。");
-        return;
+        return std::nullopt;
     }
     auto it = SoundDict.find(bgmName);
     auto clip = it != SoundDict.end() ? it->second : nullptr;
-    if (auto* current = CurrentSource_.get(); current && current->clip && current->clip == clip) return;
+    if (auto* current = CurrentSource_.get(); current && current->clip && current->clip == clip) return std::nullopt;
     stopFadeOut();
     stopFadeIn();
+    return clip;
+}
+
+void AudioManager::PlayBgm(const std::string& bgmName) {
+    auto prepared = prepareBgm(bgmName);
+    if (!prepared) return;
+    auto clip = *prepared;
     StopBgmImmediately();
     engine::AudioSource* next = SubSource();
     if (!next) return;
@@ -109,16 +119,9 @@ void AudioManager::PlayBgm(const std::string& bgmName) {
 }
 
 void AudioManager::PlayBgmCrossFade(const std::string& bgmName) {
-    if (MuteMode) return;
-    if (!isExistBgm(bgmName)) {
-        engine::Log::error("BGM名[" + bgmName + "]が見つかりません。");
-        return;
-    }
-    auto it = SoundDict.find(bgmName);
-    auto clip = it != SoundDict.end() ? it->second : nullptr;
-    if (auto* current = CurrentSource_.get(); current && current->clip && current->clip == clip) return;
-    stopFadeOut();
-    stopFadeIn();
+    auto prepared = prepareBgm(bgmName);
+    if (!prepared) return;
+    auto clip = *prepared;
     StopBgm();
     float fade = TimeToFade;
     float ratio = CrossFadeRatio;

@@ -1,6 +1,7 @@
 #pragma once
 // The game's sound player: one looping music track at a time from "Audio/BGM/" with fades and
 // cross-fades, one-shot effects from "Audio/SE/", and a mute mode that drops every play request.
+#include <optional>
 #include <array>
 #include <map>
 #include <memory>
@@ -48,6 +49,7 @@ private:
     engine::Routine fadeOut(engine::Handle<engine::AudioSource> bgm, float timeToFade, float fromVolume,
                             float toVolume);
     void stopFadeIn();
+    std::optional<std::shared_ptr<engine::AudioClip>> prepareBgm(const std::string& bgmName);
     void stopFadeOut();
 
     engine::Handle<engine::AudioSource> CurrentSource_;

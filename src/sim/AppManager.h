@@ -33,6 +33,12 @@ enum class STATE : int32_t {
 };
 
 // "NONE", "NEW", ... as the enumeration spells them.
+// Hunger and water do not refresh on their timers while the die dialog is open, the pet is dying or
+// the game is being reset.
+inline bool stopsTimedRefresh(STATE s) {
+    return s == STATE::CANT_UPDATE_WAITING || s == STATE::DIE || s == STATE::RESET;
+}
+
 const char* stateName(STATE state);
 
 class AppManager : public engine::Component {

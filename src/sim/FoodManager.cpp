@@ -18,10 +18,7 @@ void FoodManager::awake() {
 void FoodManager::update() {
     updateIntervalCount += world().time().deltaTime;
     if (updateIntervalCount > UPDATE_INTERVAL_SEC) {
-        if (appManager) {
-            STATE s = appManager->state();
-            if (s == STATE::CANT_UPDATE_WAITING || s == STATE::DIE || s == STATE::RESET) return;
-        }
+        if (appManager && stopsTimedRefresh(appManager->state())) return;
         updateIntervalCount = 0;
         updateFoodText();
     }
