@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "server/HttpDate.h"
+#include "base/HttpDate.h"
 #include "server/ServerLog.h"
 #include "server/TransferCode.h"
 #include "server/Utf8.h"
@@ -154,7 +154,7 @@ void HogletServer::installRoutes() {
     });
     // Every answer carries the time: the game's network clock reads only the Date header.
     http_->set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
-        if (!res.has_header("Date")) res.set_header("Date", HttpDate::format(clock_()));
+        if (!res.has_header("Date")) res.set_header("Date", base::HttpDate::format(clock_()));
     });
     http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) sendError(res, res.status, statusText(res.status));
@@ -347,7 +347,7 @@ void HogletServer::handleOtherApps(const httplib::Request&, httplib::Response& r
 void HogletServer::handleTime(const httplib::Request&, httplib::Response& res) {
     // One reading for both, so the header and the body never straddle a second.
     auto now = clock_();
-    res.set_header("Date", HttpDate::format(now));
+    res.set_header("Date", base::HttpDate::format(now));
     res.set_header("Cache-Control", "no-store");
     sendJson(
         res, 200,

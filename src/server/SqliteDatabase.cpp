@@ -60,7 +60,7 @@ sqlite3* SqliteDatabase::open(const std::string& path) {
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
-        throw SqliteError("cannot open database " + path + ": " + message);
+        throw base::SqliteError("cannot open database " + path + ": " + message);
     }
     sqlite3_busy_timeout(db, 5000);
     try {
@@ -78,7 +78,7 @@ void SqliteDatabase::exec(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errmsg(db);
         sqlite3_free(message);
-        throw SqliteError("SQLite: " + text);
+        throw base::SqliteError("SQLite: " + text);
     }
 }
 

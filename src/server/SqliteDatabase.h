@@ -9,14 +9,14 @@
 #include <mutex>
 #include <string>
 
-#include "server/SqliteStatement.h"
+#include "base/SqliteStatement.h"
 #include "server/SqliteTransaction.h"
 
 namespace server {
 
 class SqliteDatabase {
   public:
-    // Opens (creating if needed) the file and its schema. Throws SqliteError.
+    // Opens (creating if needed) the file and its schema. Throws base::SqliteError.
     explicit SqliteDatabase(const std::string& path);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;

@@ -4,7 +4,7 @@ namespace server {
 
 bool SqliteTransferStore::insert(const TransferUpload& upload) {
     return database_.withWriter([&](sqlite3* db) {
-        SqliteStatement insert(db,
+        base::SqliteStatement insert(db,
                                "INSERT INTO transfers (code_hash, app, user_id, name, date_text, created_at, "
                                "expires_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (code_hash) DO NOTHING");
         insert.bind(1, upload.codeHash)
@@ -26,7 +26,7 @@ TransferRestore SqliteTransferStore::consume(const std::string& app, const std::
         // process or another on the same file) cannot both see it unused.
         SqliteTransaction transaction(db);
         TransferRestore result;
-        SqliteStatement find(db,
+        base::SqliteStatement find(db,
                              "SELECT name, date_text, expires_at, consumed_at FROM transfers "
                              "WHERE code_hash = ? AND app = ?");
         find.bind(1, codeHash).bind(2, app);
@@ -45,7 +45,7 @@ TransferRestore SqliteTransferStore::consume(const std::string& app, const std::
         result.name = find.text(0);
         result.dateText = find.text(1);
         // The save leaves the server with its restore; only the spent hash stays, to answer "used".
-        SqliteStatement mark(db,
+        base::SqliteStatement mark(db,
                              "UPDATE transfers SET consumed_at = ?, name = NULL, date_text = NULL "
                              "WHERE code_hash = ?");
         mark.bind(1, now).bind(2, codeHash);
@@ -59,12 +59,12 @@ TransferRestore SqliteTransferStore::consume(const std::string& app, const std::
 void SqliteTransferStore::purge(int64_t now, int64_t forgetBefore) {
     database_.withWriter([&](sqlite3* db) {
         SqliteTransaction transaction(db);
-        SqliteStatement clear(db,
+        base::SqliteStatement clear(db,
                               "UPDATE transfers SET name = NULL, date_text = NULL "
                               "WHERE expires_at <= ? AND date_text IS NOT NULL");
         clear.bind(1, now);
         clear.step();
-        SqliteStatement forget(db, "DELETE FROM transfers WHERE expires_at < ?");
+        base::SqliteStatement forget(db, "DELETE FROM transfers WHERE expires_at < ?");
         forget.bind(1, forgetBefore);
         forget.step();
         transaction.commit();

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "ServerTestSupport.h"
-#include "server/HttpDate.h"
+#include "base/HttpDate.h"
 #include "server/ServerLog.h"
 
 using nlohmann::json;
@@ -337,16 +337,16 @@ TEST_F(HogletServerTest, EveryAnswerCarriesTheDateHeaderAndGetTimeGivesTheClock)
     config.maxRequestBytes = 1024;
     start(config);
     server_->clock().advance(12345);
-    const std::string expectedDate = server::HttpDate::format(server_->clock().now());
+    const std::string expectedDate = base::HttpDate::format(server_->clock().now());
     auto time = get("/getTime");
     ASSERT_EQ(time->status, 200);
     EXPECT_EQ(time->get_header_value("Date"), expectedDate);
     EXPECT_EQ(json::parse(time->body).at("unix"), servertest::ManualClock::START + 12345);
-    auto parsed = server::HttpDate::parse(time->get_header_value("Date"));
+    auto parsed = base::HttpDate::parse(time->get_header_value("Date"));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*parsed, server_->clock().now());
     EXPECT_EQ(
-        server::HttpDate::format(std::chrono::system_clock::time_point(std::chrono::seconds(784111777))),
+        base::HttpDate::format(std::chrono::system_clock::time_point(std::chrono::seconds(784111777))),
         "Sun, 06 Nov 1994 08:49:37 GMT");
 
     httplib::Headers bigHeaders = {{"X-Filler", std::string(1100, 'x')}};

@@ -50,7 +50,7 @@ TEST(ServerProcessTest, AcknowledgedUploadsSurviveAKillRightAfterTheAnswer) {
         // The file is in WAL mode (set once, kept by the file).
         server::SqliteDatabase check(db);
         check.withReader([](sqlite3* handle) {
-            server::SqliteStatement mode(handle, "PRAGMA journal_mode");
+            base::SqliteStatement mode(handle, "PRAGMA journal_mode");
             ASSERT_TRUE(mode.step());
             EXPECT_EQ(mode.text(0), "wal");
         });

@@ -65,7 +65,7 @@ InProcessServer::~InProcessServer() {
 
 int64_t InProcessServer::transferRows() {
     return database_.withReader([](sqlite3* db) {
-        server::SqliteStatement count(db, "SELECT COUNT(*) FROM transfers");
+        base::SqliteStatement count(db, "SELECT COUNT(*) FROM transfers");
         count.step();
         return count.integer(0);
     });

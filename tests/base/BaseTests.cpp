@@ -1,0 +1,83 @@
+// The pieces the game and the server share: the HTTP date both sides read and write, and the SQLite
+// statement wrapper whose errors keep SQLite's result code (the prefs store tells damage from a busy
+// file by it).
+#include <gtest/gtest.h>
+
+#include "base/HttpDate.h"
+#include "base/SqliteStatement.h"
+
+namespace {
+
+using namespace std::chrono;
+
+TEST(HttpDate, FormatsGmtAndReadsTheFormsServersSend) {
+    const sys_seconds moment{seconds(784111777)};
+    EXPECT_EQ(base::HttpDate::format(moment + milliseconds(999)), "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(base::HttpDate::parse(base::HttpDate::format(moment)), moment);
+
+    struct Case {
+        const char* text;
+        std::optional<sys_seconds> at;
+    };
+    const sys_seconds noonUtc = sys_days(year{2024} / 1 / 10) + hours(12);
+    const Case cases[] = {
+        {"Wed, 10 Jan 2024 12:00:00 GMT", noonUtc},
+        {"10 Jan 2024 12:00:00 UTC", noonUtc},
+        {"Wed, 10 Jan 2024 21:00:00 +0900", noonUtc},
+        {"Wed, 10 Jan 2024 07:30:00 -0430", noonUtc},
+        {"Sat, 31 Dec 2016 23:59:60 GMT", sys_days(year{2016} / 12 / 31) + hours(23) + minutes(59) + seconds(59)},
+        {"", std::nullopt},
+        {"Wed, 10 Jan 2024 12:00:00", std::nullopt},
+        {"Wed, 31 Feb 2024 12:00:00 GMT", std::nullopt},
+        {"Wed, 10 Foo 2024 12:00:00 GMT", std::nullopt},
+        {"Wed, 10 Jan 24 12:00:00 GMT", std::nullopt},
+        {"Wed, 10 Jan 2024 24:00:00 GMT", std::nullopt},
+        {"Wed, 10 Jan 2024 12:00:00 +0960", std::nullopt},
+        {"Wed, 10 Jan 2024 12:00:00 CET", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(base::HttpDate::parse(c.text), c.at) << c.text;
+}
+
+TEST(SqliteStatement, BindsReadsAndReportsSqliteCodes) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    sqlite3_extended_result_codes(db, 1);
+    {
+        base::SqliteStatement create(db, "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER)");
+        EXPECT_FALSE(create.step());
+        base::SqliteStatement insert(db, "INSERT INTO t VALUES (?, ?)");
+        insert.bind(1, std::string_view("a\0b", 3)).bind(2, int64_t{1} << 40);
+        EXPECT_FALSE(insert.step());
+        insert.reset();
+        insert.bind(1, "c").bindNull(2);
+        insert.step();
+        insert.reset();
+        insert.bind(1, std::string_view("a\0b", 3)).bind(2, int64_t{2});
+        try {
+            insert.step();
+            ADD_FAILURE() << "a duplicate key was accepted";
+        } catch (const base::SqliteError& e) {
+            EXPECT_EQ(e.code(), SQLITE_CONSTRAINT_PRIMARYKEY);
+        }
+
+        base::SqliteStatement select(db, "SELECT k, n FROM t ORDER BY k");
+        ASSERT_TRUE(select.step());
+        EXPECT_EQ(select.text(0), std::string("a\0b", 3));
+        EXPECT_EQ(select.integer(1), int64_t{1} << 40);
+        ASSERT_TRUE(select.step());
+        EXPECT_EQ(select.text(0), "c");
+        EXPECT_TRUE(select.isNull(1));
+        EXPECT_EQ(select.type(0), SQLITE_TEXT);
+        EXPECT_FALSE(select.step());
+    }
+    try {
+        base::SqliteStatement missing(db, "SELECT * FROM nowhere");
+        ADD_FAILURE() << "a statement on a missing table was prepared";
+    } catch (const base::SqliteError& e) {
+        EXPECT_EQ(e.code(), SQLITE_ERROR);
+        EXPECT_NE(std::string(e.what()).find("nowhere"), std::string::npos);
+    }
+    sqlite3_close(db);
+}
+
+}  // namespace
