@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/SqliteStatement.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -24,30 +25,13 @@ constexpr const char* kUpsert =
     "SET "
     "type = excluded.type, int_value = excluded.int_value, text_value = excluded.text_value";
 
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return rc_ == SQLITE_OK; }
-    int prepareCode() const { return rc_; }
-    sqlite3_stmt* get() const { return stmt_; }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
+using base::SqliteError;
+using base::SqliteStatement;
 
 // Not a database, or a database whose pages do not hold together.
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-std::string columnText(sqlite3_stmt* stmt, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
 sqlite3* openConnection(const fs::path& file, int flags, int& rc) {
@@ -66,33 +50,34 @@ sqlite3* openConnection(const fs::path& file, int flags, int& rc) {
 using ValueMap = std::map<std::string, PrefValue, std::less<>>;
 
 // One row of (key, type, int_value, text_value); nullopt when it does not hold a well-formed entry.
-std::optional<std::pair<std::string, PrefValue>> rowEntry(sqlite3_stmt* s) {
-    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return std::nullopt;
-    const std::string type = columnText(s, 1);
-    if (type == "int" && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
-        const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+std::optional<std::pair<std::string, PrefValue>> rowEntry(const SqliteStatement& s) {
+    if (s.type(0) != SQLITE_TEXT) return std::nullopt;
+    const std::string type = s.text(1);
+    if (type == "int" && s.type(2) == SQLITE_INTEGER) {
+        const int64_t v = s.integer(2);
         if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
             return std::nullopt;
-        return std::pair{columnText(s, 0), PrefValue(static_cast<int32_t>(v))};
+        return std::pair{s.text(0), PrefValue(static_cast<int32_t>(v))};
     }
-    if (type == "text" && sqlite3_column_type(s, 3) == SQLITE_TEXT)
-        return std::pair{columnText(s, 0), PrefValue(columnText(s, 3))};
+    if (type == "text" && s.type(3) == SQLITE_TEXT) return std::pair{s.text(0), PrefValue(s.text(3))};
     return std::nullopt;
 }
 
 // Reads every well-formed row into `out` (keys already there are kept). Stops at the first read
 // error, keeping the rows before it. True when the whole table was read.
 bool readRows(sqlite3* db, ValueMap& out, size_t& malformed) {
-    Statement select(db, "SELECT key, type, int_value, text_value FROM prefs");
-    if (!select.ok()) return false;
-    int rc;
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-        if (auto entry = rowEntry(select.get()))
-            out.try_emplace(std::move(entry->first), std::move(entry->second));
-        else
-            ++malformed;
+    try {
+        SqliteStatement select(db, "SELECT key, type, int_value, text_value FROM prefs");
+        while (select.step()) {
+            if (auto entry = rowEntry(select))
+                out.try_emplace(std::move(entry->first), std::move(entry->second));
+            else
+                ++malformed;
+        }
+        return true;
+    } catch (const SqliteError&) {
+        return false;
     }
-    return rc == SQLITE_DONE;
 }
 
 // Reads what a damaged file still gives back. A scan stops at the first lost page, so after a failed
@@ -102,18 +87,27 @@ void rescueRows(sqlite3* db, ValueMap& out) {
     sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
     size_t malformed = 0;
     if (readRows(db, out, malformed)) return;
-    Statement probe(db, "SELECT key, type, int_value, text_value FROM prefs WHERE rowid = ?1");
-    if (!probe.ok()) return;
-    // Rows are numbered densely from 1 (keys are never deleted); a long run of misses is the end.
-    constexpr sqlite3_int64 kGiveUpAfter = 20000;
-    for (sqlite3_int64 rowid = 1, lastHit = 0; rowid - lastHit <= kGiveUpAfter; ++rowid) {
-        sqlite3_bind_int64(probe.get(), 1, rowid);
-        if (sqlite3_step(probe.get()) == SQLITE_ROW) {
-            lastHit = rowid;
-            if (auto entry = rowEntry(probe.get()))
-                out.try_emplace(std::move(entry->first), std::move(entry->second));
+    try {
+        SqliteStatement probe(db, "SELECT key, type, int_value, text_value FROM prefs WHERE rowid = ?1");
+        // Rows are numbered densely from 1 (keys are never deleted); a long run of misses is the end.
+        constexpr int64_t kGiveUpAfter = 20000;
+        for (int64_t rowid = 1, lastHit = 0; rowid - lastHit <= kGiveUpAfter; ++rowid) {
+            probe.bind(1, rowid);
+            bool hit = false;
+            try {
+                hit = probe.step();
+            } catch (const SqliteError&) {
+                // a lost page: this row is gone, the next ones may still read
+            }
+            if (hit) {
+                lastHit = rowid;
+                if (auto entry = rowEntry(probe))
+                    out.try_emplace(std::move(entry->first), std::move(entry->second));
+            }
+            probe.reset();
         }
-        sqlite3_reset(probe.get());
+    } catch (const SqliteError&) {
+        // the table itself cannot be read: nothing to rescue
     }
 }
 
@@ -228,35 +222,34 @@ SqlitePrefs::OpenStatus SqlitePrefs::tryOpen(sqlite3** out, std::string& why) co
     }
     auto fail = [&](int code, std::string reason = {}) {
         why = reason.empty() ? std::string(sqlite3_errmsg(db)) : std::move(reason);
-        sqlite3_close(db);
+        // A statement may still be open at this point; the connection closes once it is finalised.
+        sqlite3_close_v2(db);
         return isDamage(code) ? OpenStatus::Damaged : OpenStatus::Unavailable;
     };
 
-    {
-        Statement journal(db, "PRAGMA journal_mode=WAL");
-        if (!journal.ok()) return fail(journal.prepareCode());
-        rc = sqlite3_step(journal.get());
-        if (rc != SQLITE_ROW) return fail(rc);
-        const std::string mode = columnText(journal.get(), 0);
-        if (mode != "wal") return fail(SQLITE_CANTOPEN, "journal mode stays " + mode);
-    }
-    if (sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(sqlite3_extended_errcode(db));
-    {
-        Statement check(db, "PRAGMA quick_check");
-        if (!check.ok()) return fail(check.prepareCode());
-        rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) return fail(rc);
-        const std::string verdict = columnText(check.get(), 0);
-        if (verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
-    }
-    {
-        Statement table(db, "SELECT key, type, int_value, text_value FROM prefs LIMIT 0");
-        if (!table.ok()) {
-            const int code = table.prepareCode();
-            // A sound database without our table is not ours, or lost its schema.
-            return fail((code & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : code);
+    try {
+        {
+            SqliteStatement journal(db, "PRAGMA journal_mode=WAL");
+            if (!journal.step()) return fail(SQLITE_DONE);
+            const std::string mode = journal.text(0);
+            if (mode != "wal") return fail(SQLITE_CANTOPEN, "journal mode stays " + mode);
         }
+        if (sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail(sqlite3_extended_errcode(db));
+        {
+            SqliteStatement check(db, "PRAGMA quick_check");
+            if (!check.step()) return fail(SQLITE_DONE);
+            const std::string verdict = check.text(0);
+            if (verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
+        }
+    } catch (const SqliteError& e) {
+        return fail(e.code());
+    }
+    try {
+        SqliteStatement table(db, "SELECT key, type, int_value, text_value FROM prefs LIMIT 0");
+    } catch (const SqliteError& e) {
+        // A sound database without our table is not ours, or lost its schema.
+        return fail((e.code() & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : e.code());
     }
     *out = db;
     return OpenStatus::Ok;
@@ -387,26 +380,23 @@ bool SqlitePrefs::writePending() {
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         failedStep = "begin";
     } else {
-        Statement upsert(db_, kUpsert);
-        if (!upsert.ok()) failedStep = "prepare";
-        sqlite3_stmt* s = upsert.get();
-        for (auto it = dirty_.begin(); failedStep.empty() && it != dirty_.end(); ++it) {
-            const auto& key = *it;
-            const PrefValue& value = values_.find(key)->second;
-            sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            if (const auto* i = std::get_if<int32_t>(&value)) {
-                sqlite3_bind_text(s, 2, "int", 3, SQLITE_STATIC);
-                sqlite3_bind_int64(s, 3, *i);
-                sqlite3_bind_null(s, 4);
-            } else {
-                const auto& text = std::get<std::string>(value);
-                sqlite3_bind_text(s, 2, "text", 4, SQLITE_STATIC);
-                sqlite3_bind_null(s, 3);
-                sqlite3_bind_text(s, 4, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        try {
+            SqliteStatement upsert(db_, kUpsert);
+            failedStep = "write";
+            for (const auto& key : dirty_) {
+                const PrefValue& value = values_.find(key)->second;
+                upsert.bind(1, key);
+                if (const auto* i = std::get_if<int32_t>(&value)) {
+                    upsert.bind(2, "int").bind(3, int64_t{*i}).bindNull(4);
+                } else {
+                    upsert.bind(2, "text").bindNull(3).bind(4, std::get<std::string>(value));
+                }
+                upsert.step();
+                upsert.reset();
             }
-            if (sqlite3_step(s) != SQLITE_DONE) failedStep = "write";
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
+            failedStep.clear();
+        } catch (const SqliteError&) {
+            if (failedStep.empty()) failedStep = "prepare";
         }
     }
     if (failedStep.empty() && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)

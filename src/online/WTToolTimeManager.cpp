@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/HttpDate.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -190,53 +191,9 @@ std::optional<WTToolTimeManager::LocalDate> WTToolTimeManager::parseShortDate(st
 }
 
 std::optional<engine::Instant> WTToolTimeManager::parseHttpDate(std::string_view text) {
-    static constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    size_t pos = 0;
-    auto skipSpaces = [&] {
-        while (pos < text.size() && text[pos] == ' ') ++pos;
-    };
-    skipSpaces();
-    if (size_t comma = text.find(','); comma != std::string_view::npos) pos = comma + 1;  // weekday
-    skipSpaces();
-    auto d = number(text, pos, 1, 2);
-    skipSpaces();
-    if (!d || pos + 3 > text.size()) return std::nullopt;
-    std::string_view monthName = text.substr(pos, 3);
-    unsigned month = 0;
-    for (unsigned i = 0; i < kMonths.size(); ++i)
-        if (monthName == kMonths[i]) month = i + 1;
-    if (month == 0) return std::nullopt;
-    pos += 3;
-    skipSpaces();
-    auto y = number(text, pos, 4, 4);
-    skipSpaces();
-    auto h = y ? number(text, pos, 2, 2) : std::nullopt;
-    bool ok = h && expect(text, pos, ':');
-    auto mi = ok ? number(text, pos, 2, 2) : std::nullopt;
-    ok = mi && expect(text, pos, ':');
-    auto s = ok ? number(text, pos, 2, 2) : std::nullopt;
-    if (!s) return std::nullopt;
-    skipSpaces();
-    std::string_view zone = text.substr(pos);
-    while (!zone.empty() && zone.back() == ' ') zone.remove_suffix(1);
-    int64_t offsetSeconds = 0;
-    if (zone == "GMT" || zone == "UT" || zone == "UTC" || zone == "Z") {
-        offsetSeconds = 0;
-    } else if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-')) {
-        size_t zp = 1;
-        auto zh = number(zone, zp, 2, 2);
-        auto zm = zh ? number(zone, zp, 2, 2) : std::nullopt;
-        if (!zm || *zm > 59) return std::nullopt;
-        offsetSeconds = (zone[0] == '-' ? -1 : 1) * (*zh * 3600 + *zm * 60);
-    } else {
-        return std::nullopt;
-    }
-    year_month_day ymd{year{*y}, std::chrono::month{month}, day{static_cast<unsigned>(*d)}};
-    if (!ymd.ok() || *h > 23 || *mi > 59 || *s > 60) return std::nullopt;
-    sys_seconds at =
-        sys_days(ymd) + hours(*h) + minutes(*mi) + seconds(std::min(*s, 59)) - seconds(offsetSeconds);
-    return engine::Instant(at);
+    auto at = base::HttpDate::parse(text);
+    if (!at) return std::nullopt;
+    return engine::Instant(*at);
 }
 
 void WTToolTimeManager::awake() {
