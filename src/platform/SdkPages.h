@@ -1,0 +1,21 @@
+#pragma once
+// The publisher's pages (privacy policy, user agreement), opened in the device's browser from the
+// game's own Pages folder.
+#include <string>
+
+#include "platform/SdkContext.h"
+
+namespace platform {
+
+class SdkPages {
+public:
+    explicit SdkPages(SdkContext& context) : context_(context) {}
+
+    // `file`: a page's file name under Pages/, e.g. "privacy.html".
+    void open(const std::string& file) const;
+
+private:
+    SdkContext& context_;
+};
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#include "platform/SdkToasts.h"
+
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/World.h"
+#include "platform/OverlayUi.h"
+#include "platform/SdkDefaults.h"
+
+namespace platform {
+
+void SdkToasts::show(const std::string& text) {
+    texts_.push_back(text);
+    engine::Log::debug("toast: " + text);
+    engine::World* world = context_.world;
+    if (!world) return;
+    for (auto& view : views_) context_.closeOverlay(view.root);
+    views_.clear();
+    engine::Object& root = OverlayUi::root(*world, "SdkToast", kSdkToastOrder);
+    engine::Rect r{70, 760, 400, 72};
+    OverlayUi::image(*world, root, "toast", "Sprites/UI/toast", r, false);
+    OverlayUi::label(*world, root, "text", text, r, 24);
+    views_.push_back(
+        {root.handle(), world->time().realtimeSinceStartup +
+                            context_.settings.getDouble("sdk.toastSeconds", sdk_defaults::kToastSeconds)});
+}
+
+void SdkToasts::frame(double now) {
+    std::erase_if(views_, [&](View& view) {
+        if (now < view.until && view.root) return false;
+        context_.closeOverlay(view.root);
+        return true;
+    });
+}
+
+std::vector<std::string> SdkToasts::takeTexts() {
+    std::vector<std::string> out(texts_.begin() + static_cast<std::ptrdiff_t>(taken_), texts_.end());
+    taken_ = texts_.size();
+    return out;
+}
+
+}  // namespace platform
