@@ -1,47 +1,39 @@
 #include "ads/AdTypeData.h"
 
-#include <nlohmann/json.hpp>
-
 namespace {
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-bool jsonShaped(const std::string& t) {
-    return t.size() >= 2 && ((t.front() == '{' && t.back() == '}') || (t.front() == '[' && t.back() == ']'));
-}
 void take(const nlohmann::json& j, const char* field, std::string& into) {
     auto it = j.find(field);
     if (it != j.end() && it->is_string()) into = it->get<std::string>();
 }
 }  // namespace
 
-AdTypeData AdTypeData::fromReply(bool requestOk, const std::string& body, std::string& error) {
+std::string AdTypeData::replyShape(const nlohmann::json& reply) {
+    if (reply.is_array() && reply.empty()) return "no ad type record";
+    if (!reply.is_object()) return "ad type reply is not a JSON object";
+    return "";
+}
+
+AdTypeData AdTypeData::fromReply(const engine::JsonReply& reply, std::string& error) {
     AdTypeData data;
-    std::string text = trim(body);
-    if (!requestOk) {
-        error = error.empty() ? "ad type request failed" : error;
-        return data;
+    switch (reply.outcome) {
+        case engine::JsonFetchOutcome::NoAnswer:
+        case engine::JsonFetchOutcome::BadStatus:
+            error = !reply.response.error.empty() ? reply.response.error
+                                                  : "HTTP status " + std::to_string(reply.response.status);
+            return data;
+        case engine::JsonFetchOutcome::NotJson:
+            error = "ad type reply is not JSON";
+            return data;
+        case engine::JsonFetchOutcome::WrongShape:
+            error = reply.error;
+            return data;
+        case engine::JsonFetchOutcome::Ok:
+            break;
     }
-    if (!jsonShaped(text)) {
-        error = "ad type reply is not JSON";
-        return data;
-    }
-    if (text == "[]") {
-        error = "no ad type record";
-        return data;
-    }
-    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (!json.is_object()) {
-        error = "ad type reply is not a JSON object";
-        return data;
-    }
-    take(json, "banner_type", data.banner_type);
-    take(json, "inst_type", data.inst_type);
-    take(json, "videoad_type", data.videoad_type);
-    take(json, "nativead_type", data.nativead_type);
-    take(json, "dialogad_type", data.dialogad_type);
+    take(reply.value, "banner_type", data.banner_type);
+    take(reply.value, "inst_type", data.inst_type);
+    take(reply.value, "videoad_type", data.videoad_type);
+    take(reply.value, "nativead_type", data.nativead_type);
+    take(reply.value, "dialogad_type", data.dialogad_type);
     return data;
 }

@@ -2,6 +2,10 @@
 // Which ad network serves each ad kind, as the developer's server answers it.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/JsonFetch.h"
+
 struct AdTypeData {
     std::string banner_type = "admob";
     std::string inst_type = "admob";
@@ -9,8 +13,11 @@ struct AdTypeData {
     std::string nativead_type = "imobile";
     std::string dialogad_type = "imobile";
 
-    // The record for a reply: fields by name (non-text values and missing fields keep their
-    // defaults). A transport error, a body that is not a JSON object or list, or "[]" gives the
+    // Why a parsed reply is not an ad-kind record ("" when it is one): the record is one object;
+    // an empty list means the server has none.
+    static std::string replyShape(const nlohmann::json& reply);
+    // The record for a fetched reply: fields by name (non-text values and missing fields keep their
+    // defaults). No answer, an error status, a body that is not JSON or not a record gives the
     // defaults; `error` then says why.
-    static AdTypeData fromReply(bool requestOk, const std::string& body, std::string& error);
+    static AdTypeData fromReply(const engine::JsonReply& reply, std::string& error);
 };

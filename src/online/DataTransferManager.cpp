@@ -7,6 +7,7 @@
 
 #include "engine/BinaryDate.h"
 #include "engine/Http.h"
+#include "engine/JsonFetch.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Prefs.h"
@@ -32,10 +33,15 @@ std::optional<std::string> stringField(const nlohmann::json& object, const char*
     return it->get<std::string>();
 }
 
-std::optional<nlohmann::json> parseObject(const std::string& body) {
-    nlohmann::json j = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j;
+// The upload answers the transfer code; the restore answers the save it names.
+std::string uploadShape(const nlohmann::json& reply) {
+    std::optional<std::string> code = reply.is_object() ? stringField(reply, "code") : std::nullopt;
+    return code && !code->empty() ? "" : "the upload reply holds no transfer code";
+}
+
+std::string restoreShape(const nlohmann::json& reply) {
+    bool save = reply.is_object() && stringField(reply, "date_text") && stringField(reply, "name");
+    return save ? "" : "the restore reply is not a save";
 }
 
 }  // namespace
@@ -68,26 +74,19 @@ void DataTransferManager::AddData() {
         std::string url = manager->uploadUrl(player->GetPlayerName(), timeManager->getFirstSaveDateString(),
                                              manager->GetUserId());
         engine::Log::debug(url);
-        manager->startRoutine(manager->GetJson(url, "upload", [self](const std::string& body) {
-            if (auto* m = self.get()) m->onUploaded(body);
-        }));
+        manager->startRoutine(
+            manager->GetJson(url, "upload", uploadShape, [self](const engine::JsonReply& reply) {
+                if (auto* m = self.get()) m->onUploaded(reply);
+            }));
     });
 }
 
-void DataTransferManager::onUploaded(const std::string& body) {
-    std::optional<std::string> code;
-    if (!body.empty()) {
-        if (auto reply = parseObject(body)) code = stringField(*reply, "code");
-        if (!code || code->empty()) {
-            engine::Log::warning("data transfer: the upload reply holds no transfer code: " +
-                                 body.substr(0, 200));
-            code.reset();
-        }
-    }
-    if (!code) {
+void DataTransferManager::onUploaded(const engine::JsonReply& reply) {
+    if (!reply.ok()) {
         Dialog::ShowTitleDialog(text("DIALOG_ERROR"));
         return;
     }
+    std::optional<std::string> code = stringField(reply.value, "code");
     DataTransferAddResult result{.title = "", .text = "", .code = *code};
     Dialog::ShowNormalDialog(
         text("DIALOG_TRASFER_CODE_GET_SUCCESS_TITLE"),
@@ -106,21 +105,16 @@ void DataTransferManager::StartGetData() {
 void DataTransferManager::GetData(const std::string& code) {
     auto self = handleAs<DataTransferManager>();
     // The address carries the transfer code, which restores the pet once: it is not logged.
-    startRoutine(GetJson(restoreUrl(code), "restore", [self](const std::string& body) {
-        if (auto* m = self.get()) m->onRestored(body);
+    startRoutine(GetJson(restoreUrl(code), "restore", restoreShape, [self](const engine::JsonReply& reply) {
+        if (auto* m = self.get()) m->onRestored(reply);
     }));
 }
 
-void DataTransferManager::onRestored(const std::string& body) {
+void DataTransferManager::onRestored(const engine::JsonReply& reply) {
     auto fail = [] { Dialog::ShowTitleDialog(text("DIALOG_DATA_INPUT_ERROR")); };
-    if (body.empty()) return fail();
-    auto reply = parseObject(body);
-    std::optional<std::string> dateText = reply ? stringField(*reply, "date_text") : std::nullopt;
-    std::optional<std::string> name = reply ? stringField(*reply, "name") : std::nullopt;
-    if (!dateText || !name) {
-        engine::Log::warning("data transfer: the restore reply is not a save: " + body.substr(0, 200));
-        return fail();
-    }
+    if (!reply.ok()) return fail();
+    std::optional<std::string> dateText = stringField(reply.value, "date_text");
+    std::optional<std::string> name = stringField(reply.value, "name");
     // Checked before anything is stored: a save whose moment cannot be read must not leave the
     // new name behind on its own.
     auto binary = engine::parseBinaryDateText(*dateText);
@@ -143,27 +137,19 @@ void DataTransferManager::onRestored(const std::string& body) {
     });
 }
 
-engine::Routine DataTransferManager::GetJson(std::string url, std::string logName,
-                                             std::function<void(const std::string&)> callback) {
-    auto reply = std::make_shared<engine::HttpResponse>();
+engine::Routine DataTransferManager::GetJson(std::string url, std::string logName, engine::JsonShape shape,
+                                             std::function<void(const engine::JsonReply&)> callback) {
+    auto reply = std::make_shared<engine::JsonReply>();
     // A server that never answers must not leave the player waiting for ever: after the time-out
     // the request fails like any other and the player sees the failure dialog.
     // The request is a named local: g++ 12 destroys temporaries inside a co_await expression twice.
     engine::HttpRequest request{url, Define::get().SERVER_TIMEOUT_SECONDS};
-    co_await engine::httpGet(world().http(), request, reply);
-    std::string error;
-    if (reply->networkError)
-        error = reply->error;
+    co_await engine::fetchJson(world().http(), request, reply, std::move(shape));
+    if (reply->outcome == engine::JsonFetchOutcome::WrongShape)
+        engine::Log::warning("data transfer: " + reply->error + ": " + reply->response.body.substr(0, 200));
     else if (!reply->ok())
-        error = "HTTP " + std::to_string(reply->status) + " " + reply->body.substr(0, 200);
-    else if (!online::isJsonShaped(reply->body))
-        error = "the reply is not JSON: " + reply->body.substr(0, 200);
-    if (!error.empty()) {
-        engine::Log::debug("data transfer " + logName + " failed: " + error);
-        callback("");
-        co_return;
-    }
-    callback(reply->body);
+        engine::Log::debug("data transfer " + logName + " failed: " + reply->error);
+    callback(*reply);
 }
 
 std::string DataTransferManager::GetUserId() {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/Component.h"
+#include "engine/JsonFetch.h"
 #include "engine/Routine.h"
 
 // The upload's answer: only `code` is shown.
@@ -43,9 +44,10 @@ public:
     std::string restoreUrl(const std::string& code) const;
 
 private:
-    engine::Routine GetJson(std::string url, std::string logName,
-                            std::function<void(const std::string&)> callback);
-    void onUploaded(const std::string& body);
-    void onRestored(const std::string& body);
+    // Fetches `url`; a reply that fails logs why (`logName` says which request) before `callback`.
+    engine::Routine GetJson(std::string url, std::string logName, engine::JsonShape shape,
+                            std::function<void(const engine::JsonReply&)> callback);
+    void onUploaded(const engine::JsonReply& reply);
+    void onRestored(const engine::JsonReply& reply);
     std::string GetUserId();
 };

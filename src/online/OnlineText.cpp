@@ -25,14 +25,6 @@ std::string urlEncode(std::string_view text) {
     return out;
 }
 
-bool isJsonShaped(std::string_view body) {
-    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!body.empty() && space(body.front())) body.remove_prefix(1);
-    while (!body.empty() && space(body.back())) body.remove_suffix(1);
-    if (body.empty()) return false;
-    return (body.front() == '{' && body.back() == '}') || (body.front() == '[' && body.back() == ']');
-}
-
 bool isWebAddress(std::string_view address) {
     std::string head(address.substr(0, 8));
     std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -10,10 +10,6 @@ namespace online {
 // and two lower-case hex digits; every other byte stays.
 std::string urlEncode(std::string_view text);
 
-// The reply shape test: after trimming white space, the body starts with "{" and ends with "}", or
-// starts with "[" and ends with "]". Nothing else is checked.
-bool isJsonShaped(std::string_view body);
-
 // An absolute http:// or https:// address (scheme in any case) with something after the scheme.
 bool isWebAddress(std::string_view address);
 

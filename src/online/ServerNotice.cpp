@@ -4,6 +4,7 @@
 
 #include "engine/Handle.h"
 #include "engine/Http.h"
+#include "engine/JsonFetch.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Prefs.h"
@@ -58,24 +59,14 @@ void ServerNotice::CheckServerNotice(std::function<void(bool)> callback) {
 }
 
 engine::Routine ServerNotice::GetJson(std::function<void(std::vector<serverNoticeData>)> callback) {
-    auto reply = std::make_shared<engine::HttpResponse>();
+    auto reply = std::make_shared<engine::JsonReply>();
     // A generous time-out rather than none: a server that never answers ends the check as a failure
     // instead of holding it open for the rest of the run.
     // The request is a named local: g++ 12 destroys temporaries inside a co_await expression twice.
     engine::HttpRequest request{requestUrl(), Define::get().SERVER_TIMEOUT_SECONDS};
-    co_await engine::httpGet(world().http(), request, reply);
-    std::string error;
-    std::vector<serverNoticeData> list;
-    if (reply->networkError)
-        error = reply->error;
-    else if (!reply->ok())
-        error = "HTTP " + std::to_string(reply->status) + " " + reply->body.substr(0, 200);
-    else if (!online::isJsonShaped(reply->body))
-        error = "the reply is not JSON: " + reply->body.substr(0, 200);
-    else
-        list = parseServerNoticeList(reply->body, error);
-    if (!error.empty()) engine::Log::debug("server notices: " + error);
-    callback(std::move(list));
+    co_await engine::fetchJson(world().http(), request, reply, noticeListShape);
+    if (!reply->ok()) engine::Log::debug("server notices: " + reply->error);
+    callback(reply->ok() ? noticeListFrom(reply->value) : std::vector<serverNoticeData>{});
 }
 
 bool ServerNotice::DispServerNotice(const serverNoticeData& data) {

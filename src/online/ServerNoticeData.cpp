@@ -20,19 +20,17 @@ serverNoticeData serverNoticeData::fromJson(const nlohmann::json& object) {
     return d;
 }
 
-std::vector<serverNoticeData> parseServerNoticeList(const std::string& body, std::string& error) {
-    nlohmann::json j = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) {
-        error = "the notice list is not valid JSON";
-        return {};
-    }
+std::string noticeListShape(const nlohmann::json& reply) {
+    if (reply.is_discarded()) return "the notice list is not valid JSON";
     // The list is an array of notices; a single object (or anything else) is not a list.
-    if (!j.is_array()) {
-        error = "the notice list is not a JSON array";
-        return {};
-    }
-    std::vector<serverNoticeData> list;
-    list.reserve(j.size());
-    for (const auto& item : j) list.push_back(serverNoticeData::fromJson(item));
-    return list;
+    if (!reply.is_array()) return "the notice list is not a JSON array";
+    return "";
+}
+
+std::vector<serverNoticeData> noticeListFrom(const nlohmann::json& list) {
+    std::vector<serverNoticeData> notices;
+    if (!list.is_array()) return notices;
+    notices.reserve(list.size());
+    for (const auto& item : list) notices.push_back(serverNoticeData::fromJson(item));
+    return notices;
 }

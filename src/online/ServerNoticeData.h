@@ -16,6 +16,7 @@ struct serverNoticeData {
     static serverNoticeData fromJson(const nlohmann::json& object);
 };
 
-// The list in a reply body that passed the JSON shape test. A body that does not parse, or is not an
-// array, gives an empty list and sets `error`.
-std::vector<serverNoticeData> parseServerNoticeList(const std::string& body, std::string& error);
+// Why a parsed reply is not a notice list ("" when it is one); a discarded value did not parse.
+std::string noticeListShape(const nlohmann::json& reply);
+// The notices of a reply that is a list.
+std::vector<serverNoticeData> noticeListFrom(const nlohmann::json& list);

@@ -4,6 +4,7 @@
 #include "ads/AdNetworkManager.h"
 #include "ads/AdNetworkSdk.h"
 #include "ads/AdTypeData.h"
+#include "engine/JsonFetch.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -11,27 +12,40 @@ bool isDefault(const AdTypeData& d) {
     return d.banner_type == "admob" && d.inst_type == "admob" && d.videoad_type == "unityads" &&
            d.nativead_type == "imobile" && d.dialogad_type == "imobile";
 }
+// A reply as the fetch sorts it: `ok` false is no answer at all.
+engine::JsonReply reply(bool ok, const std::string& body, long status = 200) {
+    engine::HttpResponse r;
+    r.networkError = !ok;
+    r.status = ok ? status : 0;
+    r.body = body;
+    return engine::classifyJson(r, AdTypeData::replyShape);
+}
 }  // namespace
 
 TEST(AdTypeRecord, BadRepliesGiveTheDefaults) {
     struct Case {
         bool ok;
         const char* body;
+        long status;
+        const char* error;
     };
-    for (auto c : std::vector<Case>{{true, "[]"},
-                                    {true, " [] \n"},
-                                    {false, "{\"banner_type\":\"imobile\"}"},
-                                    {true, "<html>busy</html>"},
-                                    {true, "{broken"},
-                                    {true, "[{\"banner_type\":\"x\"}]"}}) {
+    for (auto c :
+         std::vector<Case>{{true, "[]", 200, "no ad type record"},
+                           {true, " [] \n", 200, "no ad type record"},
+                           {false, "{\"banner_type\":\"imobile\"}", 0, "HTTP status 0"},
+                           {true, "{\"banner_type\":\"imobile\"}", 503, "HTTP status 503"},
+                           {true, "<html>busy</html>", 200, "ad type reply is not JSON"},
+                           {true, "{broken", 200, "ad type reply is not JSON"},
+                           {true, "{broken}", 200, "ad type reply is not a JSON object"},
+                           {true, "[{\"banner_type\":\"x\"}]", 200, "ad type reply is not a JSON object"}}) {
         SCOPED_TRACE(c.body);
         std::string error;
-        EXPECT_TRUE(isDefault(AdTypeData::fromReply(c.ok, c.body, error)));
-        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(isDefault(AdTypeData::fromReply(reply(c.ok, c.body, c.status), error)));
+        EXPECT_EQ(error, c.error);
     }
     std::string error;
-    auto d = AdTypeData::fromReply(true, R"({"banner_type":"imobile","inst_type":7,"videoad_type":"admob"})",
-                                   error);
+    auto d = AdTypeData::fromReply(
+        reply(true, R"({"banner_type":"imobile","inst_type":7,"videoad_type":"admob"})"), error);
     EXPECT_TRUE(error.empty());
     EXPECT_EQ(d.banner_type, "imobile");
     EXPECT_EQ(d.inst_type, "admob");  // not a text: the default stays

@@ -1,4 +1,4 @@
-// The query encoding of the game's requests and the reply shape test.
+// The query encoding of the game's requests and the address and line-break rules.
 #include <gtest/gtest.h>
 
 #include "online/OnlineText.h"
@@ -21,13 +21,6 @@ TEST(OnlineText, UrlEncodingOfNames) {
              {"tab\there\n\x7f", "tab%09here%0a%7f"},
          })
         EXPECT_EQ(online::urlEncode(c.in), c.out) << c.in;
-}
-
-TEST(OnlineText, JsonShapeTest) {
-    for (const char* good : {"{}", "[]", "  {\"a\":1}\n", "\t[1,2]\r\n", "{not json but shaped}"})
-        EXPECT_TRUE(online::isJsonShaped(good)) << good;
-    for (const char* bad : {"", "   ", "{", "[}", "null", "\"text\"", "<html>{}</html>", "{}x"})
-        EXPECT_FALSE(online::isJsonShaped(bad)) << bad;
 }
 
 TEST(OnlineText, WebAddressesAndLineBreaks) {
