@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "support/ZoneTest.h"
+#include "support/TimeZone.h"
 #include "engine/Clock.h"
 
 using namespace std::chrono;

@@ -13,6 +13,7 @@
 
 #include "engine/Log.h"
 #include "engine/SqlitePrefs.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::SqlitePrefs;
@@ -48,8 +49,8 @@ std::string padFor(int32_t generation) {
 }  // namespace
 
 TEST(PrefsKill, EveryKillLeavesExactlyOneFlushedGeneration) {
-    std::string pattern = (fs::temp_directory_path() / "hoglet-prefs-kill-XXXXXX").string();
-    const fs::path dir = ::mkdtemp(pattern.data());
+    TempDir folder("prefs-kill");
+    const fs::path dir = folder.dir();
     const fs::path file = dir / "prefs.db";
     engine::ScopedLogSilencer silence;
     engine::Log::clear();
@@ -120,7 +121,4 @@ TEST(PrefsKill, EveryKillLeavesExactlyOneFlushedGeneration) {
     // The kills must have hit a store that was busy writing, not one that never got going.
     EXPECT_GT(reportedFlushes, kRounds);
     EXPECT_GT(advancedRounds, kRounds / 2);
-
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }

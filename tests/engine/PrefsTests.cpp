@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SqlitePrefs.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::LogLevel;
@@ -20,22 +21,6 @@ using engine::PrefValue;
 using engine::SqlitePrefs;
 
 namespace {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "hoglet-prefs-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 void writeBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -54,9 +39,9 @@ class PrefsContract : public ::testing::TestWithParam<std::string> {
   protected:
     std::unique_ptr<Prefs> make() {
         if (GetParam() == "memory") return engine::makeMemoryPrefs();
-        return SqlitePrefs::open(dir_.path() / "prefs.db");
+        return SqlitePrefs::open(dir_.dir() / "prefs.db");
     }
-    TempDir dir_;
+    TempDir dir_{"prefs"};
 };
 
 TEST_P(PrefsContract, DefaultsTypesAndSortedEntries) {
@@ -98,14 +83,14 @@ INSTANTIATE_TEST_SUITE_P(Stores, PrefsContract, ::testing::Values("memory", "sql
 class SqlitePrefsTest : public ::testing::Test {
   protected:
     void SetUp() override { engine::Log::clear(); }
-    fs::path file() const { return dir_.path() / "data" / "prefs.db"; }
+    fs::path file() const { return dir_.dir() / "data" / "prefs.db"; }
     bool errorLogged(std::string_view needle) { return engine::logContains(LogLevel::Error, needle); }
     bool anyError() {
         for (const auto& line : engine::Log::snapshot())
             if (line.level == LogLevel::Error) return true;
         return false;
     }
-    TempDir dir_;
+    TempDir dir_{"prefs"};
     engine::ScopedLogSilencer silence_;
 };
 
@@ -169,8 +154,8 @@ TEST_F(SqlitePrefsTest, TruncatedFileKeepsOnlyIntactEntries) {
     // Each cut loses data at a different place: inside the pages, inside the header, everything.
     for (const size_t keep : {size_t{0}, size_t{60}, fs::file_size(file()) / 2}) {
         SCOPED_TRACE(keep);
-        TempDir cutDir;
-        const fs::path cut = cutDir.path() / "prefs.db";
+        TempDir cutDir("prefs-cut");
+        const fs::path cut = cutDir.dir() / "prefs.db";
         fs::copy_file(file(), cut);
         fs::resize_file(cut, keep);
         engine::Log::clear();

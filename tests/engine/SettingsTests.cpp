@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/Settings.h"
+#include "support/TempDir.h"
 
 using engine::Settings;
 
@@ -21,7 +22,8 @@ TEST(SettingsTest, ReadsDottedPathsWithTypesAndFallbacks) {
 }
 
 TEST(SettingsTest, ABadFileIsAnErrorNotAnEmptySetting) {
-    auto dir = std::filesystem::temp_directory_path();
+    TempDir folder("settings");
+    auto dir = folder.dir();
     auto bad = dir / "hoglet-settings-bad.json";
     std::ofstream(bad) << "{ not json";
     std::string error;
@@ -30,5 +32,4 @@ TEST(SettingsTest, ABadFileIsAnErrorNotAnEmptySetting) {
     std::ofstream(bad) << "[1,2]";
     EXPECT_FALSE(Settings::load(bad, error));
     EXPECT_FALSE(Settings::load(dir / "hoglet-no-such-file.json", error));
-    std::filesystem::remove(bad);
 }

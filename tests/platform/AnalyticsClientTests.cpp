@@ -64,11 +64,11 @@ TEST(AnalyticsClient, EachReportedScreenIsThreeHitsWithAKeptClientId) {
     engine::ScopedLogSilencer quiet;
     CollectServer server;
     engine::CurlHttp http;
-    auto dir = freshTempDir("analytics");
+    TempDir folder("analytics");
+    auto dir = folder.dir();
     std::string firstId;
     {
         StandInWorld w(json{{"analytics", {{"endpoint", server.endpoint()}}}}, dir, 540, 960, &http);
-        w.ownsDir = false;
         auto client = platform::AnalyticsClient::create("UA-123-4", "Hoglet", "1.4");
         client->sessionStart();
         client->appView("/Button/water");
@@ -108,7 +108,7 @@ TEST(AnalyticsClient, WithoutATrackingIdNothingIsSent) {
     engine::ScopedLogSilencer quiet;
     CollectServer server;
     engine::CurlHttp http;
-    StandInWorld w(json{{"analytics", {{"endpoint", server.endpoint()}}}}, freshTempDir("analytics-off"), 540,
+    StandInWorld w(json{{"analytics", {{"endpoint", server.endpoint()}}}}, std::nullopt, 540,
                    960, &http);
     auto client = platform::AnalyticsClient::create("", "Hoglet", "1.4");
     client->sessionStart();

@@ -14,11 +14,11 @@ using nlohmann::json;
 
 TEST(LocalNotifications, PendingListIsKeptOnDiskWithDueInstantsAndCancelled) {
     engine::ScopedLogSilencer quiet;
-    auto dir = freshTempDir("notify");
+    TempDir folder("notify");
+    auto dir = folder.dir();
     engine::Instant start = *engine::parseIso8601("2024-01-01T00:00:00Z");
     {
         StandInWorld w(json{{"notifications", {{"desktop", false}}}}, dir);
-        w.ownsDir = false;
         auto* service = platform::LocalNotifications::current();
         ASSERT_EQ(service, &w.standIns->notifications());
         service->schedule("Hoglet", "Hungry soon", 172800);
@@ -28,7 +28,6 @@ TEST(LocalNotifications, PendingListIsKeptOnDiskWithDueInstantsAndCancelled) {
     }
     {
         StandInWorld w(json{{"notifications", {{"desktop", false}}}}, dir);
-        w.ownsDir = false;
         const auto& pending = w.standIns->notifications().pending();
         ASSERT_EQ(pending.size(), 2u) << "the list outlives the process";
         EXPECT_EQ(pending[1].title, "Hoglet");
@@ -67,7 +66,8 @@ TEST(LocalNotifications, DueOnesAreDeliveredOnlyWhileTheGameIsInTheBackground) {
 
 TEST(LocalNotifications, AnUnreadableListIsKeptAsideAndTheServiceStartsEmpty) {
     engine::ScopedLogSilencer quiet;
-    auto dir = freshTempDir("notify-bad");
+    TempDir folder("notify-bad");
+    auto dir = folder.dir();
     std::ofstream(dir / "notifications.json") << "{\"notifications\": [ broken";
     StandInWorld w(json{{"notifications", {{"desktop", false}}}}, dir);
     EXPECT_TRUE(w.standIns->notifications().pending().empty());
@@ -80,7 +80,8 @@ TEST(LocalNotifications, AnUnreadableListIsKeptAsideAndTheServiceStartsEmpty) {
 
 TEST(LocalNotifications, TheDesktopServiceGetsTheTextsAsArgumentsNeverThroughAShell) {
     engine::ScopedLogSilencer quiet;
-    auto bin = freshTempDir("notify-bin");
+    TempDir binFolder("notify-bin");
+    auto bin = binFolder.dir();
     auto out = bin / "args.txt";
     {
         std::ofstream script(bin / "notify-send");

@@ -87,7 +87,7 @@ TEST(PublisherSdk, AdsFollowTheirConfiguredReadinessAndOutcome) {
 
 TEST(PublisherSdk, FullScreenAdClosesByItsButtonOrByItselfAndBannerAndCardsAreDrawn) {
     engine::ScopedLogSilencer quiet;
-    StandInWorld w(json{{"ads", {{"autoCloseSeconds", 3}}}}, freshTempDir("ads"), 1080, 1920);
+    StandInWorld w(json{{"ads", {{"autoCloseSeconds", 3}}}}, std::nullopt, 1080, 1920);
     std::vector<std::string> names;
     auto* ad = Kel::ADManager::Instance();
     ad->OpenAd("game_win", [&](ADResult r, const Kel::ADParam* p) {
@@ -144,10 +144,10 @@ TEST(PublisherSdk, FullScreenAdClosesByItsButtonOrByItselfAndBannerAndCardsAreDr
 TEST(PublisherSdk, StoragePermissionIsAskedOnceAndRememberedAcrossRuns) {
     engine::ScopedLogSilencer quiet;
     const std::string storage = "android.permission.WRITE_EXTERNAL_STORAGE";
-    auto dir = freshTempDir("permission");
+    TempDir folder("permission");
+    auto dir = folder.dir();
     {
         StandInWorld w(json::object(), dir);
-        w.ownsDir = false;
         auto* core = Kel::CoreManager::Instance();
         EXPECT_FALSE(core->GrantedPermission(storage));
         std::vector<bool> answers;

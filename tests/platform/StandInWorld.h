@@ -3,7 +3,7 @@
 // clock, and frames stepped by hand. The stand-ins outlive the world, as in the game.
 #include <filesystem>
 #include <memory>
-#include <random>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,20 +15,16 @@
 #include "engine/Settings.h"
 #include "engine/World.h"
 #include "platform/StandIns.h"
-
-inline std::filesystem::path freshTempDir(const std::string& tag) {
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() / ("hoglet-" + tag + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+#include "support/TempDir.h"
 
 struct StandInWorld {
+    // `dir`: the data folder; without one the world has a fresh one of its own, removed with it.
     explicit StandInWorld(nlohmann::json settingsJson = nlohmann::json::object(),
-                          std::filesystem::path dir = freshTempDir("standins"), int screenW = 540,
+                          std::optional<std::filesystem::path> dir = std::nullopt, int screenW = 540,
                           int screenH = 960, engine::Http* http = nullptr)
         : settings(std::move(settingsJson)),
-          dataDir(std::move(dir)),
+          ownDir(dir ? nullptr : std::make_unique<TempDir>("standins")),
+          dataDir(dir ? *dir : ownDir->dir()),
           clock(*engine::parseIso8601("2024-01-01T00:00:00Z")),
           resources(engine::Resources::defaultRoot()),
           screen(screenW, screenH) {
@@ -51,7 +47,6 @@ struct StandInWorld {
     ~StandInWorld() {
         world.reset();
         standIns.reset();
-        if (ownsDir) std::filesystem::remove_all(dataDir);
     }
     void step(int frames = 1, double dt = 1.0 / 60.0) {
         for (int i = 0; i < frames; ++i) {
@@ -63,8 +58,8 @@ struct StandInWorld {
     platform::PublisherSdk& sdk() { return standIns->sdk(); }
 
     engine::Settings settings;
+    std::unique_ptr<TempDir> ownDir;
     std::filesystem::path dataDir;
-    bool ownsDir = true;
     engine::ManualClock clock;
     engine::Resources resources;
     engine::BlankScreen screen;

@@ -1,16 +1,17 @@
 // The script mode's core commands, through the real binary.
 #include <gtest/gtest.h>
 
-#include "support/RunProcess.h"
+#include "support/ScriptSession.h"
 
 namespace {
 
+// No settings file at all (and so the server address the program was built with).
 std::vector<std::string> args(const TempDir& dir, const std::string& clock = "2024-01-01T00:00:00Z") {
-    return {"--data-dir", dir.path(), "--clock", clock, "--config", "/dev/null/none.json"};
+    return scriptArgs(dir, {.clock = clock, .offline = false, .extra = {"--config", "/dev/null/none.json"}});
 }
 
 std::vector<std::string> argsNoConfig(const TempDir& dir, const std::string& clock) {
-    return {"--data-dir", dir.path(), "--clock", clock, "--set", "server.baseUrl=http://127.0.0.1:9/"};
+    return scriptArgs(dir, {.clock = clock});
 }
 
 TEST(CoreScriptTest, PrefsSurviveQuitAndALaterRunIsAColdStartWithTheLaterClock) {

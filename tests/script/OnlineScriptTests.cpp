@@ -13,7 +13,7 @@
 #include <regex>
 
 #include "online/OnlineTestServer.h"
-#include "support/RunProcess.h"
+#include "support/ScriptSession.h"
 
 namespace {
 
@@ -71,11 +71,11 @@ private:
 
 // A data folder of its own with a settings file pointing the game at `base`.
 std::vector<std::string> args(const TempDir& dir, const std::string& clock, const std::string& base,
-                              double timeoutSeconds = 10) {
-    std::string config = dir.path() + "/config.json";
+                              double timeoutSeconds = 10, const std::string& lang = "en") {
+    std::string config = dir.file("config.json");
     std::ofstream(config)
         << nlohmann::json{{"server", {{"baseUrl", base}, {"timeoutSeconds", timeoutSeconds}}}}.dump();
-    return {"--data-dir", dir.path() + "/data", "--clock", clock, "--config", config, "--lang", "en"};
+    return {"--data-dir", dir.file("data"), "--clock", clock, "--config", config, "--lang", lang};
 }
 
 // The dump lines of a run (wait-http answers too, with a line of its own).

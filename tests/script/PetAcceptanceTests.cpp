@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "support/RunProcess.h"
+#include "support/ScriptSession.h"
 
 namespace {
 
 std::vector<std::string> args(const TempDir& dir, const std::string& clock, const std::string& lang) {
-    return {"--data-dir", dir.path(), "--clock", clock,   "--lang",
-            lang,         "--seed",   "11",      "--set", "server.baseUrl=http://127.0.0.1:9/"};
+    return scriptArgs(dir, {.clock = clock, .lang = lang, .seed = "11"});
 }
 
 // Days spent away, with the app in the background, then one frame for the return to be handled.

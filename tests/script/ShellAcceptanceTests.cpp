@@ -9,7 +9,7 @@
 #include <fstream>
 #include <regex>
 
-#include "support/RunProcess.h"
+#include "support/ScriptSession.h"
 
 namespace {
 
@@ -21,16 +21,11 @@ const char* kPermission = "android.permission.WRITE_EXTERNAL_STORAGE";
 const char* kBoot = "frames 400\npanel-click close\nframes 2\npanel-click close\nframes 2\n";
 
 std::vector<std::string> args(const TempDir& dir, std::vector<std::string> extra = {}) {
-    std::vector<std::string> a{"--data-dir", dir.path(), "--clock", "2024-01-01T00:00:00Z",
-                               "--lang",     "en",       "--set",   "server.baseUrl=http://127.0.0.1:9/"};
-    a.insert(a.end(), extra.begin(), extra.end());
-    return a;
+    return scriptArgs(dir, {.lang = "en", .extra = std::move(extra)});
 }
 
 std::vector<json> run(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {}) {
-    auto r = runHoglet(args(dir, std::move(extra)), script);
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    return r.jsonLines();
+    return runScript(dir, {.lang = "en", .extra = std::move(extra)}, script);
 }
 
 // The SDK calls of one dump as "method arg1 arg2 ...", the attributes left out.

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "support/RunProcess.h"
+#include "support/ScriptSession.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ bool has(const nlohmann::json& list, const std::string& name) {
 
 TEST(ShellScriptTest, BackKeyShowsTheExitPanelAndContinueTakesItAway) {
     TempDir dir;
-    auto r = runHoglet({"--data-dir", dir.path(), "--clock", "2024-01-01T00:00:00Z", "--set",
-                        "server.baseUrl=http://127.0.0.1:9/"},
+    auto r = runHoglet(scriptArgs(dir),
                        "frames 120\n"
                        "dump\n"
                        "key escape\n"

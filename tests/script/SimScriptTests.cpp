@@ -2,20 +2,17 @@
 // the one-time death grace, and a death after it.
 #include <gtest/gtest.h>
 
-#include "support/RunProcess.h"
+#include "support/ScriptSession.h"
 
 namespace {
 
 std::vector<std::string> args(const TempDir& dir, const std::string& clock) {
-    return {"--data-dir", dir.path(), "--clock", clock,
-            "--lang",     "en",       "--set",   "server.baseUrl=http://127.0.0.1:9/"};
+    return scriptArgs(dir, {.clock = clock, .lang = "en"});
 }
 
 // Runs `script` after the boot flow has reached the main scene; answers the JSON lines.
 std::vector<nlohmann::json> run(const TempDir& dir, const std::string& clock, const std::string& script) {
-    auto r = runHoglet(args(dir, clock), "frames 400\n" + script);
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    return r.jsonLines();
+    return runScript(dir, {.clock = clock, .lang = "en"}, "frames 400\n" + script);
 }
 
 }  // namespace

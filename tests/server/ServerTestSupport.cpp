@@ -38,17 +38,6 @@ std::string drain(int fd) {
 
 }  // namespace
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hoglet-server-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 InProcessServer::InProcessServer(server::Config config, const std::string& databasePath)
     : database_(databasePath), transfers_(database_), notices_(database_) {
     ::signal(SIGPIPE, SIG_IGN);

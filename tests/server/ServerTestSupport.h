@@ -16,22 +16,14 @@
 #include "server/SqliteDatabase.h"
 #include "server/SqliteNoticeStore.h"
 #include "server/SqliteTransferStore.h"
+#include "support/TempDir.h"
 
 namespace servertest {
 
 // The three parameters every game request starts with.
 inline const std::string kAppQuery = "appid=hoglet&osname=android&version=1.4";
 
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using ::TempDir;  // support/TempDir.h
 
 // A clock the test moves by hand; starts at a fixed moment.
 class ManualClock {

@@ -2,7 +2,6 @@
 // death with its one-time grace, reset, water change, home level-up, watch mode.
 #include <gtest/gtest.h>
 
-#include "engine/BinaryDate.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/backends/headless/RecordingAudio.h"
@@ -18,6 +17,7 @@
 #include "sim/Player.h"
 #include "sim/WaterManager.h"
 #include "support/GameFixture.h"
+#include "support/StoredMoment.h"
 #include "text/StringMasterManager.h"
 #include "ui/ButtonManager.h"
 
@@ -27,13 +27,6 @@ namespace {
 void startMain(GameFixture& fx) {
     if (auto* ui = fx.world().instantiate("UI/RYUIManager")) fx.world().keepAcrossLoads(*ui);
     fx.startIn("default");
-}
-
-// Stores `key` as a moment `secondsAgo` before the clock's now.
-void storeMomentAgo(GameFixture& fx, const char* key, double secondsAgo) {
-    auto& clock = fx.world().clock();
-    auto at = clock.now() - std::chrono::microseconds(static_cast<int64_t>(secondsAgo * 1e6));
-    fx.prefs().setString(key, engine::binaryDateText(clock, at));
 }
 
 // A game under way: a pet exists and the main scene has been started before.

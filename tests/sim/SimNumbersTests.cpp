@@ -15,14 +15,9 @@
 #include "sim/TimeManager.h"
 #include "sim/WaterManager.h"
 #include "support/GameFixture.h"
+#include "support/StoredMoment.h"
 
 namespace {
-
-void storeMomentAgo(GameFixture& fx, const char* key, double secondsAgo) {
-    auto& clock = fx.world().clock();
-    auto at = clock.now() - std::chrono::microseconds(static_cast<int64_t>(std::llround(secondsAgo * 1e6)));
-    fx.prefs().setString(key, engine::binaryDateText(clock, at));
-}
 
 // A running game on the main scene, settled in NORMAL.
 struct RunningGame : ::testing::Test {

@@ -2,37 +2,21 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <random>
 
 #include "engine/Clock.h"
-#include "engine/backends/headless/RecordingAudio.h"
 #include "engine/NullServices.h"
+#include "engine/backends/headless/RecordingAudio.h"
+#include "support/TimeZone.h"
 
 namespace fs = std::filesystem;
 
-ScopedTimeZone::ScopedTimeZone(const std::string& tz) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    setenv("TZ", tz.c_str(), 1);
-    tzset();
-}
-
-ScopedTimeZone::~ScopedTimeZone() {
-    if (previous_)
-        setenv("TZ", previous_->c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
-}
-
 GameFixture::GameFixture(FixtureOptions options) : options_(std::move(options)) {
-    setenv("TZ", options_.tz.c_str(), 1);
-    tzset();
+    setTimeZone(options_.tz);
     if (options_.dataDir) {
         dataDir_ = *options_.dataDir;
     } else {
-        std::random_device rd;
-        dataDir_ = fs::temp_directory_path() / ("hoglet-test-" + std::to_string(rd()) + std::to_string(rd()));
-        ownsDataDir_ = true;
+        ownedDir_ = std::make_unique<TempDir>("game");
+        dataDir_ = ownedDir_->dir();
     }
     fs::create_directories(dataDir_);
     AppOptions o;
@@ -62,17 +46,19 @@ GameFixture::GameFixture(FixtureOptions options) : options_(std::move(options)) 
 }
 
 GameFixture::~GameFixture() {
-    app_.reset();
-    if (ownsDataDir_) {
-        std::error_code ec;
-        fs::remove_all(dataDir_, ec);
-    }
+    app_.reset();  // before its folder goes
 }
 
-engine::RecordingAudio& GameFixture::audio() { return *app_->recordingAudio(); }
-engine::RecordingBrowser& GameFixture::browser() { return *app_->recordingBrowser(); }
+engine::RecordingAudio& GameFixture::audio() {
+    return *app_->recordingAudio();
+}
+engine::RecordingBrowser& GameFixture::browser() {
+    return *app_->recordingBrowser();
+}
 
-void GameFixture::startIn(const std::string& scene) { app_->startIn(scene); }
+void GameFixture::startIn(const std::string& scene) {
+    app_->startIn(scene);
+}
 
 void GameFixture::boot(int maxFrames) {
     app_->start();
@@ -85,9 +71,13 @@ void GameFixture::step(int frames) {
     for (int i = 0; i < frames; ++i) app_->frame(1.0 / 60.0);
 }
 
-void GameFixture::advance(double seconds) { step(static_cast<int>(seconds * 60.0 + 0.5)); }
+void GameFixture::advance(double seconds) {
+    step(static_cast<int>(seconds * 60.0 + 0.5));
+}
 
-void GameFixture::skip(double seconds) { app_->manualClock()->advance(seconds); }
+void GameFixture::skip(double seconds) {
+    app_->manualClock()->advance(seconds);
+}
 
 bool GameFixture::runUntil(const std::function<bool()>& pred, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
@@ -103,7 +93,8 @@ std::unique_ptr<GameFixture> GameFixture::relaunch(double secondsLater, FixtureO
     auto now = app_->manualClock()->now();
     auto later = now + std::chrono::microseconds(static_cast<int64_t>(secondsLater * 1e6));
     auto secs = std::chrono::floor<std::chrono::seconds>(later);
-    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::time_point(secs.time_since_epoch()));
+    std::time_t t =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::time_point(secs.time_since_epoch()));
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[40];
@@ -113,7 +104,6 @@ std::unique_ptr<GameFixture> GameFixture::relaunch(double secondsLater, FixtureO
     changes.memoryPrefs = false;
     app_.reset();  // the old game ends (as if the process quit)
     auto next = std::make_unique<GameFixture>(changes);
-    next->ownsDataDir_ = ownsDataDir_;  // the folder now lives as long as the new game
-    ownsDataDir_ = false;
+    next->ownedDir_ = std::move(ownedDir_);  // the folder now lives as long as the new game
     return next;
 }

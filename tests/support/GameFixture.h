@@ -10,6 +10,7 @@
 
 #include "app/GameApp.h"
 #include "engine/World.h"
+#include "support/TempDir.h"
 
 namespace engine {
 class RecordingAudio;
@@ -18,8 +19,8 @@ class RecordingBrowser;
 
 struct FixtureOptions {
     std::string clock = "2024-01-01T00:00:00Z";  // the manual clock's start
-    std::string tz = "UTC";                       // the process's zone for the test
-    std::string language = "en";                  // the device language
+    std::string tz = "UTC";                      // the process's zone for the test
+    std::string language = "en";                 // the device language
     bool memoryPrefs = true;
     bool networkOff = true;
     uint64_t seed = 1;
@@ -63,16 +64,6 @@ public:
 private:
     FixtureOptions options_;
     std::filesystem::path dataDir_;
-    bool ownsDataDir_ = false;
+    std::unique_ptr<TempDir> ownedDir_;  // the default data folder, passed on by relaunch
     std::unique_ptr<GameApp> app_;
-};
-
-// Sets TZ for a test and restores it afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const std::string& tz);
-    ~ScopedTimeZone();
-
-private:
-    std::optional<std::string> previous_;
 };

@@ -8,8 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -62,9 +60,9 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         if (inOpen) fds.push_back({in[1], POLLOUT, 0});
         if (outOpen) fds.push_back({out[0], POLLIN, 0});
         if (errOpen) fds.push_back({err[0], POLLIN, 0});
-        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        deadline - std::chrono::steady_clock::now())
-                                        .count());
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count());
         if (left <= 0) {
             kill(pid, SIGKILL);
             r.err += "\n[timed out]";
@@ -99,25 +97,4 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
-}
-
-ProcessResult runHoglet(const std::vector<std::string>& args, const std::string& script,
-                        const std::map<std::string, std::string>& env) {
-    std::vector<std::string> all = {"--headless", "--script", "-"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::map<std::string, std::string> e = env;
-    e.emplace("TZ", "UTC");
-    return runProcess(HOGLET_BINARY, all, script, e);
-}
-
-TempDir::TempDir() {
-    std::random_device rd;
-    path_ = (std::filesystem::temp_directory_path() / ("hoglet-run-" + std::to_string(rd()) + std::to_string(rd())))
-                .string();
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }

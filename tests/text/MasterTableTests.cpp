@@ -3,7 +3,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "engine/Resources.h"
 #include "text/MasterTableBase.h"
 #include "text/StringMasterTable.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::LogLevel;
@@ -42,19 +42,17 @@ class TypedRecord : public MasterBase {
 class MasterFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device rd;
-        root_ = fs::temp_directory_path() / ("hoglet-master-" + std::to_string(rd()));
         fs::create_directories(root_ / "Master");
         engine::Log::clear();
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     engine::Resources write(const std::string& name, const std::string& bytes) {
         std::ofstream(root_ / "Master" / (name + ".csv"), std::ios::binary) << bytes;
         return engine::Resources(root_);
     }
 
-    fs::path root_;
+    TempDir folder_{"master"};
+    fs::path root_ = folder_.dir();
     engine::ScopedLogSilencer silence_;
 };
 
