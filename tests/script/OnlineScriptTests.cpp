@@ -99,96 +99,80 @@ protected:
     std::unique_ptr<ServerProcess> server;
 };
 
-TEST_F(OnlineScriptTest, PetMovesToASecondDeviceAndItsCodeWorksOnce) {
-    TempDir oldPhone, newPhone;
-    // Old phone: name the pet, upload it, read the code from the dialog.
-    auto up = runHoglet(args(oldPhone, "2024-01-01T00:00:00Z", server->base()),
-                        kFirstLaunch +
-                            "press name\nframes 2\ninput Spike\npanel-click ok\n"
-                            "press data_transfer_add\nframes 2\ndump\n"
-                            "panel-click close\nwait-http\ndump\nquit\n");
-    ASSERT_EQ(up.exitCode, 0) << up.out << up.err;
-    auto upLines = dumps(up);
-    ASSERT_EQ(upLines.size(), 2u) << up.out;
-    EXPECT_EQ(upLines[0]["dialog"]["msg"], "Upload your data and get a transfer code?");
-    std::string shown = upLines[1]["dialog"]["msg"];
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(shown, m, std::regex(R"(Transfer code: ([A-Z0-9-]+))"))) << shown;
-    std::string code = m[1];
-    std::string adopted = upLines[1]["prefs"]["firstSaveDate"];
-    EXPECT_EQ(upLines[1]["name"], "Spike");
-    EXPECT_TRUE(std::regex_match(std::string(upLines[1]["transfer"]["userId"]), std::regex("[0-9a-f]{5}")));
-
-    // New phone, a week and a half later: its own new pet first, then the restore.
-    auto get = runHoglet(
-        args(newPhone, "2024-01-11T12:00:00Z", server->base()),
-        kFirstLaunch + "dump\npress data_transfer_get\nframes 2\ndump\ninput " + code +
-            "\\n\nframes 3\npanel-click ok\nwait-http\ndump\npanel-click close\nframes 10\ndump\nquit\n");
-    ASSERT_EQ(get.exitCode, 0) << get.out << get.err;
-    auto lines = dumps(get);
-    ASSERT_EQ(lines.size(), 4u) << get.out;
-    EXPECT_EQ(lines[0]["name"], "Hedgehog");
-    EXPECT_EQ(lines[0]["day"], "Day 1");
-    EXPECT_EQ(lines[1]["panels"].back(), "code");
-    EXPECT_EQ(lines[2]["dialog"]["msg"], "Your data has been restored!");
-    EXPECT_EQ(lines[2]["prefs"]["firstSaveDate"], adopted);
-    EXPECT_EQ(lines[3]["name"], "Spike");
-    EXPECT_EQ(lines[3]["day"], "Day 11");
-    EXPECT_EQ(lines[3]["prefs"]["playerName"], "Spike");
-
-    // The same code again on a third phone: used up, nothing changes.
-    TempDir third;
-    auto again = runHoglet(args(third, "2024-01-12T00:00:00Z", server->base()),
-                           kFirstLaunch + "dump\npress data_transfer_get\ninput " + code +
-                               "\npanel-click ok\nwait-http\ndump\nquit\n");
-    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
-    auto l3 = dumps(again);
-    ASSERT_EQ(l3.size(), 2u) << again.out;
-    EXPECT_EQ(l3[1]["dialog"]["msg"], kInputError);
-    EXPECT_EQ(l3[1]["prefs"]["playerName"], "Hedgehog");
-    EXPECT_EQ(l3[1]["prefs"]["firstSaveDate"], l3[0]["prefs"]["firstSaveDate"]);
-}
-
-// The same move in Japanese: every text of the flow comes from the language's column.
-TEST_F(OnlineScriptTest, TheMoveSpeaksThePlayersLanguage) {
-    TempDir oldPhone, newPhone;
-    auto ja = [](std::vector<std::string> a) {
-        a.back() = "ja";
-        return a;
+// The move in each language: the old phone uploads its named pet and shows the code; the new
+// phone, days later, restores it from the code (typed with a line break pasted after it in one case),
+// becomes that pet, and then finds the code spent. Every text of the flow comes from the language's
+// column.
+TEST_F(OnlineScriptTest, PetMovesToASecondDeviceInThePlayersLanguageAndItsCodeWorksOnce) {
+    struct Case {
+        std::string lang;
+        std::string name;         // the pet's, given on the old phone
+        std::string defaultName;  // the new phone's own pet's
+        std::string restoreClock;
+        std::string typedAfterCode;                    // what the player's input holds after the code
+        std::string uploadAsk, uploadTitle, codeText;  // codeText: a pattern holding the code as its group
+        std::string codeTitle, codeHint;               // the code-entry panel's labels
+        std::string restored, day, spent;
     };
-    auto up = runHoglet(ja(args(oldPhone, "2024-01-01T00:00:00Z", server->base())),
-                        kFirstLaunch +
-                            "press name\nframes 2\ninput ハリー\npanel-click ok\n"
-                            "press data_transfer_add\nframes 2\ndump\npanel-click close\nwait-http\n"
-                            "dump\nquit\n");
-    ASSERT_EQ(up.exitCode, 0) << up.out << up.err;
-    auto upLines = dumps(up);
-    ASSERT_EQ(upLines.size(), 2u) << up.out;
-    EXPECT_EQ(upLines[0]["dialog"]["msg"], "データを預けて、引き継ぎコードを発行しますか？");
-    EXPECT_EQ(upLines[1]["dialog"]["title"], "引き継ぎコードを発行しました");
-    std::string shown = upLines[1]["dialog"]["msg"];
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(
-        shown, m, std::regex("引き継ぎコード：([A-Z0-9-]+)\n新しい端末でこのコードを入力してね。")))
-        << shown;
-    std::string code = m[1];
+    const std::vector<Case> cases = {
+        {"en", "Spike", "Hedgehog", "2024-01-11T12:00:00Z", "\\n",
+         "Upload your data and get a transfer code?", "Your transfer code is ready",
+         R"(Transfer code: ([A-Z0-9-]+))", "", "", "Your data has been restored!", "Day 11", kInputError},
+        {"ja", "ハリー", "ハリネズミ", "2024-01-03T12:00:00Z", "",
+         "データを預けて、引き継ぎコードを発行しますか？", "引き継ぎコードを発行しました",
+         "引き継ぎコード：([A-Z0-9-]+)\n新しい端末でこのコードを入力してね。", "引き継ぎコード入力",
+         "コードを入力してね", "データを受け取りました！", "3日目",
+         "データを受け取れませんでした。\nコードを確かめて、もう一度お試しください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        TempDir oldPhone, newPhone;
+        // Old phone: name the pet, upload it, read the code from the dialog.
+        auto up = runHoglet(args(oldPhone, "2024-01-01T00:00:00Z", server->base(), 10, c.lang),
+                            kFirstLaunch + "press name\nframes 2\ninput " + c.name +
+                                "\npanel-click ok\n"
+                                "press data_transfer_add\nframes 2\ndump\n"
+                                "panel-click close\nwait-http\ndump\nquit\n");
+        ASSERT_EQ(up.exitCode, 0) << up.out << up.err;
+        auto upLines = dumps(up);
+        ASSERT_EQ(upLines.size(), 2u) << up.out;
+        EXPECT_EQ(upLines[0]["dialog"]["msg"], c.uploadAsk);
+        EXPECT_EQ(upLines[1]["dialog"]["title"], c.uploadTitle);
+        std::string shown = upLines[1]["dialog"]["msg"];
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(shown, m, std::regex(c.codeText))) << shown;
+        std::string code = m[1];
+        std::string adopted = upLines[1]["prefs"]["firstSaveDate"];
+        EXPECT_EQ(upLines[1]["name"], c.name);
+        EXPECT_TRUE(
+            std::regex_match(std::string(upLines[1]["transfer"]["userId"]), std::regex("[0-9a-f]{5}")));
 
-    auto get = runHoglet(ja(args(newPhone, "2024-01-03T12:00:00Z", server->base())),
-                         kFirstLaunch + "press data_transfer_get\nframes 2\ndump\ninput " + code +
-                             "\npanel-click ok\nwait-http\ndump\npanel-click close\nframes 10\ndump\n"
-                             "panel-click close\nframes 10\npress data_transfer_get\ninput " +
-                             code + "\npanel-click ok\nwait-http\ndump\nquit\n");
-    ASSERT_EQ(get.exitCode, 0) << get.out << get.err;
-    auto lines = dumps(get);
-    ASSERT_EQ(lines.size(), 4u) << get.out;
-    EXPECT_EQ(lines[0]["panelTexts"]["code"]["title"], "引き継ぎコード入力");
-    EXPECT_EQ(lines[0]["panelTexts"]["code"]["Hint"], "コードを入力してね");
-    EXPECT_EQ(lines[1]["dialog"]["msg"], "データを受け取りました！");
-    EXPECT_EQ(lines[2]["name"], "ハリー");
-    EXPECT_EQ(lines[2]["day"], "3日目");
-    EXPECT_EQ(lines[3]["dialog"]["msg"],
-              "データを受け取れませんでした。\nコードを確かめて、もう一度お試しください。");
-    EXPECT_EQ(lines[3]["name"], "ハリー");
+        // New phone, days later: its own new pet first, then the restore, then the same code again.
+        auto get = runHoglet(args(newPhone, c.restoreClock, server->base(), 10, c.lang),
+                             kFirstLaunch + "dump\npress data_transfer_get\nframes 2\ndump\ninput " + code +
+                                 c.typedAfterCode +
+                                 "\nframes 3\npanel-click ok\nwait-http\ndump\npanel-click close\nframes 10\n"
+                                 "dump\npanel-click close\nframes 10\npress data_transfer_get\ninput " +
+                                 code + "\npanel-click ok\nwait-http\ndump\nquit\n");
+        ASSERT_EQ(get.exitCode, 0) << get.out << get.err;
+        auto lines = dumps(get);
+        ASSERT_EQ(lines.size(), 5u) << get.out;
+        EXPECT_EQ(lines[0]["name"], c.defaultName);
+        EXPECT_EQ(lines[1]["panels"].back(), "code");
+        if (!c.codeTitle.empty()) {
+            EXPECT_EQ(lines[1]["panelTexts"]["code"]["title"], c.codeTitle);
+            EXPECT_EQ(lines[1]["panelTexts"]["code"]["Hint"], c.codeHint);
+        }
+        EXPECT_EQ(lines[2]["dialog"]["msg"], c.restored);
+        EXPECT_EQ(lines[2]["prefs"]["firstSaveDate"], adopted);
+        EXPECT_EQ(lines[3]["name"], c.name);
+        EXPECT_EQ(lines[3]["day"], c.day);
+        EXPECT_EQ(lines[3]["prefs"]["playerName"], c.name);
+        // Spent: the error, and the pet stays the restored one.
+        EXPECT_EQ(lines[4]["dialog"]["msg"], c.spent);
+        EXPECT_EQ(lines[4]["name"], c.name);
+        EXPECT_EQ(lines[4]["prefs"]["firstSaveDate"], adopted);
+    }
 }
 
 TEST_F(OnlineScriptTest, FailuresShowTheirDialogsAndStoreNothing) {
