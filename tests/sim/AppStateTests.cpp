@@ -2,6 +2,8 @@
 // death with its one-time grace, reset, water change, home level-up, watch mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/backends/headless/RecordingAudio.h"
@@ -121,65 +123,76 @@ TEST(AppState, AdoptionDayColdStartReportsDayOne) {
     EXPECT_EQ(screens().back(), "/Boot/Day1");
 }
 
-TEST(AppState, LeavingSchedulesRemindersAndReturningCancelsThemWithoutAGrowthDialog) {
-    GameFixture fx;
-    storeRunningGame(fx);
-    fx.prefs().setInt("hungryParam", 100);
-    startMain(fx);
-    fx.step();
-    closeDialog(fx);  // the cold start's growth dialog
-    size_t reported = screens().size();
+// Leaving the app schedules the reminders still ahead of the pet's hunger and water (and the
+// come-back ones); returning cancels them all without a second growth dialog.
+TEST(AppState, LeavingSchedulesTheRemindersStillAheadAndReturningCancelsThem) {
+    struct Reminder {
+        size_t index;
+        const char* key;  // the body's text, or nullptr where only the delay is checked
+        int64_t delay;
+    };
+    struct Case {
+        const char* what;
+        int hunger;
+        double waterAge;  // seconds since the last water change
+        size_t count;
+        std::vector<Reminder> reminders;
+    };
+    const std::vector<Case> cases = {
+        {"a full pet and fresh water",
+         100,
+         0,
+         55,
+         {{0, "NOTIFICATION_FEED_1", 172800},
+          {1, nullptr, 259200},
+          {2, nullptr, 311040},
+          {3, nullptr, 328320},
+          {4, nullptr, 302400},
+          {5, nullptr, 514080},
+          {6, nullptr, 1209600},
+          {54, nullptr, 1209600 + 48 * 604800}}},
+        {"a hungry pet and four-day-old water",
+         30,
+         345600,
+         3 + 1 + 49,
+         {{0, "NOTIFICATION_FEED_2", 17280}, {3, "NOTIFICATION_WATER_2", 168480}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFixture fx;
+        storeRunningGame(fx);
+        fx.prefs().setInt("hungryParam", c.hunger);
+        startMain(fx);
+        fx.step();
+        closeDialog(fx);  // the cold start's growth dialog
+        size_t reported = screens().size();
 
-    // Fresh water and a full pet at the very moment of leaving.
-    fx.prefs().setInt("hungryParam", 100);
-    storeMomentAgo(fx, "lastHungryParamUpdateDate", 0);
-    storeMomentAgo(fx, "lastWaterChangeDate", 0);
-    fx.pause();
-    fx.step();
-    auto* notes = platform::LocalNotifications::current();
-    ASSERT_NE(notes, nullptr);
-    const auto& pending = notes->pending();
-    ASSERT_EQ(pending.size(), 55u);
-    std::vector<int64_t> delays;
-    for (auto& p : pending) delays.push_back(p.delaySeconds);
-    EXPECT_EQ(std::vector<int64_t>(delays.begin(), delays.begin() + 6),
-              (std::vector<int64_t>{172800, 259200, 311040, 328320, 302400, 514080}));
-    EXPECT_EQ(delays[6], 1209600);
-    EXPECT_EQ(delays.back(), 1209600 + 48 * 604800);
-    EXPECT_EQ(pending[0].body, text("NOTIFICATION_FEED_1", {"Spike"}));
-    EXPECT_EQ(pending[0].title, text("APP_TITLE_SHORT"));
+        // The pet's state at the very moment of leaving.
+        fx.prefs().setInt("hungryParam", c.hunger);
+        storeMomentAgo(fx, "lastHungryParamUpdateDate", 0);
+        storeMomentAgo(fx, "lastWaterChangeDate", c.waterAge);
+        fx.pause();
+        fx.step();
+        auto* notes = platform::LocalNotifications::current();
+        ASSERT_NE(notes, nullptr);
+        const auto& pending = notes->pending();
+        ASSERT_EQ(pending.size(), c.count);
+        for (const Reminder& r : c.reminders) {
+            EXPECT_EQ(pending[r.index].delaySeconds, r.delay) << r.index;
+            if (r.key) {
+                EXPECT_EQ(pending[r.index].body, text(r.key, {"Spike"})) << r.index;
+            }
+        }
+        EXPECT_EQ(pending[0].title, text("APP_TITLE_SHORT"));
 
-    fx.resume();
-    fx.step();
-    EXPECT_EQ(state(fx), STATE::NORMAL);
-    EXPECT_TRUE(notes->pending().empty());
-    EXPECT_EQ(openDialog(), nullptr);
-    ASSERT_EQ(screens().size(), reported + 1);
-    EXPECT_EQ(screens().back(), "/Boot/Day1");
-}
-
-TEST(AppState, LeavingHungryOnlySchedulesTheRemindersStillAhead) {
-    GameFixture fx;
-    storeRunningGame(fx);
-    fx.prefs().setInt("hungryParam", 30);
-    startMain(fx);
-    fx.step();
-    fx.prefs().setInt("hungryParam", 30);
-    storeMomentAgo(fx, "lastHungryParamUpdateDate", 0);
-    storeMomentAgo(fx, "lastWaterChangeDate", 345600);
-    fx.pause();
-    fx.step();
-    std::vector<std::string> bodies;
-    std::vector<int64_t> delays;
-    for (auto& p : platform::LocalNotifications::current()->pending()) {
-        bodies.push_back(p.body);
-        delays.push_back(p.delaySeconds);
+        fx.resume();
+        fx.step();
+        EXPECT_EQ(state(fx), STATE::NORMAL);
+        EXPECT_TRUE(notes->pending().empty());
+        EXPECT_EQ(openDialog(), nullptr);
+        ASSERT_EQ(screens().size(), reported + 1);
+        EXPECT_EQ(screens().back(), "/Boot/Day1");
     }
-    ASSERT_EQ(bodies.size(), 3u + 1u + 49u);
-    EXPECT_EQ(bodies[0], text("NOTIFICATION_FEED_2", {"Spike"}));
-    EXPECT_EQ(delays[0], 17280);
-    EXPECT_EQ(bodies[3], text("NOTIFICATION_WATER_2", {"Spike"}));
-    EXPECT_EQ(delays[3], 168480);
 }
 
 TEST(AppState, FirstDeathIsForgivenSilently) {
@@ -241,6 +254,44 @@ TEST(AppState, LaterDeathShowsTheDieDialogAndResetsToANewPet) {
     EXPECT_EQ(fx.find<FoodManager>()->foodText->text, "100%");
     EXPECT_EQ(fx.find<GrowManager>()->dayText->text, "Day 1");
     EXPECT_EQ(dialogTitle(), text("TUTO_INIT_TITLE", {"Hedgehog"}));
+}
+
+// While the die dialog is open the pet's numbers stay as the dialog found them: hunger, water and
+// growth do not refresh on their timers, however far the stored moments say time has moved.
+TEST(AppState, HungerWaterAndGrowthStandStillWhileTheDieDialogIsOpen) {
+    GameFixture fx;
+    storeRunningGame(fx);
+    fx.prefs().setInt("DIE_COUNT_SAVE_KEY", 1);
+    fx.prefs().setInt("hungryParam", 100);
+    storeMomentAgo(fx, "lastHungryParamUpdateDate", 0);
+    storeMomentAgo(fx, "firstSaveDate", 86400 * 9);
+    storeMomentAgo(fx, "lastWaterChangeDate", 604800);  // the water has gone bad
+    startMain(fx);
+    fx.step(2);
+    ASSERT_EQ(state(fx), STATE::CANT_UPDATE_WAITING);
+    ASSERT_EQ(dialogMsg(), text("DIALOG_DIE", {"Spike", "Hedgehog"}));
+    FoodManager& food = *fx.find<FoodManager>();
+    WaterManager& water = *fx.find<WaterManager>();
+    GrowManager& grow = *fx.find<GrowManager>();
+    const std::string hunger = food.foodText->text, quality = water.waterText->text;
+    const std::string size = grow.sizeText->text;
+    const size_t dirt = water.dirtCount();
+    const float scale = std::abs(fx.find<AppManager>()->player->transform().localScale.x);
+
+    // Each refresh would now change what it shows: the hunger gone, the water fresh, a year's growth.
+    storeMomentAgo(fx, "lastHungryParamUpdateDate", 10 * 86400);
+    storeMomentAgo(fx, "lastWaterChangeDate", 0);
+    storeMomentAgo(fx, "firstSaveDate", 365 * 86400);
+    fx.advance(12);  // more than every refresh interval (water's is the longest, 10 s)
+
+    EXPECT_EQ(food.foodText->text, hunger);
+    EXPECT_EQ(fx.prefs().getInt("hungryParam"), 100) << "no drop stored";
+    EXPECT_EQ(water.waterText->text, quality);
+    EXPECT_EQ(water.dirtCount(), dirt);
+    EXPECT_EQ(grow.sizeText->text, size);
+    EXPECT_FLOAT_EQ(std::abs(fx.find<AppManager>()->player->transform().localScale.x), scale);
+    EXPECT_EQ(state(fx), STATE::CANT_UPDATE_WAITING);
+    EXPECT_EQ(dialogMsg(), text("DIALOG_DIE", {"Spike", "Hedgehog"}));
 }
 
 TEST(AppState, WaterChangeRunsItsSequenceThenTheEndDialogSetsTheReviewFlag) {
