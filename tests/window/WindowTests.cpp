@@ -14,6 +14,7 @@
 
 #include "GameProcess.h"
 #include "PngImage.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -26,11 +27,6 @@ constexpr double kScale = kWindowW / 540.0;
 class Game {
 public:
     explicit Game(const std::string& lang, const std::vector<std::string>& extra = {}) {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("hoglet-window-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         std::vector<std::string> args = {"--script",   "-",
                                          "--data-dir", (dir_ / "data").string(),
                                          "--clock",    "2024-05-01T09:00:00Z",
@@ -46,7 +42,6 @@ public:
     }
     ~Game() {
         if (started_) process_.finish();
-        fs::remove_all(dir_);
     }
     bool started() const { return started_; }
     void send(const std::string& line) { process_.send(line); }
@@ -96,7 +91,8 @@ public:
     }
 
 private:
-    fs::path dir_;
+    TempDir folder_{"window"};
+    fs::path dir_ = folder_.dir();
     GameProcess process_;
     bool started_ = false;
 };
