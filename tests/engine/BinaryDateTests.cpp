@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "support/TimeZone.h"
 #include "engine/BinaryDate.h"
+#include "support/TimeZone.h"
 
 using namespace std::chrono;
 using engine::Instant;

@@ -108,8 +108,7 @@ TEST(AnalyticsClient, WithoutATrackingIdNothingIsSent) {
     engine::ScopedLogSilencer quiet;
     CollectServer server;
     engine::CurlHttp http;
-    StandInWorld w(json{{"analytics", {{"endpoint", server.endpoint()}}}}, std::nullopt, 540,
-                   960, &http);
+    StandInWorld w(json{{"analytics", {{"endpoint", server.endpoint()}}}}, std::nullopt, 540, 960, &http);
     auto client = platform::AnalyticsClient::create("", "Hoglet", "1.4");
     client->sessionStart();
     client->appView("/Boot/Day1");

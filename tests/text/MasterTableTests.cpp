@@ -8,9 +8,9 @@
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "support/TempDir.h"
 #include "text/MasterTableBase.h"
 #include "text/StringMasterTable.h"
-#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::LogLevel;
