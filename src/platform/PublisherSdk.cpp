@@ -75,7 +75,6 @@ std::unordered_map<std::string, PublisherSdk::Method> PublisherSdk::methodTable(
             return engine::BridgeValue{};
         };
     };
-    const engine::Settings& settings = context_.settings;
     std::unordered_map<std::string, Method> table = {
         {"isAdReady", [this](const Args& a) { return engine::BridgeValue{ads_.isAdReady(textArg(a, 0))}; }},
         {"openAd", nothing([this](const Args& a) { ads_.openAd(textArg(a, 0)); })},
@@ -83,11 +82,11 @@ std::unordered_map<std::string, PublisherSdk::Method> PublisherSdk::methodTable(
         {"openYsAd", nothing([this](const Args& a) {
              ads_.openYsAd(textArg(a, 0), intArg(a, 1), intArg(a, 2), intArg(a, 3), intArg(a, 4));
          })},
-        {"initGameConfig", nothing([this, &settings](const Args&) {
+        {"initGameConfig", nothing([this](const Args&) {
              if (context_.world)
                  context_.world->postMessage(
                      "CoreManager", "GetGameConfigCallBack",
-                     settings.getString("sdk.configResult", sdk_defaults::kConfigResult));
+                     context_.settings.getString("sdk.configResult", sdk_defaults::kConfigResult));
          })},
         {"getConfigValue",
          [this](const Args& a) {
@@ -112,8 +111,9 @@ std::unordered_map<std::string, PublisherSdk::Method> PublisherSdk::methodTable(
              return engine::BridgeValue{permissions_.grantedPermission(textArg(a, 0))};
          }},
         {"isSupportExit",
-         [&settings](const Args&) {
-             return engine::BridgeValue{settings.getBool("sdk.supportExit", sdk_defaults::kSupportExit)};
+         [this](const Args&) {
+             return engine::BridgeValue{
+                 context_.settings.getBool("sdk.supportExit", sdk_defaults::kSupportExit)};
          }},
         {"openExitGame", nothing([this](const Args&) { dialogs_.openExitGame(); })},
         {"applicationExit", nothing([this](const Args&) {

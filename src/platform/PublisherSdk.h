@@ -47,6 +47,9 @@ class PublisherSdk {
 public:
     PublisherSdk(const engine::Settings& settings, std::filesystem::path dataDir, ActivitySwitches& activity);
     ~PublisherSdk();
+    // Its method table and parts point back at it: it stays where it was made.
+    PublisherSdk(const PublisherSdk&) = delete;
+    PublisherSdk& operator=(const PublisherSdk&) = delete;
 
     void attach(engine::World& world);
     engine::BridgeValue call(const std::string& method, const std::vector<engine::BridgeValue>& args);
