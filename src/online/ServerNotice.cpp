@@ -62,9 +62,11 @@ engine::Routine ServerNotice::GetJson(std::function<void(std::vector<serverNotic
     auto reply = std::make_shared<engine::JsonReply>();
     // A generous time-out rather than none: a server that never answers ends the check as a failure
     // instead of holding it open for the rest of the run.
-    // The request is a named local: g++ 12 destroys temporaries inside a co_await expression twice.
+    // The request and the shape are named locals: g++ 12 destroys temporaries inside a co_await
+    // expression twice.
     engine::HttpRequest request{requestUrl(), Define::get().SERVER_TIMEOUT_SECONDS};
-    co_await engine::fetchJson(world().http(), request, reply, noticeListShape);
+    engine::JsonShape shape = noticeListShape;
+    co_await engine::fetchJson(world().http(), request, reply, shape);
     if (!reply->ok()) engine::Log::debug("server notices: " + reply->error);
     callback(reply->ok() ? noticeListFrom(reply->value) : std::vector<serverNoticeData>{});
 }
