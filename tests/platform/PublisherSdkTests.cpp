@@ -311,3 +311,18 @@ TEST(PublisherSdk, EventsAreAppendedToTheLogAsJsonLines) {
               (json{{"method", "TJCustomEvent"}, {"args", {"ad_video_ready", {{"ad_pos", "game_win"}}}}}));
     EXPECT_TRUE(w.sdk().takeCalls().empty());
 }
+
+TEST(PublisherSdk, AMethodTheBridgeDoesNotHaveIsRecordedWarnedAboutAndAnswersNothing) {
+    engine::ScopedLogSilencer quiet;
+    engine::Log::clear();
+    StandInWorld w;
+    engine::BridgeValue answer = w.sdk().call("openShop", {std::string("gems")});
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(answer));
+    ASSERT_FALSE(w.sdk().calls().empty());
+    EXPECT_EQ(w.sdk().calls().back().toJson(), (json{{"method", "openShop"}, {"args", {"gems"}}}));
+    EXPECT_TRUE(
+        engine::logContains(engine::LogLevel::Warning, "publisher SDK stand-in: no method \"openShop\""));
+    // Names are matched exactly: a method differing only in case is not the same method.
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(w.sdk().call("IsAdReady", {std::string("game_win")})));
+    EXPECT_TRUE(std::get<bool>(w.sdk().call("isAdReady", {std::string("game_win")})));
+}
