@@ -5,6 +5,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
+
+#include "server/AddressRange.h"
 
 namespace server {
 namespace {
@@ -58,7 +61,13 @@ void Config::applyJson(const std::string& jsonText) {
                                                    "secret",
                                                    "secret_file",
                                                    "max_request_bytes",
-                                                   "threads"};
+                                                   "threads",
+                                                   "upload_throttle",
+                                                   "max_stored_saves",
+                                                   "request_timeout_seconds",
+                                                   "max_connections_per_address",
+                                                   "trusted_proxies",
+                                                   "metrics_listen"};
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
             throw ConfigError("unknown config key \"" + it.key() + "\"");
@@ -121,9 +130,50 @@ void Config::applyJson(const std::string& jsonText) {
         maxRequestBytes = static_cast<size_t>(positiveAt(root, "max_request_bytes"));
     }
     if (root.contains("threads")) threads = static_cast<int>(positiveAt(root, "threads"));
+    if (root.contains("upload_throttle")) {
+        const json& t = root["upload_throttle"];
+        if (!t.is_object()) throw ConfigError("config key \"upload_throttle\" must be an object");
+        for (auto it = t.begin(); it != t.end(); ++it) {
+            if (it.key() != "max_uploads" && it.key() != "window_seconds") {
+                throw ConfigError("unknown config key \"upload_throttle." + it.key() + "\"");
+            }
+        }
+        if (t.contains("max_uploads")) uploadMaxPerWindow = static_cast<int>(positiveAt(t, "max_uploads"));
+        if (t.contains("window_seconds")) uploadWindowSeconds = positiveAt(t, "window_seconds");
+    }
+    if (root.contains("max_stored_saves")) maxStoredSaves = positiveAt(root, "max_stored_saves");
+    if (root.contains("request_timeout_seconds")) {
+        requestTimeoutSeconds = positiveAt(root, "request_timeout_seconds");
+    }
+    if (root.contains("max_connections_per_address")) {
+        maxConnectionsPerAddress = static_cast<int>(positiveAt(root, "max_connections_per_address"));
+    }
+    if (root.contains("trusted_proxies")) {
+        const json& list = root["trusted_proxies"];
+        if (!list.is_array()) throw ConfigError("config key \"trusted_proxies\" must be an array");
+        trustedProxies.clear();
+        for (const json& entry : list) {
+            if (!entry.is_string() || !AddressRange::parse(entry.get<std::string>())) {
+                throw ConfigError(
+                    "config key \"trusted_proxies\": each entry must be an IP address or CIDR range");
+            }
+            trustedProxies.push_back(entry.get<std::string>());
+        }
+    }
+    if (root.contains("metrics_listen")) setMetricsListen(stringAt(root, "metrics_listen"));
+}
+
+void Config::setMetricsListen(const std::string& address) {
+    auto [host, port] = parseHostPort(address);
+    metricsHost = host;
+    metricsPort = port;
 }
 
 void Config::setListen(const std::string& address) {
+    std::tie(listenHost, listenPort) = parseHostPort(address);
+}
+
+std::pair<std::string, int> Config::parseHostPort(const std::string& address) {
     std::string host;
     std::string port;
     if (!address.empty() && address.front() == '[') {
@@ -144,8 +194,7 @@ void Config::setListen(const std::string& address) {
     if (ec != std::errc{} || end != port.data() + port.size() || value < 0 || value > 65535 || host.empty()) {
         throw ConfigError("listen address must be HOST:PORT with a port from 0 to 65535: " + address);
     }
-    listenHost = host;
-    listenPort = value;
+    return {host, value};
 }
 
 void Config::validate() const {
@@ -154,6 +203,9 @@ void Config::validate() const {
     if (secret && secret->size() < 32)
         throw ConfigError("config key \"secret\" must be at least 32 characters");
     if (maxRequestBytes < 256) throw ConfigError("config key \"max_request_bytes\" must be at least 256");
+    if (metricsHost && *metricsHost == listenHost && metricsPort == listenPort && listenPort != 0) {
+        throw ConfigError("\"metrics_listen\" must differ from \"listen\"");
+    }
 }
 
 bool Config::acceptsApp(const std::string& appId) const {

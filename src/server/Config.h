@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -34,7 +35,19 @@ struct Config {
     std::optional<std::string> secret;
     std::optional<std::string> secretFile;  // default: beside the database
     size_t maxRequestBytes = 8192;
-    int threads = 0;  // 0: the HTTP library's default pool size
+    int threads = 0;  // worker threads for handlers; 0: number of cores - 1, at least 8
+    // Uploads allowed per client address within the window, and the saves the store may hold at once.
+    int uploadMaxPerWindow = 30;
+    int64_t uploadWindowSeconds = 3600;
+    int64_t maxStoredSaves = 1'000'000;
+    // A request must arrive whole within this many seconds of its first byte.
+    int64_t requestTimeoutSeconds = 10;
+    int maxConnectionsPerAddress = 32;
+    // Peers (addresses or CIDR ranges) whose X-Forwarded-For names the client.
+    std::vector<std::string> trustedProxies;
+    // When set, /metrics is served only on this address of its own.
+    std::optional<std::string> metricsHost;
+    int metricsPort = 0;
 
     // Reads a config file over the defaults. Throws ConfigError naming the key at fault.
     static Config fromFile(const std::string& path);
@@ -42,6 +55,9 @@ struct Config {
     void applyJson(const std::string& jsonText);
     // Sets host and port from "HOST:PORT" or "[V6]:PORT". Throws ConfigError.
     void setListen(const std::string& address);
+    void setMetricsListen(const std::string& address);
+    // Splits "HOST:PORT" or "[V6]:PORT". Throws ConfigError.
+    static std::pair<std::string, int> parseHostPort(const std::string& address);
     // Throws ConfigError when the settings cannot work together.
     void validate() const;
 

@@ -1,12 +1,12 @@
 #include "server/HogletServer.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "base/HttpDate.h"
 #include "server/ServerLog.h"
@@ -34,37 +34,16 @@ constexpr const char* kDefaultOtherAppsPage = R"html(<!DOCTYPE html>
 </html>
 )html";
 
-// Start of the request being handled on this worker thread, for the access log's duration.
-thread_local std::chrono::steady_clock::time_point requestStart;
-thread_local bool requestTimed = false;
+constexpr auto kSavesRecountInterval = std::chrono::seconds(5);
 
-void sendJson(httplib::Response& res, int status, const json& body) {
+void sendJson(HttpResponse& res, int status, const json& body) {
     res.status = status;
     // Texts from outside were checked to be UTF-8; replacing keeps an answer well-formed regardless.
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+    res.setContent(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
-void sendError(httplib::Response& res, int status, const std::string& message) {
+void sendError(HttpResponse& res, int status, const std::string& message) {
     sendJson(res, status, json{{"error", message}});
-}
-
-std::string statusText(int status) {
-    switch (status) {
-        case 400:
-            return "bad request";
-        case 404:
-            return "not found";
-        case 405:
-            return "method not allowed";
-        case 413:
-            return "request too large";
-        case 414:
-            return "request address too long";
-        case 431:
-            return "request headers too large";
-        default:
-            return "request failed";
-    }
 }
 
 bool isSignedInt64(const std::string& text) {
@@ -86,9 +65,9 @@ bool isUserId(const std::string& text) {
            });
 }
 
-std::string queryOf(const httplib::Request& req) {
-    auto mark = req.target.find('?');
-    return mark == std::string::npos ? std::string{} : req.target.substr(mark + 1);
+void methodNotAllowed(HttpResponse& res, const char* allowed) {
+    res.setHeader("Allow", allowed);
+    sendError(res, 405, "method not allowed");
 }
 
 std::string plural(int64_t count, const char* unit) {
@@ -105,8 +84,8 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
       hasher_(secret),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
       throttle_(config_.throttleMaxFailures, config_.throttleWindowSeconds),
-      otherAppsPage_(kDefaultOtherAppsPage),
-      http_(std::make_unique<httplib::Server>()) {
+      uploadThrottle_(config_.uploadMaxPerWindow, config_.uploadWindowSeconds),
+      otherAppsPage_(kDefaultOtherAppsPage) {
     if (config_.otherAppsPageFile) {
         std::ifstream in(*config_.otherAppsPageFile, std::ios::binary);
         if (!in) throw ConfigError("cannot read other-apps page " + *config_.otherAppsPageFile);
@@ -114,17 +93,30 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
         page << in.rdbuf();
         otherAppsPage_ = page.str();
     }
-    if (config_.threads > 0) {
-        int threads = config_.threads;
-        http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    for (const std::string& range : config_.trustedProxies) {
+        auto parsed = AddressRange::parse(range);
+        if (!parsed) throw ConfigError("not an address or CIDR range in trusted_proxies: " + range);
+        trustedProxies_.push_back(*parsed);
     }
-    http_->set_payload_max_length(config_.maxRequestBytes);
-    // Answers are small and written in pieces; without this, Nagle's algorithm and delayed ACKs hold
-    // each one back by tens of milliseconds.
-    http_->set_tcp_nodelay(true);
-    // Keep a client's connection for many requests (the library's default closes it after five).
-    http_->set_keep_alive_max_count(1000);
-    installRoutes();
+    HttpListener::Options options;
+    options.maxRequestBytes = config_.maxRequestBytes;
+    options.workers = config_.threads > 0
+                          ? config_.threads
+                          : std::max(8, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    options.requestTimeout = std::chrono::seconds(config_.requestTimeoutSeconds);
+    options.maxConnectionsPerAddress = config_.maxConnectionsPerAddress;
+    HttpListener::Callbacks callbacks;
+    callbacks.handle = [this](HttpRequest& req, HttpResponse& res) { handle(req, res); };
+    callbacks.refuse = [this](HttpResponse& res, int status, const std::string& message) {
+        sendError(res, status, message);
+        finish(res);
+    };
+    callbacks.log = [this](const HttpRequest& req, const HttpResponse& res, std::optional<double> millis) {
+        logAccess(req, res, millis);
+    };
+    // A proxy carries many players on one address: its connections are not capped per address.
+    callbacks.uncapped = [this](const std::string& peer) { return inRanges(peer, trustedProxies_); };
+    http_ = std::make_unique<HttpListener>(options, std::move(callbacks));
 }
 
 HogletServer::~HogletServer() {
@@ -135,75 +127,98 @@ int64_t HogletServer::nowSeconds() const {
     return std::chrono::duration_cast<std::chrono::seconds>(clock_().time_since_epoch()).count();
 }
 
-void HogletServer::installRoutes() {
-    const size_t limit = config_.maxRequestBytes;
-    http_->set_pre_routing_handler([limit](const httplib::Request& req, httplib::Response& res) {
-        requestStart = std::chrono::steady_clock::now();
-        requestTimed = true;
-        if (req.target.size() > limit) {
-            sendError(res, 414, statusText(414));
-            return httplib::Server::HandlerResponse::Handled;
+template <typename F>
+auto HogletServer::timedStore(F&& call) {
+    auto start = std::chrono::steady_clock::now();
+    struct Observe {
+        ServerMetrics& metrics;
+        std::chrono::steady_clock::time_point start;
+        ~Observe() {
+            metrics.observeStore(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
-        size_t headerBytes = 0;
-        for (const auto& [key, value] : req.headers) headerBytes += key.size() + value.size() + 4;
-        if (headerBytes > limit) {
-            sendError(res, 431, statusText(431));
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    // Every answer carries the time: the game's network clock reads only the Date header.
-    http_->set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
-        if (!res.has_header("Date")) res.set_header("Date", base::HttpDate::format(clock_()));
-    });
-    http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) sendError(res, res.status, statusText(res.status));
-    });
-    http_->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-            try {
-                if (error) std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                ServerLog::error(std::string("request failed: ") + e.what());
-            } catch (...) {
-                ServerLog::error("request failed");
-            }
-            sendError(res, 500, "internal error");
-        });
-    // The access log names the path only: queries carry transfer codes and pets' names.
-    http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::string duration = "-";
-        if (requestTimed) {
-            auto elapsed = std::chrono::steady_clock::now() - requestStart;
-            char text[32];
-            std::snprintf(text, sizeof text, "%.3fms",
-                          std::chrono::duration<double, std::milli>(elapsed).count());
-            duration = text;
-            requestTimed = false;
-        }
-        ServerLog::write("access", (req.remote_addr.empty() ? "-" : req.remote_addr) + " " +
-                                       (req.method.empty() ? "-" : req.method) + " " +
-                                       (req.path.empty() ? "-" : req.path) + " " +
-                                       std::to_string(res.status) + " " + duration);
-    });
-
-    auto bindRoute = [this](void (HogletServer::*handler)(const httplib::Request&, httplib::Response&)) {
-        return [this, handler](const httplib::Request& req, httplib::Response& res) {
-            (this->*handler)(req, res);
-        };
-    };
-    http_->Get("/", bindRoute(&HogletServer::handleNotices));
-    http_->Get("/dataTransfer_add", bindRoute(&HogletServer::handleUpload));
-    http_->Get("/dataTransfer_get", bindRoute(&HogletServer::handleRestore));
-    http_->Get("/adType_index", bindRoute(&HogletServer::handleAdType));
-    http_->Get("/redirect_otherapps", bindRoute(&HogletServer::handleRedirect));
-    http_->Get("/otherapps.html", bindRoute(&HogletServer::handleOtherApps));
-    http_->Get("/getTime", bindRoute(&HogletServer::handleTime));
+    } observe{metrics_, start};
+    return call();
 }
 
-std::optional<QueryString> HogletServer::appQuery(const httplib::Request& req, httplib::Response& res) {
+void HogletServer::finish(HttpResponse& res) {
+    // Every answer carries the time: the game's network clock reads only the Date header.
+    if (!res.hasHeader("Date")) res.setHeader("Date", base::HttpDate::format(clock_()));
+}
+
+void HogletServer::handle(HttpRequest& req, HttpResponse& res) {
+    std::vector<std::string> forwarded;
+    if (!trustedProxies_.empty()) {
+        for (const auto& [name, value] : req.headers)
+            if (headerNameEquals(name, "X-Forwarded-For")) forwarded.push_back(value);
+    }
+    req.client = forwardedClient(req.peer, forwarded, trustedProxies_);
+
+    using Handler = void (HogletServer::*)(const HttpRequest&, HttpResponse&);
+    struct Route {
+        const char* path;
+        Handler handler;
+        bool changesState;  // only a plain GET may run it: HEAD must not store or spend anything
+    };
+    static constexpr Route kGameRoutes[] = {
+        {"/", &HogletServer::handleNotices, false},
+        {"/dataTransfer_add", &HogletServer::handleUpload, true},
+        {"/dataTransfer_get", &HogletServer::handleRestore, true},
+        {"/adType_index", &HogletServer::handleAdType, false},
+        {"/redirect_otherapps", &HogletServer::handleRedirect, false},
+        {"/otherapps.html", &HogletServer::handleOtherApps, false},
+        {"/getTime", &HogletServer::handleTime, false},
+        {"/healthz", &HogletServer::handleHealth, false},
+        {"/metrics", &HogletServer::handleMetrics, false},
+    };
+    const Route* route = nullptr;
+    for (const Route& r : kGameRoutes) {
+        if (req.path == r.path) route = &r;
+    }
+    // The metrics address serves the operator's two endpoints only; with one configured, the game's
+    // address does not serve /metrics.
+    bool operatorRoute = route != nullptr && (route->handler == &HogletServer::handleHealth ||
+                                              route->handler == &HogletServer::handleMetrics);
+    if (req.metricsListener && !operatorRoute) route = nullptr;
+    if (!req.metricsListener && config_.metricsHost && route && route->handler == &HogletServer::handleMetrics) {
+        route = nullptr;
+    }
+    if (route == nullptr) {
+        sendError(res, 404, "not found");
+    } else if (req.method == "GET" || (req.method == "HEAD" && !route->changesState)) {
+        // A Range header is ignored: every answer is whole (a partial restore would spend the code).
+        try {
+            (this->*route->handler)(req, res);
+        } catch (const std::exception& e) {
+            ServerLog::error(std::string("request failed: ") + e.what());
+            res = HttpResponse{};
+            sendError(res, 500, "internal error");
+        }
+        res.omitBody = req.method == "HEAD";
+    } else {
+        methodNotAllowed(res, route->changesState ? "GET" : "GET, HEAD");
+    }
+    finish(res);
+}
+
+void HogletServer::logAccess(const HttpRequest& req, const HttpResponse& res, std::optional<double> millis) {
+    metrics_.countRequest(req.path, res.status);
+    // One JSON object per request. It names the path only, never the query: queries carry transfer
+    // codes and pets' names. Method and path are the parsed ones, never raw request bytes.
+    json line{{"time", ServerLog::timestamp()},
+              {"level", "access"},
+              {"client", req.client.empty() ? json(nullptr) : json(req.client)},
+              {"peer", req.peer.empty() ? json(nullptr) : json(req.peer)},
+              {"method", req.method.empty() ? json(nullptr) : json(req.method)},
+              {"path", req.path.empty() ? json(nullptr) : json(req.path)},
+              {"status", res.status},
+              {"ms", millis ? json(std::round(*millis * 1000) / 1000) : json(nullptr)}};
+    ServerLog::writeLine(line.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+std::optional<QueryString> HogletServer::appQuery(const HttpRequest& req, HttpResponse& res) {
     std::string error;
-    auto query = QueryString::parse(queryOf(req), error);
+    auto query = QueryString::parse(req.query, error);
     if (!query) {
         sendError(res, 400, error);
         return std::nullopt;
@@ -227,19 +242,20 @@ std::optional<QueryString> HogletServer::appQuery(const httplib::Request& req, h
 }
 
 std::optional<std::string> HogletServer::required(const QueryString& query, const char* key,
-                                                  httplib::Response& res) {
+                                                  HttpResponse& res) {
     auto value = query.get(key);
     if (!value) sendError(res, 400, std::string("missing parameter: ") + key);
     return value;
 }
 
-void HogletServer::handleNotices(const httplib::Request& req, httplib::Response& res) {
+void HogletServer::handleNotices(const HttpRequest& req, HttpResponse& res) {
     auto query = appQuery(req, res);
     if (!query) return;
     auto lang = required(*query, "lang", res);
     if (!lang) return;
     json list = json::array();
-    for (const Notice& notice : notices_.list(*query->get("appid"), *lang)) {
+    auto notices = timedStore([&] { return notices_.list(*query->get("appid"), *lang); });
+    for (const Notice& notice : notices) {
         list.push_back({{"id", notice.id},
                         {"text", notice.text},
                         {"link_url", notice.linkUrl},
@@ -248,83 +264,129 @@ void HogletServer::handleNotices(const httplib::Request& req, httplib::Response&
     sendJson(res, 200, list);
 }
 
-void HogletServer::handleUpload(const httplib::Request& req, httplib::Response& res) {
-    auto query = appQuery(req, res);
-    if (!query) return;
-    auto name = required(*query, "name", res);
-    if (!name) return;
-    auto dateText = required(*query, "date_text", res);
-    if (!dateText) return;
-    auto userId = required(*query, "user_id", res);
-    if (!userId) return;
-    auto codePoints = utf8::countCodePoints(*name);
-    if (!codePoints) return sendError(res, 400, "name is not valid UTF-8");
-    if (*codePoints > kMaxNameCodePoints || name->size() > kMaxNameBytes) {
-        return sendError(res, 400,
-                         "name is longer than " + std::to_string(kMaxNameCodePoints) + " characters");
+bool HogletServer::reserveSave() {
+    std::lock_guard lock(savesMutex_);
+    auto now = std::chrono::steady_clock::now();
+    // Counting every save on every upload would cost a scan each; counting every few seconds and
+    // adding what passed through here since keeps the limit close (other instances' uploads included).
+    if (!savesCounted_ || now - savesCountedAt_ >= kSavesRecountInterval) {
+        savesHeld_ = timedStore([&] { return transfers_.countSaves(); });
+        savesCountedAt_ = now;
+        savesCounted_ = true;
     }
-    if (!isSignedInt64(*dateText)) return sendError(res, 400, "date_text is not a signed 64-bit integer");
-    if (!isUserId(*userId)) return sendError(res, 400, "user_id is not five lower-case hex digits");
-
-    int64_t now = nowSeconds();
-    TransferUpload upload{
-        {}, *query->get("appid"), *userId, *name, *dateText, now, now + config_.codeLifetimeSeconds};
-    std::string code;
-    bool stored = false;
-    for (int attempt = 0; attempt < kInsertAttempts && !stored; ++attempt) {
-        code = TransferCode::generate();
-        upload.codeHash = hasher_.hash(code);
-        stored = transfers_.insert(upload);
-    }
-    if (!stored) {
-        ServerLog::error("no free transfer code after several attempts");
-        return sendError(res, 500, "internal error");
-    }
-    purgeIfDue(now);
-    res.set_header("Cache-Control", "no-store");
-    sendJson(res, 200,
-             json{{"title", "Transfer code"},
-                  {"text", "Enter this code on your new device within " +
-                               lifetimeText(config_.codeLifetimeSeconds) + "."},
-                  {"code", TransferCode::display(code)}});
+    if (savesHeld_ >= config_.maxStoredSaves) return false;
+    ++savesHeld_;
+    return true;
 }
 
-void HogletServer::handleRestore(const httplib::Request& req, httplib::Response& res) {
+void HogletServer::handleUpload(const HttpRequest& req, HttpResponse& res) {
+    auto reject = [&](const std::string& message) {
+        metrics_.countUpload(ServerMetrics::Upload::Rejected);
+        sendError(res, 400, message);
+    };
+    auto query = appQuery(req, res);
+    if (!query) return metrics_.countUpload(ServerMetrics::Upload::Rejected);
+    auto name = query->get("name");
+    auto dateText = query->get("date_text");
+    auto userId = query->get("user_id");
+    if (!name) return reject("missing parameter: name");
+    if (!dateText) return reject("missing parameter: date_text");
+    if (!userId) return reject("missing parameter: user_id");
+    auto codePoints = utf8::countCodePoints(*name);
+    if (!codePoints) return reject("name is not valid UTF-8");
+    if (*codePoints > kMaxNameCodePoints || name->size() > kMaxNameBytes) {
+        return reject("name is longer than " + std::to_string(kMaxNameCodePoints) + " characters");
+    }
+    if (!isSignedInt64(*dateText)) return reject("date_text is not a signed 64-bit integer");
+    if (!isUserId(*userId)) return reject("user_id is not five lower-case hex digits");
+    res.setHeader("Cache-Control", "no-store");
+
+    int64_t now = nowSeconds();
+    if (int64_t wait = uploadThrottle_.admit(req.client, now); wait > 0) {
+        metrics_.countUpload(ServerMetrics::Upload::Throttled);
+        res.setHeader("Retry-After", std::to_string(wait));
+        return sendError(res, 429, "too many uploads; try again later");
+    }
+    bool stored = false;
+    try {
+        if (!reserveSave()) {
+            uploadThrottle_.forgive(req.client, now);
+            metrics_.countUpload(ServerMetrics::Upload::StoreFull);
+            return sendError(res, 507, "the server cannot take more saves now; try again later");
+        }
+        TransferUpload upload{
+            {}, *query->get("appid"), *userId, *name, *dateText, now, now + config_.codeLifetimeSeconds};
+        std::string code;
+        for (int attempt = 0; attempt < kInsertAttempts && !stored; ++attempt) {
+            code = TransferCode::generate();
+            upload.codeHash = hasher_.hash(code);
+            stored = timedStore([&] { return transfers_.insert(upload); });
+        }
+        if (stored) {
+            metrics_.countUpload(ServerMetrics::Upload::Stored);
+            purgeIfDue(now);
+            return sendJson(res, 200,
+                            json{{"title", "Transfer code"},
+                                 {"text", "Enter this code on your new device within " +
+                                              lifetimeText(config_.codeLifetimeSeconds) + "."},
+                                 {"code", TransferCode::display(code)}});
+        }
+    } catch (...) {
+        uploadThrottle_.forgive(req.client, now);  // our failure: it does not use up the player's uploads
+        throw;
+    }
+    uploadThrottle_.forgive(req.client, now);
+    ServerLog::error("no free transfer code after several attempts");
+    sendError(res, 500, "internal error");
+}
+
+void HogletServer::handleRestore(const HttpRequest& req, HttpResponse& res) {
     auto query = appQuery(req, res);
     if (!query) return;
     auto typed = required(*query, "code", res);
     if (!typed) return;
-    res.set_header("Cache-Control", "no-store");
+    res.setHeader("Cache-Control", "no-store");
 
-    const std::string client = req.remote_addr;
+    const std::string& client = req.client;
     int64_t now = nowSeconds();
     if (int64_t wait = throttle_.admit(client, now); wait > 0) {
-        res.set_header("Retry-After", std::to_string(wait));
+        metrics_.countRestore(ServerMetrics::Restore::Throttled);
+        res.setHeader("Retry-After", std::to_string(wait));
         return sendError(res, 429, "too many failed attempts; try again later");
     }
     auto code = TransferCode::normalize(*typed);
-    if (!code) return sendError(res, 404, "unknown transfer code");
+    if (!code) {
+        metrics_.countRestore(ServerMetrics::Restore::Unknown);
+        return sendError(res, 404, "unknown transfer code");
+    }
     TransferRestore restore;
     try {
-        restore = transfers_.consume(*query->get("appid"), hasher_.hash(*code), now);
+        restore = timedStore([&] { return transfers_.consume(*query->get("appid"), hasher_.hash(*code), now); });
     } catch (...) {
         throttle_.forgive(client, now);  // our failure, not the player's guess
         throw;
     }
     switch (restore.status) {
-        case TransferRestore::Status::Restored:
+        case TransferRestore::Status::Restored: {
             throttle_.forgive(client, now);
+            metrics_.countRestore(ServerMetrics::Restore::Restored);
+            std::lock_guard lock(savesMutex_);
+            if (savesHeld_ > 0) --savesHeld_;
             return sendJson(res, 200, json{{"date_text", restore.dateText}, {"name", restore.name}});
+        }
         case TransferRestore::Status::Unknown:
+            metrics_.countRestore(ServerMetrics::Restore::Unknown);
             return sendError(res, 404, "unknown transfer code");
         case TransferRestore::Status::AlreadyUsed:
+            metrics_.countRestore(ServerMetrics::Restore::AlreadyUsed);
             return sendError(res, 410, "transfer code already used");
         case TransferRestore::Status::Expired:
+            metrics_.countRestore(ServerMetrics::Restore::Expired);
             return sendError(res, 410, "transfer code expired");
     }
 }
 
-void HogletServer::handleAdType(const httplib::Request& req, httplib::Response& res) {
+void HogletServer::handleAdType(const HttpRequest& req, HttpResponse& res) {
     if (!appQuery(req, res)) return;
     const AdTypeRecord& ad = config_.adType;
     sendJson(res, 200,
@@ -335,30 +397,53 @@ void HogletServer::handleAdType(const httplib::Request& req, httplib::Response& 
                   {"dialogad_type", ad.dialogadType}});
 }
 
-void HogletServer::handleRedirect(const httplib::Request& req, httplib::Response& res) {
+void HogletServer::handleRedirect(const HttpRequest& req, HttpResponse& res) {
     if (!appQuery(req, res)) return;
-    res.set_redirect(config_.redirectUrl, 302);
+    res.status = 302;
+    res.setHeader("Location", config_.redirectUrl);
 }
 
-void HogletServer::handleOtherApps(const httplib::Request&, httplib::Response& res) {
-    res.set_content(otherAppsPage_, "text/html; charset=utf-8");
+void HogletServer::handleOtherApps(const HttpRequest&, HttpResponse& res) {
+    res.setContent(otherAppsPage_, "text/html; charset=utf-8");
 }
 
-void HogletServer::handleTime(const httplib::Request&, httplib::Response& res) {
+void HogletServer::handleTime(const HttpRequest&, HttpResponse& res) {
     // One reading for both, so the header and the body never straddle a second.
     auto now = clock_();
-    res.set_header("Date", base::HttpDate::format(now));
-    res.set_header("Cache-Control", "no-store");
+    res.setHeader("Date", base::HttpDate::format(now));
+    res.setHeader("Cache-Control", "no-store");
     sendJson(
         res, 200,
         json{{"unix", std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count()}});
+}
+
+void HogletServer::handleHealth(const HttpRequest&, HttpResponse& res) {
+    res.setHeader("Cache-Control", "no-store");
+    try {
+        int64_t saves = timedStore([&] { return transfers_.countSaves(); });
+        {
+            std::lock_guard lock(savesMutex_);
+            savesHeld_ = saves;
+            savesCountedAt_ = std::chrono::steady_clock::now();
+            savesCounted_ = true;
+        }
+        sendJson(res, 200, json{{"status", "ok"}});
+    } catch (const std::exception& e) {
+        ServerLog::error(std::string("health check: the store does not answer: ") + e.what());
+        sendJson(res, 503, json{{"status", "store unavailable"}, {"error", "store unavailable"}});
+    }
+}
+
+void HogletServer::handleMetrics(const HttpRequest&, HttpResponse& res) {
+    res.setHeader("Cache-Control", "no-store");
+    res.setContent(metrics_.render(http_->openConnections()), "text/plain; version=0.0.4; charset=utf-8");
 }
 
 void HogletServer::purgeIfDue(int64_t now) {
     int64_t due = nextPurge_.load();
     if (now < due || !nextPurge_.compare_exchange_strong(due, now + kPurgeIntervalSeconds)) return;
     try {
-        transfers_.purge(now, now - config_.purgeAfterSeconds);
+        timedStore([&] { transfers_.purge(now, now - config_.purgeAfterSeconds); });
     } catch (const std::exception& e) {
         ServerLog::error(std::string("purging old transfer codes failed: ") + e.what());
     }
@@ -372,15 +457,17 @@ std::string HogletServer::lifetimeText(int64_t seconds) {
 }
 
 int HogletServer::bind(const std::string& host, int port) {
-    bool ok = port == 0 ? (port = http_->bind_to_any_port(host)) > 0 : http_->bind_to_port(host, port);
-    if (!ok) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
-    return port;
+    return http_->listen(host, port);
+}
+
+int HogletServer::bindMetrics(const std::string& host, int port) {
+    return http_->listen(host, port, true);
 }
 
 bool HogletServer::run() {
     if (stopRequested_.load()) return true;
     purgeIfDue(nowSeconds());
-    return http_->listen_after_bind();
+    return http_->run();
 }
 
 void HogletServer::stop() {

@@ -1,7 +1,8 @@
 #pragma once
 // The developer's server as the game sees it: notices, save upload and restore, the ad-kind record,
 // the other-apps redirect and a time source, all GET requests whose query starts with appid, osname and
-// version. Runs the HTTP library's worker pool; the stores it is given must be thread-safe.
+// version, plus /healthz and /metrics for whoever runs it. Handlers run on the listener's worker
+// threads, so the stores it is given must be thread-safe.
 //
 // To run one inside a test: build a Config (databasePath unused here), open SqliteDatabase with the two
 // stores, construct HogletServer, call bind("127.0.0.1", 0) for an ephemeral port, run() on a thread,
@@ -10,21 +11,20 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "server/AddressRange.h"
 #include "server/CodeHasher.h"
 #include "server/Config.h"
 #include "server/FailureThrottle.h"
+#include "server/HttpListener.h"
 #include "server/NoticeStore.h"
 #include "server/QueryString.h"
+#include "server/ServerMetrics.h"
 #include "server/TransferStore.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace server {
 
@@ -40,6 +40,8 @@ class HogletServer {
 
     // Binds the listening socket; port 0 picks a free one. Returns the port; throws std::runtime_error.
     int bind(const std::string& host, int port);
+    // Binds the separate address that alone serves /metrics (and /healthz). Returns the port.
+    int bindMetrics(const std::string& host, int port);
     // Serves until stop(): stops accepting, lets the requests in flight finish, then returns. False when
     // serving could not start.
     bool run();
@@ -50,18 +52,26 @@ class HogletServer {
     static std::string lifetimeText(int64_t seconds);
 
   private:
-    void installRoutes();
-    std::optional<QueryString> appQuery(const httplib::Request& req, httplib::Response& res);
-    std::optional<std::string> required(const QueryString& query, const char* key, httplib::Response& res);
-    void handleNotices(const httplib::Request& req, httplib::Response& res);
-    void handleUpload(const httplib::Request& req, httplib::Response& res);
-    void handleRestore(const httplib::Request& req, httplib::Response& res);
-    void handleAdType(const httplib::Request& req, httplib::Response& res);
-    void handleRedirect(const httplib::Request& req, httplib::Response& res);
-    void handleOtherApps(const httplib::Request& req, httplib::Response& res);
-    void handleTime(const httplib::Request& req, httplib::Response& res);
+    void handle(HttpRequest& req, HttpResponse& res);
+    void finish(HttpResponse& res);
+    void logAccess(const HttpRequest& req, const HttpResponse& res, std::optional<double> millis);
+    std::optional<QueryString> appQuery(const HttpRequest& req, HttpResponse& res);
+    std::optional<std::string> required(const QueryString& query, const char* key, HttpResponse& res);
+    void handleNotices(const HttpRequest& req, HttpResponse& res);
+    void handleUpload(const HttpRequest& req, HttpResponse& res);
+    void handleRestore(const HttpRequest& req, HttpResponse& res);
+    void handleAdType(const HttpRequest& req, HttpResponse& res);
+    void handleRedirect(const HttpRequest& req, HttpResponse& res);
+    void handleOtherApps(const HttpRequest& req, HttpResponse& res);
+    void handleTime(const HttpRequest& req, HttpResponse& res);
+    void handleHealth(const HttpRequest& req, HttpResponse& res);
+    void handleMetrics(const HttpRequest& req, HttpResponse& res);
+    // Whether another save fits under max_stored_saves; reserves its place when it does.
+    bool reserveSave();
     void purgeIfDue(int64_t now);
     int64_t nowSeconds() const;
+    template <typename F>
+    auto timedStore(F&& call);
 
     Config config_;
     TransferStore& transfers_;
@@ -69,10 +79,18 @@ class HogletServer {
     CodeHasher hasher_;
     Clock clock_;
     FailureThrottle throttle_;
+    FailureThrottle uploadThrottle_;
+    std::vector<AddressRange> trustedProxies_;
     std::string otherAppsPage_;
     std::atomic<int64_t> nextPurge_{0};
     std::atomic<bool> stopRequested_{false};
-    std::unique_ptr<httplib::Server> http_;
+    ServerMetrics metrics_;
+    // The saves held, as last counted by the store plus what was stored and restored since.
+    std::mutex savesMutex_;
+    int64_t savesHeld_ = 0;
+    std::chrono::steady_clock::time_point savesCountedAt_{};
+    bool savesCounted_ = false;
+    std::unique_ptr<HttpListener> http_;
 };
 
 }  // namespace server

@@ -66,6 +66,13 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
         int requestedPort = config.listenPort;
         HogletServer server(config, transfers, notices, secret);
         int port = server.bind(host, requestedPort);
+        if (config.metricsHost) {
+            int metricsPort = server.bindMetrics(*config.metricsHost, config.metricsPort);
+            ServerLog::info("metrics on " +
+                            (config.metricsHost->find(':') != std::string::npos ? "[" + *config.metricsHost + "]"
+                                                                                : *config.metricsHost) +
+                            ":" + std::to_string(metricsPort));
+        }
 
         std::atomic<bool> signalled{false};
         std::thread signalThread([&] {

@@ -71,4 +71,12 @@ void SqliteTransferStore::purge(int64_t now, int64_t forgetBefore) {
     });
 }
 
+int64_t SqliteTransferStore::countSaves() {
+    return database_.withReader([](sqlite3* db) {
+        base::SqliteStatement count(db, "SELECT COUNT(*) FROM transfers WHERE date_text IS NOT NULL");
+        count.step();
+        return count.integer(0);
+    });
+}
+
 }  // namespace server

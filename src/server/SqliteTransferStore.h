@@ -12,6 +12,7 @@ class SqliteTransferStore : public TransferStore {
     bool insert(const TransferUpload& upload) override;
     TransferRestore consume(const std::string& app, const std::string& codeHash, int64_t now) override;
     void purge(int64_t now, int64_t forgetBefore) override;
+    int64_t countSaves() override;
 
   private:
     SqliteDatabase& database_;

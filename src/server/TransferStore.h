@@ -1,5 +1,5 @@
 #pragma once
-// Where uploaded saves wait for their restore. The server needs only these three operations, so a
+// Where uploaded saves wait for their restore. The server needs only these few operations, so a
 // database other than SQLite (PostgreSQL for a fleet of servers) is one more implementation of this.
 // Implementations are safe to call from many threads at once.
 #include <cstdint>
@@ -34,6 +34,9 @@ class TransferStore {
     virtual TransferRestore consume(const std::string& app, const std::string& codeHash, int64_t now) = 0;
     // Drops the saves of expired codes and forgets codes that ended before forgetBefore.
     virtual void purge(int64_t now, int64_t forgetBefore) = 0;
+    // How many saves are held now (uploaded, neither restored nor cleared). Also the health check: it
+    // throws when the store does not answer.
+    virtual int64_t countSaves() = 0;
 };
 
 }  // namespace server

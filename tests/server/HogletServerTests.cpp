@@ -32,6 +32,7 @@ class HogletServerTest : public ::testing::Test {
     static server::Config baseConfig() {
         server::Config config;
         config.codeLifetimeSeconds = 3600;
+        config.uploadMaxPerWindow = 100000;  // the upload throttle has tests of its own
         return config;
     }
 
@@ -220,7 +221,7 @@ TEST_F(HogletServerTest, FailedGuessesAreThrottledPerClientUntilTheWindowPasses)
     EXPECT_EQ(blocked->status, 429);
     EXPECT_EQ(errorOf(blocked), "too many failed attempts; try again later");
     EXPECT_EQ(blocked->get_header_value("Retry-After"), "500");
-    // Uploads are not throttled.
+    // Failed restores do not hold back uploads.
     upload("pet", "9");
     server_->clock().advance(500);  // the first nine failures leave the window
     auto after = restore(good);

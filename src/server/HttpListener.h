@@ -1,0 +1,127 @@
+#pragma once
+// The server's HTTP/1.1 front: one thread waits on every socket (epoll) and reads requests as their
+// bytes arrive; only a complete request goes to a worker thread, and its answer is written back by
+// the same thread. So a client that sends slowly, or not at all, holds a little memory and no worker:
+// the players behind it are served as if it were not there. Each request must arrive whole within a
+// deadline of its own (408 after it), however slowly its bytes trickle; connections per client
+// address are capped; pipelined requests are answered one after another, in order.
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "server/HttpMessage.h"
+#include "server/HttpRequestParser.h"
+
+namespace server {
+
+class HttpListener {
+  public:
+    struct Options {
+        size_t maxRequestBytes = 8192;
+        int workers = 8;
+        std::chrono::milliseconds requestTimeout{10'000};   // a whole request, from its first byte
+        std::chrono::milliseconds keepAliveTimeout{5'000};  // an idle connection between requests
+        int maxConnectionsPerAddress = 32;
+    };
+    struct Callbacks {
+        // Runs on a worker: fills the answer to a complete request.
+        std::function<void(HttpRequest&, HttpResponse&)> handle;
+        // Runs on the listener's thread: fills the answer for a request refused before a handler saw
+        // it (malformed, too large, too slow, too many connections).
+        std::function<void(HttpResponse&, int status, const std::string& message)> refuse;
+        // Called once per answer written (or refused connection), with the handler's time if any.
+        std::function<void(const HttpRequest&, const HttpResponse&, std::optional<double> millis)> log;
+        // Peers whose connections are not capped (trusted proxies carry many clients each).
+        std::function<bool(const std::string& peer)> uncapped;
+    };
+
+    HttpListener(Options options, Callbacks callbacks);
+    ~HttpListener();
+    HttpListener(const HttpListener&) = delete;
+    HttpListener& operator=(const HttpListener&) = delete;
+
+    // Binds and listens; port 0 picks a free one. Returns the port; throws std::runtime_error.
+    // metrics marks requests arriving here (the separate metrics address).
+    int listen(const std::string& host, int port, bool metrics = false);
+    // Serves until stop(): then stops accepting, drops idle connections, finishes the requests in
+    // flight and returns. False when serving could not start.
+    bool run();
+    // Safe from any thread (and a signal-handling one), also before run().
+    void stop();
+
+    int openConnections() const { return open_.load(); }
+
+  private:
+    struct Connection;
+    struct Finished {
+        uint64_t id;
+        HttpRequest request;
+        HttpResponse response;
+        bool keepAlive;
+        double millis;
+    };
+    struct Job {
+        uint64_t id;
+        HttpRequest request;
+        bool keepAlive;
+    };
+
+    void acceptFrom(int listenFd, bool metrics);
+    void onReadable(Connection& c);
+    void onWritable(Connection& c);
+    void processBuffer(Connection& c);
+    void refuse(Connection& c, HttpRequest request, int status, const std::string& message);
+    void queueAnswer(Connection& c, const HttpRequest& request, HttpResponse& response, bool keepAlive);
+    void startWriting(Connection& c);
+    void afterWritten(Connection& c);
+    void waitForRequest(Connection& c);
+    void closeConnection(uint64_t id);
+    void takeFinished();
+    void checkDeadlines();
+    void watch(Connection& c, uint32_t events);
+    void workerLoop();
+    void wake();
+
+    Options options_;
+    Callbacks callbacks_;
+    HttpRequestParser parser_;
+    struct ListenSocket {
+        int fd;
+        bool metrics;
+    };
+    std::vector<ListenSocket> listeners_;
+    int epoll_ = -1;
+    int wakeFd_ = -1;
+    std::atomic<bool> stopRequested_{false};
+    bool stopping_ = false;
+    std::atomic<int> open_{0};
+    size_t maxConnections_ = 1024;
+    std::chrono::steady_clock::time_point acceptPausedUntil_{};
+    bool acceptPaused_ = false;
+
+    uint64_t nextId_ = 16;  // ids below are the listening sockets and the wake-up descriptor
+    std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
+    std::unordered_map<std::string, int> perAddress_;
+
+    std::mutex jobsMutex_;
+    std::condition_variable jobsReady_;
+    std::deque<Job> jobs_;
+    bool workersStop_ = false;
+    std::vector<std::thread> workers_;
+
+    std::mutex finishedMutex_;
+    std::vector<Finished> finished_;
+};
+
+}  // namespace server
