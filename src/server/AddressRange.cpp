@@ -98,7 +98,8 @@ std::string forwardedClient(const std::string& peer, const std::vector<std::stri
         std::string_view rest = value;
         while (true) {
             auto comma = rest.find(',');
-            hops.push_back(trim(rest.substr(0, comma)));
+            std::string_view hop = trim(rest.substr(0, comma));
+            if (!hop.empty()) hops.push_back(hop);
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);
         }

@@ -29,7 +29,7 @@ std::optional<std::string> canonicalAddress(std::string_view text);
 // The client a request is for: the peer itself, unless the peer is a trusted proxy; then the right-most
 // address in the X-Forwarded-For values (in header order) that is not a trusted proxy. Every proxy
 // appends the address it saw, so what lies left of the first untrusted hop was written by the client
-// and is not believed. A malformed entry ends the walk at the last trusted hop.
+// and is not believed. A malformed entry ends the walk at the last trusted hop; empty ones are skipped.
 std::string forwardedClient(const std::string& peer, const std::vector<std::string>& forwardedFor,
                             const std::vector<AddressRange>& trusted);
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "ServerTestSupport.h"
@@ -33,8 +34,10 @@ TEST(ServerProcessTest, AcknowledgedUploadsSurviveAKillRightAfterTheAnswer) {
     servertest::TempDir dir;
     std::string db = dir.file("transfers.db");
     std::vector<std::pair<std::string, std::string>> saved;  // code, date_text
+    std::string config = dir.file("config.json");
+    std::ofstream(config) << R"({"upload_throttle":{"max_uploads":1000}})";
     {
-        ServerProcess process({"--listen", "127.0.0.1:0", "--db", db}, dir.file("first.log"));
+        ServerProcess process({"--listen", "127.0.0.1:0", "--db", db, "--config", config}, dir.file("first.log"));
         auto client = clientFor(process);
         for (int i = 0; i < 40; ++i) {
             std::string date = std::to_string(-8585000000000000000LL + i);
@@ -82,6 +85,18 @@ TEST(ServerProcessTest, SigtermStopsCleanlyAndTheLogHoldsNoSecrets) {
     ASSERT_TRUE(down);
     EXPECT_EQ(down->status, 200);
 
+    // Pipelined requests, one with a code in its query, and one broken request: the log takes the
+    // parsed method and path of each, never raw request text.
+    {
+        servertest::RawConnection raw(process.port());
+        ASSERT_TRUE(raw.send("GET /dataTransfer_get?" + kAppQuery + "&code=" + plain +
+                             " HTTP/1.1\r\n\r\nGET /getTime HTTP/1.1\r\n\r\n"));
+        EXPECT_EQ(raw.read().value_or(servertest::RawConnection::Answer{}).status, 410);
+        EXPECT_EQ(raw.read().value_or(servertest::RawConnection::Answer{}).status, 200);
+        ASSERT_TRUE(raw.send("GET /getTime?code=" + plain + " HTTP/1.1 junk\r\n\r\n"));
+        EXPECT_EQ(raw.read().value_or(servertest::RawConnection::Answer{}).status, 400);
+    }
+
     process.signal(SIGTERM);
     EXPECT_EQ(process.wait(std::chrono::seconds(20)), 0);
 
@@ -94,8 +109,22 @@ TEST(ServerProcessTest, SigtermStopsCleanlyAndTheLogHoldsNoSecrets) {
     ASSERT_GE(secret.size(), 32u);
 
     std::string text = readFile(log);
-    EXPECT_NE(text.find("GET /dataTransfer_add 200"), std::string::npos) << text;
-    EXPECT_NE(text.find("GET /dataTransfer_get 200"), std::string::npos) << text;
+    // One JSON object per request: method, path (no query), status.
+    std::vector<std::string> requests;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line.front() != '{') continue;
+        json entry = json::parse(line, nullptr, false);
+        ASSERT_TRUE(entry.is_object()) << line;
+        EXPECT_EQ(entry.at("level"), "access");
+        EXPECT_EQ(entry.at("client"), "127.0.0.1");
+        requests.push_back((entry.at("method").is_null() ? "-" : entry.at("method").get<std::string>()) + " " +
+                           (entry.at("path").is_null() ? "-" : entry.at("path").get<std::string>()) + " " +
+                           std::to_string(entry.at("status").get<int>()));
+    }
+    EXPECT_EQ(requests, (std::vector<std::string>{"GET /dataTransfer_add 200", "GET /dataTransfer_get 200",
+                                                  "GET /dataTransfer_get 410", "GET /getTime 200", "GET - 400"}))
+        << text;
     EXPECT_NE(text.find("received SIGTERM, shutting down"), std::string::npos) << text;
     EXPECT_NE(text.find("stopped"), std::string::npos) << text;
     for (const std::string& secretText : {code, plain, secret, std::string("Secret"), std::string("code=")}) {
@@ -110,7 +139,10 @@ TEST(ServerProcessTest, ConfigFileSetsAppsLifetimeAndSecret) {
     servertest::TempDir dir;
     std::string config = dir.file("config.json");
     std::ofstream(config) << R"({"app_ids":["tobu"],"code_lifetime_seconds":7200,"db":")" << dir.file("c.db")
-                          << R"(","secret":"0123456789abcdef0123456789abcdef"})";
+                          << R"(","secret":"0123456789abcdef0123456789abcdef",)"
+                          << R"("trusted_proxies":["10.0.0.0/8","::1"],"metrics_listen":"127.0.0.1:0",)"
+                          << R"("upload_throttle":{"max_uploads":5},"max_stored_saves":100,)"
+                          << R"("request_timeout_seconds":5,"max_connections_per_address":8})";
     ServerProcess process({"--listen", "127.0.0.1:0", "--config", config}, dir.file("c.log"));
     auto client = clientFor(process);
     auto up = client.Get(
@@ -119,6 +151,8 @@ TEST(ServerProcessTest, ConfigFileSetsAppsLifetimeAndSecret) {
     ASSERT_EQ(up->status, 200) << up->body;
     EXPECT_EQ(json::parse(up->body).at("text"), "Enter this code on your new device within 2 hours.");
     EXPECT_EQ(client.Get(uploadTarget("a", "1").c_str())->status, 400);  // "hoglet" is not configured here
+    EXPECT_EQ(client.Get("/metrics")->status, 404);  // served on the metrics address only
+    EXPECT_NE(readFile(dir.file("c.log")).find("metrics on 127.0.0.1:"), std::string::npos);
     struct stat info {};
     EXPECT_NE(::stat((dir.file("c.db") + ".key").c_str(), &info), 0)
         << "a configured secret needs no key file";
@@ -135,6 +169,8 @@ TEST(ServerProcessTest, CommandLineErrorsAndHelp) {
     std::ofstream(badConfig) << R"({"code_lifetime":5})";
     std::string badJson = dir.file("broken.json");
     std::ofstream(badJson) << "{";
+    std::string badProxy = dir.file("proxy.json");
+    std::ofstream(badProxy) << R"({"trusted_proxies":["10.0.0.0/40"]})";
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -149,6 +185,7 @@ TEST(ServerProcessTest, CommandLineErrorsAndHelp) {
         {{"--listen", "127.0.0.1:99999", "--db", dir.file("x.db")}, 1, "port from 0 to 65535"},
         {{"--config", badConfig, "--db", dir.file("x.db")}, 1, "unknown config key \"code_lifetime\""},
         {{"--config", badJson, "--db", dir.file("x.db")}, 1, "not a JSON object"},
+        {{"--config", badProxy, "--db", dir.file("x.db")}, 1, "IP address or CIDR range"},
         {{"--config", dir.file("missing.json")}, 1, "cannot read config file"},
         {{"--listen", "127.0.0.1:0", "--db", dir.file("no/such/dir/x.db")}, 1, "key file"},
     };

@@ -1,6 +1,10 @@
 #include "ServerTestSupport.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +16,7 @@
 #include <future>
 #include <sstream>
 #include <stdexcept>
+#include <strings.h>
 
 namespace servertest {
 namespace {
@@ -44,6 +49,7 @@ InProcessServer::InProcessServer(server::Config config, const std::string& datab
     server_ = std::make_unique<server::HogletServer>(config, transfers_, notices_, std::string(64, 'k'),
                                                      [this] { return clock_.now(); });
     port_ = server_->bind("127.0.0.1", 0);
+    if (config.metricsHost) metricsPort_ = server_->bindMetrics(*config.metricsHost, config.metricsPort);
     thread_ = std::thread([this] { server_->run(); });
 }
 
@@ -173,6 +179,108 @@ std::string gameEncode(const std::string& text) {
         }
     }
     return out;
+}
+
+RawConnection::RawConnection(int port, const std::string& source) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return;
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (!source.empty()) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+RawConnection::~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool RawConnection::send(const std::string& bytes) {
+    size_t sent = 0;
+    while (fd_ >= 0 && sent < bytes.size()) {
+        ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return fd_ >= 0;
+}
+
+std::string RawConnection::Answer::header(const std::string& name) const {
+    for (const auto& [key, value] : headers)
+        if (::strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+    return {};
+}
+
+std::optional<RawConnection::Answer> RawConnection::read(std::chrono::milliseconds timeout, bool headOnly) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto fill = [&]() -> bool {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (fd_ < 0 || left.count() <= 0) return false;
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        char chunk[4096];
+        ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        buffer_.append(chunk, static_cast<size_t>(n));
+        return true;
+    };
+    size_t headEnd;
+    while ((headEnd = buffer_.find("\r\n\r\n")) == std::string::npos) {
+        if (!fill()) return std::nullopt;
+    }
+    Answer answer;
+    std::istringstream head(buffer_.substr(0, headEnd));
+    std::string line;
+    std::getline(head, line);
+    if (line.rfind("HTTP/1.", 0) != 0 || line.size() < 12) return std::nullopt;
+    answer.status = std::stoi(line.substr(9, 3));
+    size_t length = 0;
+    while (std::getline(head, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        answer.headers.emplace_back(line.substr(0, colon), value);
+        if (::strcasecmp(line.substr(0, colon).c_str(), "Content-Length") == 0) length = std::stoul(value);
+    }
+    if (headOnly) length = 0;
+    while (buffer_.size() < headEnd + 4 + length) {
+        if (!fill()) return std::nullopt;
+    }
+    answer.body = buffer_.substr(headEnd + 4, length);
+    buffer_.erase(0, headEnd + 4 + length);
+    return answer;
+}
+
+bool RawConnection::closedWithin(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (fd_ >= 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        char chunk[4096];
+        ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) return true;
+    }
+    return true;
 }
 
 }  // namespace servertest

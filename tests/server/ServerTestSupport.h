@@ -46,7 +46,10 @@ class InProcessServer {
     ~InProcessServer();
 
     int port() const { return port_; }
+    // The separate metrics address's port, when the config names one.
+    int metricsPort() const { return metricsPort_; }
     ManualClock& clock() { return clock_; }
+    server::SqliteDatabase& database() { return database_; }
     server::SqliteNoticeStore& notices() { return notices_; }
     // Rows in the transfers table (to check that bad input stored nothing).
     int64_t transferRows();
@@ -59,6 +62,7 @@ class InProcessServer {
     std::unique_ptr<server::HogletServer> server_;
     std::thread thread_;
     int port_ = 0;
+    int metricsPort_ = 0;
 };
 
 // The hoglet-server binary as a child process.
@@ -78,6 +82,36 @@ class ServerProcess {
     pid_t pid_ = -1;
     int port_ = 0;
     bool reaped_ = false;
+};
+
+// One TCP connection spoken to byte by byte, for what an HTTP client library will not send: slow
+// requests, pipelined ones, bodies on GET, a chosen loopback source address (127.0.0.2, ...).
+class RawConnection {
+  public:
+    struct Answer {
+        int status = 0;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        std::string header(const std::string& name) const;
+    };
+
+    // Connects to 127.0.0.1:port from source (any 127.x.y.z; empty: the kernel's choice).
+    explicit RawConnection(int port, const std::string& source = "");
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    bool send(const std::string& bytes);
+    // Reads one answer (status line, headers, Content-Length body); nullopt on a close or time-out.
+    // headOnly: the answer to a HEAD request, which has no body whatever Content-Length says.
+    std::optional<Answer> read(std::chrono::milliseconds timeout = std::chrono::seconds(5), bool headOnly = false);
+    // Whether the server closed the connection (reads EOF or a reset) within the time-out.
+    bool closedWithin(std::chrono::milliseconds timeout);
+
+  private:
+    int fd_ = -1;
+    std::string buffer_;
 };
 
 struct CommandResult {

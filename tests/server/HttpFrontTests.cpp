@@ -1,0 +1,317 @@
+// The server's HTTP front spoken to over raw loopback sockets: what a careless or hostile client can
+// send that a client library would not (HEAD and Range on the restore, slow and pipelined requests,
+// bodies on GET, floods of uploads, forged X-Forwarded-For), and the operator's /healthz and /metrics.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "ServerTestSupport.h"
+#include "server/AddressRange.h"
+#include "server/ServerLog.h"
+
+using nlohmann::json;
+using servertest::InProcessServer;
+using servertest::kAppQuery;
+using servertest::RawConnection;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string get(const std::string& target, const std::string& extraHeaders = "",
+                const std::string& method = "GET") {
+    return method + " " + target + " HTTP/1.1\r\nHost: hoglet\r\n" + extraHeaders + "\r\n";
+}
+
+class HttpFrontTest : public ::testing::Test {
+  protected:
+    void SetUp() override { server::ServerLog::setEnabled(false); }
+    void TearDown() override { server::ServerLog::setEnabled(true); }
+
+    void start(const server::Config& config) {
+        server_ = std::make_unique<InProcessServer>(config, dir_.file("server.db"));
+    }
+
+    static server::Config baseConfig() {
+        server::Config config;
+        config.codeLifetimeSeconds = 3600;
+        return config;
+    }
+
+    // One request on a fresh connection from source; the answer (status 0 when none came).
+    RawConnection::Answer ask(const std::string& request, const std::string& source = "",
+                              bool headOnly = false) {
+        RawConnection c(server_->port(), source);
+        EXPECT_TRUE(c.connected()) << source;
+        c.send(request);
+        return c.read(5s, headOnly).value_or(RawConnection::Answer{});
+    }
+
+    std::string upload(const std::string& source = "") {
+        auto answer = ask(get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=1&user_id=0a1b2"), source);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        json body = json::parse(answer.body, nullptr, false);
+        return body.is_object() && body.contains("code") ? body["code"].get<std::string>() : "";
+    }
+
+    std::string restoreTarget(const std::string& code) { return "/dataTransfer_get?" + kAppQuery + "&code=" + code; }
+
+    servertest::TempDir dir_;
+    std::unique_ptr<InProcessServer> server_;
+};
+
+TEST_F(HttpFrontTest, OnlyAPlainGetRedeemsACodeOrStoresAnUpload) {
+    start(baseConfig());
+    std::string code = upload();
+    // HEAD would run the restore and throw the save away with the body it does not send.
+    auto head = ask(get(restoreTarget(code), "", "HEAD"), "", true);
+    EXPECT_EQ(head.status, 405);
+    EXPECT_EQ(head.header("Allow"), "GET");
+    for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS"}) {
+        EXPECT_EQ(ask(get(restoreTarget(code), "Content-Length: 0\r\n", method)).status, 405) << method;
+    }
+    auto headUpload = ask(get("/dataTransfer_add?" + kAppQuery + "&name=p&date_text=1&user_id=0a1b2", "", "HEAD"),
+                          "", true);
+    EXPECT_EQ(headUpload.status, 405);
+    EXPECT_EQ(server_->transferRows(), 1);
+
+    // A Range header gets the whole save, not a piece of it with the code spent.
+    auto ranged = ask(get(restoreTarget(code), "Range: bytes=0-3\r\n"));
+    EXPECT_EQ(ranged.status, 200);
+    EXPECT_EQ(json::parse(ranged.body), (json{{"date_text", "1"}, {"name", "pet"}}));
+    EXPECT_EQ(ask(get(restoreTarget(code))).status, 410);
+
+    // HEAD on an endpoint that changes nothing answers like GET, without the body.
+    auto time = ask(get("/getTime", "", "HEAD"), "", true);
+    EXPECT_EQ(time.status, 200);
+    EXPECT_FALSE(time.header("Date").empty());
+    EXPECT_GT(std::stoi(time.header("Content-Length")), 0);
+}
+
+TEST_F(HttpFrontTest, SlowClientsDoNotHoldUpOthers) {
+    server::Config config = baseConfig();
+    config.threads = 4;
+    start(config);
+    // 200 clients from 20 addresses, each sending its request head one byte at a time, never finishing
+    // within the test. A worker per connection would be gone after the first few.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server_->port(), "127.0.1." + std::to_string(1 + i / 10)));
+        ASSERT_TRUE(slow.back()->connected());
+    }
+    const std::string head = get("/getTime");
+    for (size_t byte = 0; byte < 3; ++byte) {
+        for (auto& c : slow) c->send(head.substr(byte, 1));
+        auto start = std::chrono::steady_clock::now();
+        auto answer = ask(get("/getTime"));
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_LT(took, 100ms) << std::chrono::duration<double, std::milli>(took).count() << " ms";
+        std::this_thread::sleep_for(300ms);
+    }
+    // The slow ones are still open, waiting for the rest of their requests.
+    EXPECT_FALSE(slow.front()->closedWithin(10ms));
+}
+
+TEST_F(HttpFrontTest, ARequestMustArriveWholeWithinItsDeadlineAndConnectionsPerAddressAreCapped) {
+    server::Config config = baseConfig();
+    config.requestTimeoutSeconds = 1;
+    config.maxConnectionsPerAddress = 4;
+    start(config);
+    // Dripping a byte every 300 ms keeps each read under any per-read time-out, but not the request
+    // under its deadline.
+    RawConnection drip(server_->port(), "127.0.2.1");
+    const std::string head = get("/getTime");
+    auto start = std::chrono::steady_clock::now();
+    std::optional<RawConnection::Answer> answer;
+    for (size_t i = 0; i < head.size() - 1 && std::chrono::steady_clock::now() - start < 3s; ++i) {
+        if (!drip.send(head.substr(i, 1))) break;
+        if ((answer = drip.read(300ms))) break;
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 408);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+    EXPECT_TRUE(drip.closedWithin(3s));
+
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawConnection>(server_->port(), "127.0.2.2"));
+    std::this_thread::sleep_for(50ms);
+    auto refused = ask(get("/getTime"), "127.0.2.2");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(ask(get("/getTime"), "127.0.2.3").status, 200);  // another address is not affected
+    held.pop_back();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(ask(get("/getTime"), "127.0.2.2").status, 200);  // a freed place can be taken again
+}
+
+TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInOrderAndABodyIsRefused) {
+    start(baseConfig());
+    std::string code = upload();
+    RawConnection c(server_->port());
+    ASSERT_TRUE(c.send(get("/adType_index?" + kAppQuery) + get("/nowhere") + get(restoreTarget("2345-6789-ABCD")) +
+                       get("/getTime")));
+    std::vector<int> statuses;
+    for (int i = 0; i < 4; ++i) {
+        auto answer = c.read();
+        ASSERT_TRUE(answer) << i;
+        statuses.push_back(answer->status);
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{200, 404, 404, 200}));
+
+    // A body on GET is refused, and what it carries is not read as the next request: the restore
+    // hidden in it must not run.
+    std::string hidden = get(restoreTarget(code));
+    RawConnection body(server_->port());
+    ASSERT_TRUE(body.send(get("/getTime", "Content-Length: " + std::to_string(hidden.size()) + "\r\n") + hidden));
+    auto refused = body.read();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 413);
+    EXPECT_EQ(refused->header("Connection"), "close");
+    EXPECT_FALSE(body.read(500ms));
+    for (const std::string& framing : {std::string("Transfer-Encoding: chunked\r\n"), std::string("Content-Length: 1\r\n")}) {
+        EXPECT_EQ(ask(get("/getTime", framing)).status, 413) << framing;
+    }
+    EXPECT_EQ(ask(get(restoreTarget(code))).status, 200);
+
+    // Malformed heads get an answer and a closed connection, never a guess.
+    struct Case {
+        std::string request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"GET /getTime HTTP/1.1\r\nHost : x\r\n\r\n", 400},
+        {"GET /getTime HTTP/1.1\r\nX: a\r\n folded\r\n\r\n", 400},
+        {"GET /getTime HTTP/2.0\r\n\r\n", 505},
+        {"GET getTime HTTP/1.1\r\n\r\n", 400},
+        {"GET /getTime HTTP/1.1\r\nContent-Length: 0\r\nContent-Length: x\r\n\r\n", 400},
+        {"GET /get Time HTTP/1.1\r\n\r\n", 400},
+    };
+    for (const auto& k : cases) {
+        RawConnection bad(server_->port());
+        bad.send(k.request);
+        auto answer = bad.read();
+        ASSERT_TRUE(answer) << k.request;
+        EXPECT_EQ(answer->status, k.status) << k.request;
+        EXPECT_TRUE(bad.closedWithin(3s)) << k.request;
+    }
+}
+
+TEST_F(HttpFrontTest, UploadsAreThrottledPerClientAndTheStoreIsCapped) {
+    server::Config config = baseConfig();
+    config.uploadMaxPerWindow = 3;
+    config.uploadWindowSeconds = 600;
+    start(config);
+    for (int i = 0; i < 3; ++i) upload("127.0.3.1");
+    auto blocked = ask(get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=1&user_id=0a1b2"), "127.0.3.1");
+    EXPECT_EQ(blocked.status, 429);
+    EXPECT_EQ(blocked.header("Retry-After"), "600");
+    EXPECT_EQ(json::parse(blocked.body).at("error"), "too many uploads; try again later");
+    upload("127.0.3.2");  // another address has its own allowance
+    EXPECT_EQ(server_->transferRows(), 4);
+    server_->clock().advance(600);
+    upload("127.0.3.1");
+
+}
+
+TEST_F(HttpFrontTest, StoredSavesAreCappedAndARestoreFreesAPlace) {
+    server::Config config = baseConfig();
+    config.maxStoredSaves = 3;
+    start(config);
+    std::vector<std::string> codes;
+    for (int i = 0; i < 3; ++i) codes.push_back(upload());
+    auto full = ask(get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=1&user_id=0a1b2"));
+    EXPECT_EQ(full.status, 507);
+    EXPECT_EQ(server_->transferRows(), 3);
+    EXPECT_EQ(ask(get(restoreTarget(codes[0]))).status, 200);
+    upload();
+    EXPECT_EQ(ask(get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=1&user_id=0a1b2")).status, 507);
+}
+
+TEST_F(HttpFrontTest, ForwardedForCountsOnlyFromTrustedProxies) {
+    server::Config config = baseConfig();
+    config.throttleMaxFailures = 2;
+    config.trustedProxies = {"127.0.4.0/24"};
+    start(config);
+    auto guess = [&](const std::string& source, const std::string& forwarded) {
+        return ask(get(restoreTarget("2345-6789-ABCD"), forwarded.empty() ? "" : "X-Forwarded-For: " + forwarded + "\r\n"),
+                   source)
+            .status;
+    };
+    // From an untrusted peer the header is ignored: a new forged address each time does not help.
+    EXPECT_EQ(guess("127.0.5.1", "198.51.100.1"), 404);
+    EXPECT_EQ(guess("127.0.5.1", "198.51.100.2"), 404);
+    EXPECT_EQ(guess("127.0.5.1", "198.51.100.3"), 429);
+    // Through the proxy each player has a count of their own: the right-most address that is not a
+    // proxy, whatever the player wrote to the left of it.
+    EXPECT_EQ(guess("127.0.4.1", "203.0.113.9, 198.51.100.7"), 404);
+    EXPECT_EQ(guess("127.0.4.1", "10.9.9.9, 198.51.100.7, 127.0.4.2"), 404);
+    EXPECT_EQ(guess("127.0.4.1", "198.51.100.7"), 429);
+    EXPECT_EQ(guess("127.0.4.1", "198.51.100.8"), 404);
+    EXPECT_EQ(guess("127.0.4.1", ""), 404);  // the proxy's own count
+}
+
+TEST(ForwardedClientTest, RightMostUntrustedHop) {
+    std::vector<server::AddressRange> trusted = {*server::AddressRange::parse("10.0.0.0/8"),
+                                                 *server::AddressRange::parse("2001:db8::/32")};
+    struct Case {
+        std::string peer;
+        std::vector<std::string> header;
+        std::string client;
+    };
+    const std::vector<Case> cases = {
+        {"192.0.2.1", {"198.51.100.1"}, "192.0.2.1"},                   // untrusted peer: header ignored
+        {"10.1.2.3", {}, "10.1.2.3"},                                   // a proxy without the header
+        {"10.1.2.3", {"198.51.100.1, 10.0.0.2"}, "198.51.100.1"},       // through two proxies
+        {"10.1.2.3", {"1.1.1.1", "198.51.100.1"}, "198.51.100.1"},      // two header lines, in order
+        {"10.1.2.3", {"garbage, 10.0.0.9"}, "10.0.0.9"},                // a malformed hop ends the walk
+        {"10.1.2.3", {"[2001:db8::5], 2001:DB8:0::6"}, "2001:db8::5"},  // all proxies: the left-most
+        {"2001:db8::1", {"::ffff:198.51.100.4"}, "198.51.100.4"},
+        {"10.1.2.3", {" 198.51.100.1 ,"}, "198.51.100.1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(server::forwardedClient(c.peer, c.header, trusted), c.client) << c.peer;
+    }
+    for (const char* bad : {"10.0.0.0/33", "10.0.0/8", "::1/129", "x", "10.0.0.1/", ""}) {
+        EXPECT_FALSE(server::AddressRange::parse(bad)) << bad;
+    }
+}
+
+TEST_F(HttpFrontTest, HealthAndMetrics) {
+    server::Config config = baseConfig();
+    start(config);
+    EXPECT_EQ(ask(get("/healthz")).status, 200);
+    upload();
+    ask(get(restoreTarget("2345-6789-ABCD")));
+    auto metrics = ask(get("/metrics"));
+    ASSERT_EQ(metrics.status, 200);
+    EXPECT_EQ(metrics.header("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
+    for (const char* line : {"hoglet_requests_total{endpoint=\"/dataTransfer_add\",status=\"200\"} 1\n",
+                             "hoglet_requests_total{endpoint=\"/healthz\",status=\"200\"} 1\n",
+                             "hoglet_restores_total{outcome=\"unknown\"} 1\n",
+                             "hoglet_uploads_total{outcome=\"stored\"} 1\n",
+                             "hoglet_throttled_total{kind=\"restore\"} 0\n", "hoglet_open_connections 1\n",
+                             "hoglet_store_seconds_bucket{le=\"+Inf\"} "}) {
+        EXPECT_NE(metrics.body.find(line), std::string::npos) << line << metrics.body;
+    }
+    // The store stops answering: the health check says so.
+    server_->database().withWriter([](sqlite3* db) { sqlite3_exec(db, "DROP TABLE transfers", nullptr, nullptr, nullptr); });
+    auto sick = ask(get("/healthz"));
+    EXPECT_EQ(sick.status, 503);
+}
+
+TEST_F(HttpFrontTest, MetricsCanHaveAnAddressOfTheirOwn) {
+    server::Config config = baseConfig();
+    config.metricsHost = "127.0.0.1";
+    config.metricsPort = 0;
+    start(config);
+    EXPECT_EQ(ask(get("/metrics")).status, 404);  // not on the players' address
+    RawConnection c(server_->metricsPort());
+    c.send(get("/metrics") + get("/healthz") + get("/getTime"));
+    std::vector<int> statuses;
+    for (int i = 0; i < 3; ++i) statuses.push_back(c.read().value_or(RawConnection::Answer{}).status);
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 404}));
+}
+
+}  // namespace
