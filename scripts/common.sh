@@ -11,6 +11,7 @@ HOGLET_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-zenhei
   xvfb xauth xdotool tzdata ca-certificates xdg-utils libnotify-bin python3
+  clang libclang-rt-14-dev
 )
 
 hoglet_install_packages() {

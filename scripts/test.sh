@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds into build/ and runs every test; then the same tests once more
 # in an AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/). HOGLET_SANITIZE=0 skips it.
+# Last, every fuzz target runs for HOGLET_FUZZ_SECONDS (default 30) when clang is there; 0 skips it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 hoglet_install_packages
@@ -13,4 +14,9 @@ if [ "${HOGLET_SANITIZE:-1}" != "0" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd "$HOGLET_ROOT/build-asan" && ctest --output-on-failure -j"$(nproc)" --timeout 1800)
+fi
+
+fuzz_seconds="${HOGLET_FUZZ_SECONDS:-30}"
+if [ "$fuzz_seconds" != "0" ] && command -v clang++ > /dev/null; then
+  "$HOGLET_ROOT/scripts/fuzz.sh" "$fuzz_seconds"
 fi

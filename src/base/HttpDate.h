@@ -14,7 +14,7 @@ class HttpDate {
     static std::string format(std::chrono::system_clock::time_point when);
     // Reads the form back as servers in the wild send it: the weekday may be missing, the zone is
     // GMT, UT, UTC, Z or a numeric "+hhmm"/"-hhmm"; a leap second counts as :59. Nullopt for any
-    // other text or an impossible date.
+    // other text, an impossible date, or a moment the system clock cannot hold (before 1678, after 2261).
     static std::optional<std::chrono::sys_seconds> parse(std::string_view text);
 };
 

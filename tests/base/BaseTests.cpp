@@ -34,6 +34,11 @@ TEST(HttpDate, FormatsGmtAndReadsTheFormsServersSend) {
         {"Wed, 10 Jan 2024 24:00:00 GMT", std::nullopt},
         {"Wed, 10 Jan 2024 12:00:00 +0960", std::nullopt},
         {"Wed, 10 Jan 2024 12:00:00 CET", std::nullopt},
+        // Beyond the system clock's nanosecond range: refused, not overflowed when compared with now.
+        {"Fri, 31 Dec 9999 23:59:59 GMT", std::nullopt},
+        {"Mon, 01 Jan 0001 00:00:00 GMT", std::nullopt},
+        {"Fri, 11 Apr 2262 23:47:17 GMT", std::nullopt},
+        {"Fri, 11 Apr 2262 23:47:16 +0100", sys_days(year{2262} / 4 / 11) + hours(22) + minutes(47) + seconds(16)},
     };
     for (const Case& c : cases) EXPECT_EQ(base::HttpDate::parse(c.text), c.at) << c.text;
 }
