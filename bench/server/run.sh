@@ -49,9 +49,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# hoglet-server: one worker thread per connection in cpp-httplib, so the pool matches wrk's connections.
+# hoglet-server: as many workers as wrk's connections; wrk's uploads all come from one address, so the
+# per-address limits (uploads, connections, stored saves) are lifted for the run.
 cat > "$work/server.json" << JSON
-{"threads": $((connections + 4))}
+{"threads": $((connections + 4)), "upload_throttle": {"max_uploads": 1000000000},
+ "max_stored_saves": 1000000000, "max_connections_per_address": $((connections + 16))}
 JSON
 "$server_bin" --listen "127.0.0.1:$server_port" --db "$work/bench.db" --config "$work/server.json" \
     > "$work/server.out" 2> "$work/server.log" &

@@ -77,11 +77,15 @@ TEST_F(HttpFrontTest, OnlyAPlainGetRedeemsACodeOrStoresAnUpload) {
     EXPECT_EQ(headUpload.status, 405);
     EXPECT_EQ(server_->transferRows(), 1);
 
-    // A Range header gets the whole save, not a piece of it with the code spent.
-    auto ranged = ask(get(restoreTarget(code), "Range: bytes=0-3\r\n"));
-    EXPECT_EQ(ranged.status, 200);
-    EXPECT_EQ(json::parse(ranged.body), (json{{"date_text", "1"}, {"name", "pet"}}));
-    EXPECT_EQ(ask(get(restoreTarget(code))).status, 410);
+    // A Range header gets the whole save, not a piece of it (or a 416) with the code spent.
+    EXPECT_EQ(ask(get(restoreTarget(code))).status, 200);
+    for (const char* range : {"bytes=0-3", "bytes=1000-2000", "bytes=-5"}) {
+        std::string ranged = upload();
+        auto answer = ask(get(restoreTarget(ranged), std::string("Range: ") + range + "\r\n"));
+        EXPECT_EQ(answer.status, 200) << range;
+        EXPECT_EQ(json::parse(answer.body, nullptr, false), (json{{"date_text", "1"}, {"name", "pet"}})) << range;
+        EXPECT_EQ(ask(get(restoreTarget(ranged))).status, 410) << range;
+    }
 
     // HEAD on an endpoint that changes nothing answers like GET, without the body.
     auto time = ask(get("/getTime", "", "HEAD"), "", true);
