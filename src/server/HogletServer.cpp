@@ -116,6 +116,11 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
     };
     // A proxy carries many players on one address: its connections are not capped per address.
     callbacks.uncapped = [this](const std::string& peer) { return inRanges(peer, trustedProxies_); };
+    // Everything but the store's endpoints answers from memory, on the listener's thread.
+    callbacks.quick = [](const HttpRequest& req) {
+        return req.path != "/" && req.path != "/dataTransfer_add" && req.path != "/dataTransfer_get" &&
+               req.path != "/healthz";
+    };
     http_ = std::make_unique<HttpListener>(options, std::move(callbacks));
 }
 

@@ -79,6 +79,8 @@ struct HttpListener::Connection {
     bool closeAfterWrite = false;
     bool requestStarted = false;  // bytes of the next request have arrived
     SteadyClock::time_point deadline;
+    bool processing = false;  // inside processBuffer()
+    bool reprocess = false;   // a request may be waiting in the buffer again
     uint32_t events = 0;
     bool watched = false;
 };
@@ -317,6 +319,35 @@ void HttpListener::onReadable(Connection& c) {
 }
 
 void HttpListener::processBuffer(Connection& c) {
+    // Answering one request can start reading the next one already waiting (pipelined); that comes
+    // back here, and is done by this loop instead of ever deeper calls.
+    if (c.processing) {
+        c.reprocess = true;
+        return;
+    }
+    const uint64_t id = c.id;
+    c.processing = true;
+    do {
+        c.reprocess = false;
+        processOne(c);
+        if (connections_.find(id) == connections_.end()) return;  // closed meanwhile
+    } while (c.reprocess && c.state == Connection::State::Reading);
+    c.processing = false;
+}
+
+void HttpListener::runHandler(HttpRequest& request, HttpResponse& response, double& millis) {
+    auto start = SteadyClock::now();
+    try {
+        callbacks_.handle(request, response);
+    } catch (...) {
+        response = HttpResponse{};
+        if (callbacks_.refuse) callbacks_.refuse(response, 500, "internal error");
+        response.status = 500;
+    }
+    millis = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+void HttpListener::processOne(Connection& c) {
     HttpParseResult result = parser_.parse(c.in, c.scanFrom);
     if (result.kind == HttpParseResult::Kind::Incomplete) {
         if (result.consumed > 0) {
@@ -335,6 +366,15 @@ void HttpListener::processBuffer(Connection& c) {
     c.scanFrom = 0;
     result.request.peer = result.request.client = c.peer;
     result.request.metricsListener = c.metrics;
+    if (callbacks_.quick && callbacks_.quick(result.request)) {
+        // Answered here at once: no hand-over to a worker and back for what needs no store.
+        HttpResponse response;
+        double millis = 0;
+        runHandler(result.request, response, millis);
+        if (callbacks_.log) callbacks_.log(result.request, response, millis);
+        queueAnswer(c, result.request, response, result.keepAlive);
+        return;
+    }
     c.state = Connection::State::Handling;
     watch(c, 0);  // the next request waits in the socket until this one is answered
     {
@@ -436,13 +476,16 @@ void HttpListener::takeFinished() {
     for (Finished& f : done) {
         auto it = connections_.find(f.id);
         if (it == connections_.end()) continue;
-        if (callbacks_.log) callbacks_.log(f.request, f.response, f.millis);
         queueAnswer(*it->second, f.request, f.response, f.keepAlive);
     }
 }
 
 void HttpListener::checkDeadlines() {
     auto now = SteadyClock::now();
+    // Deadlines are seconds long; looking ten times a second is exact enough and keeps a busy loop
+    // with many connections from walking all of them after every event.
+    if (now - lastDeadlineCheck_ < std::chrono::milliseconds(100)) return;
+    lastDeadlineCheck_ = now;
     if (acceptPaused_ && now >= acceptPausedUntil_ && !stopping_) {
         acceptPaused_ = false;
         for (size_t i = 0; i < listeners_.size(); ++i) {
@@ -480,16 +523,10 @@ void HttpListener::workerLoop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        auto start = SteadyClock::now();
         HttpResponse response;
-        try {
-            callbacks_.handle(job.request, response);
-        } catch (...) {
-            response = HttpResponse{};
-            if (callbacks_.refuse) callbacks_.refuse(response, 500, "internal error");
-            response.status = 500;
-        }
-        double millis = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+        double millis = 0;
+        runHandler(job.request, response, millis);
+        if (callbacks_.log) callbacks_.log(job.request, response, millis);  // here, not on the loop's thread
         {
             std::lock_guard lock(finishedMutex_);
             finished_.push_back({job.id, std::move(job.request), std::move(response), job.keepAlive, millis});

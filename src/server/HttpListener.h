@@ -40,10 +40,14 @@ class HttpListener {
         // Runs on the listener's thread: fills the answer for a request refused before a handler saw
         // it (malformed, too large, too slow, too many connections).
         std::function<void(HttpResponse&, int status, const std::string& message)> refuse;
-        // Called once per answer written (or refused connection), with the handler's time if any.
+        // Called once per answer (or refused connection), with the handler's time if any; from the
+        // listener's thread or a worker.
         std::function<void(const HttpRequest&, const HttpResponse&, std::optional<double> millis)> log;
         // Peers whose connections are not capped (trusted proxies carry many clients each).
         std::function<bool(const std::string& peer)> uncapped;
+        // Requests whose handler never waits (no store, no lock held long) run on the listener's
+        // thread at once instead of going to a worker and back.
+        std::function<bool(const HttpRequest&)> quick;
     };
 
     HttpListener(Options options, Callbacks callbacks);
@@ -81,6 +85,8 @@ class HttpListener {
     void onReadable(Connection& c);
     void onWritable(Connection& c);
     void processBuffer(Connection& c);
+    void processOne(Connection& c);
+    void runHandler(HttpRequest& request, HttpResponse& response, double& millis);
     void refuse(Connection& c, HttpRequest request, int status, const std::string& message);
     void queueAnswer(Connection& c, const HttpRequest& request, HttpResponse& response, bool keepAlive);
     void startWriting(Connection& c);
@@ -109,6 +115,7 @@ class HttpListener {
     size_t maxConnections_ = 1024;
     std::chrono::steady_clock::time_point acceptPausedUntil_{};
     bool acceptPaused_ = false;
+    std::chrono::steady_clock::time_point lastDeadlineCheck_{};
 
     uint64_t nextId_ = 16;  // ids below are the listening sockets and the wake-up descriptor
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
