@@ -1,11 +1,11 @@
 #include "shell/KelUIManager.h"
 
-#include "ads/AdManager.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "shell/AdManager.h"
 #include "shell/CallActivity.h"
 #include "shell/TJ.h"
 #include "shell/kel/PayManager.h"

@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdManager.h"
-#include "ads/AdNetworkManager.h"
+#include "audio/BgmManager.h"
 #include "device/GoogleAnalytics.h"
 #include "device/Notification.h"
 #include "device/ScreenShot.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "shell/AdManager.h"
+#include "shell/Dialog.h"
+#include "shell/DialogManager.h"
 #include "shell/KelPrefs.h"
 #include "shell/kel/CoreManager.h"
 #include "shell/kel/ToolManager.h"
@@ -19,9 +21,6 @@
 #include "sim/Player.h"
 #include "sim/WaterManager.h"
 #include "text/StringMasterManager.h"
-#include "ui/BgmManager.h"
-#include "ui/Dialog.h"
-#include "ui/DialogManager.h"
 
 namespace {
 void toast(const std::string& text) {
@@ -71,7 +70,7 @@ void AppManager::awake() {
     waterManager = engine::handleOf(w.find<WaterManager>());
     foodManager = engine::handleOf(w.find<FoodManager>());
     playerClass = engine::handleOf(w.find<Player>());
-    adManager = engine::handleOf(w.find<AdManager>());
+    adManager = BannerAds::handleOf(w.find<BannerAds>());
 }
 
 void AppManager::start() {

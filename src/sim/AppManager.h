@@ -8,12 +8,12 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
+#include "sim/BannerAds.h"
 
 class GrowManager;
 class WaterManager;
 class FoodManager;
 class Player;
-class AdManager;
 
 enum class STATE : int32_t {
     NONE = 0,
@@ -93,5 +93,5 @@ private:
     engine::Handle<WaterManager> waterManager;
     engine::Handle<FoodManager> foodManager;
     engine::Handle<Player> playerClass;
-    engine::Handle<AdManager> adManager;
+    engine::Handle<BannerAds> adManager;
 };

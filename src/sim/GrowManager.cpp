@@ -6,11 +6,11 @@
 #include "engine/Prefs.h"
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
+#include "shell/DialogManager.h"
 #include "sim/AppManager.h"
 #include "sim/Player.h"
 #include "sim/TimeManager.h"
 #include "text/StringMasterManager.h"
-#include "ui/DialogManager.h"
 
 void GrowManager::awake() {
     timeManager = engine::handleOf(world().find<TimeManager>());

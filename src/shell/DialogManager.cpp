@@ -1,4 +1,4 @@
-#include "ui/DialogManager.h"
+#include "shell/DialogManager.h"
 
 #include <any>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "ads/YuansHTPanel.h"
+#include "shell/YuansHTPanel.h"
 
 #include "engine/World.h"
 #include "shell/kel/ADManager.h"

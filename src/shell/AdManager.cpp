@@ -1,4 +1,4 @@
-#include "ads/AdManager.h"
+#include "shell/AdManager.h"
 
 #include <memory>
 
