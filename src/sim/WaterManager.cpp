@@ -7,11 +7,10 @@
 #include "audio/BgmManager.h"
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
-#include "sim/AppManager.h"
 #include "sim/SavedMoment.h"
 
 void WaterManager::awake() {
-    appManager = engine::handleOf(world().find<AppManager>());
+    appManager = engine::handleOf(world().find<AppState>());
 }
 
 void WaterManager::update() {
