@@ -132,7 +132,7 @@ public:
     // Moves the object's root into the scene that survives every load.
     void keepAcrossLoads(Object& object);
 
-    // --- singletons: one of a kind per world ---
+    // --- singletons: one of a kind per world (main thread only, like the rest of the world) ---
     // Records `one` as this world's T. There is exactly one: recording a second live T is a fault
     // (it asserts, and is refused in a build without assertions). The entry lapses when `one` goes.
     template <class T>

@@ -91,7 +91,7 @@ private:
     struct Held {
         std::unique_ptr<AndroidBridge> bridge;
     };
-    // Creation happens under this lock (the SDK may ask from its own threads).
+    // The SDK layer creates its plain singletons under a lock.
     static inline std::mutex mLock;
 };
 
