@@ -6,6 +6,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 hoglet_install_packages
 
+# Includes must point down the layer table (src/README.md) before anything is built.
+python3 "$HOGLET_ROOT/tools/check_layers.py"
+
 hoglet_build build
 (cd "$HOGLET_ROOT/build" && ctest --output-on-failure -j"$(nproc)" --timeout 900)
 

@@ -1,6 +1,6 @@
 #include "ads/AutoPlaquePanel.h"
 
-#include "ads/AdManager.h"
+#include "shell/AdManager.h"
 #include "shell/CallActivity.h"
 
 void AutoPlaquePanel::Show(std::any data) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ads/AdManager.h"
+#include "shell/AdManager.h"
 
 struct BackCoin {
     DAVAVUD::ADNAME key = DAVAVUD::ADNAME::NONE;

@@ -6,10 +6,6 @@
 #include "engine/Log.h"
 #include "shell/kel/CoreManager.h"
 
-namespace {
-engine::Handle<GetWebManager> g_instance;
-}
-
 std::optional<int32_t> parseInt32(const std::string& text) {
     int32_t value = 0;
     const char* begin = text.data();
@@ -21,11 +17,12 @@ std::optional<int32_t> parseInt32(const std::string& text) {
 }
 
 GetWebManager* GetWebManager::Instance() {
-    return g_instance.get();
+    engine::World* world = engine::World::current();
+    return world ? world->singleton<GetWebManager>() : nullptr;
 }
 
 void GetWebManager::awake() {
-    g_instance = engine::handleOf(this);
+    world().takeOverSingleton(*this);
 }
 
 void GetWebManager::start() {

@@ -8,16 +8,13 @@
 #include "engine/World.h"
 #include "shell/kel/CoreManager.h"
 
-namespace {
-engine::Handle<HttpConfig> g_instance;
-}
-
 HttpConfig* HttpConfig::Instance() {
-    return g_instance.get();
+    engine::World* world = engine::World::current();
+    return world ? world->singleton<HttpConfig>() : nullptr;
 }
 
 void HttpConfig::awake() {
-    g_instance = engine::handleOf(this);
+    world().takeOverSingleton(*this);
     world().keepAcrossLoads(object());
 }
 

@@ -6,16 +6,13 @@
 #include "engine/World.h"
 #include "shell/kel/CoreManager.h"
 
-namespace {
-engine::Handle<IsAdVidieoManager> g_instance;
-}
-
 IsAdVidieoManager* IsAdVidieoManager::Instance() {
-    return g_instance.get();
+    engine::World* world = engine::World::current();
+    return world ? world->singleton<IsAdVidieoManager>() : nullptr;
 }
 
 void IsAdVidieoManager::awake() {
-    g_instance = engine::handleOf(this);
+    world().takeOverSingleton(*this);
     world().keepAcrossLoads(object());
 }
 

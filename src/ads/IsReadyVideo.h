@@ -4,11 +4,11 @@
 #include <functional>
 #include <vector>
 
-#include "ads/AdManager.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
 #include "engine/ui/UI.h"
+#include "shell/AdManager.h"
 
 class IsReadyVideo : public engine::Component {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // Opens the native-ad slot at its object's start, closes it when its object goes.
-#include "ads/YuansHTPanel.h"
 #include "engine/Component.h"
+#include "shell/YuansHTPanel.h"
 
 class MonoYuans : public engine::Component {
 public:

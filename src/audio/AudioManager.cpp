@@ -1,5 +1,5 @@
-#include <optional>
 #include "audio/AudioManager.h"
+#include <optional>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,15 +11,14 @@
 #include "engine/ui/UI.h"
 
 AudioManager* AudioManager::Instance() {
-    static engine::Handle<AudioManager> instance;
-    if (auto* existing = instance.get()) return existing;
     engine::World* w = engine::World::current();
     if (!w) return nullptr;
+    if (auto* existing = w->singleton<AudioManager>()) return existing;
     engine::Object& obj = w->createObject("AudioManager");
     auto& manager = obj.addComponent<AudioManager>();
     w->keepAcrossLoads(obj);
     manager.init();
-    instance = engine::handleOf(&manager);
+    w->registerSingleton(manager);
     return &manager;
 }
 
@@ -99,7 +98,8 @@ std::optional<std::shared_ptr<engine::AudioClip>> AudioManager::prepareBgm(const
     }
     auto it = SoundDict.find(bgmName);
     auto clip = it != SoundDict.end() ? it->second : nullptr;
-    if (auto* current = CurrentSource_.get(); current && current->clip && current->clip == clip) return std::nullopt;
+    if (auto* current = CurrentSource_.get(); current && current->clip && current->clip == clip)
+        return std::nullopt;
     stopFadeOut();
     stopFadeIn();
     return clip;

@@ -6,24 +6,23 @@
 #include "engine/World.h"
 #include "platform/AnalyticsClient.h"
 
-namespace {
-engine::Handle<GoogleAnalytics> g_instance;
-}  // namespace
+namespace {}  // namespace
 
 GoogleAnalytics::GoogleAnalytics() = default;
 GoogleAnalytics::~GoogleAnalytics() = default;
 
 GoogleAnalytics* GoogleAnalytics::Instance() {
-    return g_instance.get();
+    engine::World* world = engine::World::current();
+    return world ? world->singleton<GoogleAnalytics>() : nullptr;
 }
 
 void GoogleAnalytics::awake() {
-    if (GoogleAnalytics* live = g_instance.get(); live && live != this) {
+    if (GoogleAnalytics* live = world().singleton<GoogleAnalytics>(); live && live != this) {
         world().destroy(object());
         return;
     }
     world().keepAcrossLoads(object());
-    g_instance = engine::handleOf(this);
+    world().registerSingleton(*this);
     if (!m_ga) m_ga = platform::AnalyticsClient::create(profileId, appname, appversion);
 }
 
@@ -35,7 +34,7 @@ void GoogleAnalytics::SendScreenTitle(const std::string& screenTitle) {
 }
 
 void GoogleAnalytics::Send(const std::string& screenTitle) {
-    GoogleAnalytics* live = g_instance.get();
+    GoogleAnalytics* live = Instance();
     if (!live) return;
     live->SendScreenTitle(screenTitle);
     engine::Log::debug(screenTitle);

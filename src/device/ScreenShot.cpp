@@ -9,7 +9,6 @@
 #include "engine/World.h"
 
 namespace {
-engine::Handle<ScreenShot> g_instance;
 
 bool writeFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes,
                std::string& error) {
@@ -45,11 +44,12 @@ bool writeFile(const std::filesystem::path& path, const std::vector<unsigned cha
 ScreenShot* ScreenShot::Instance() {
     engine::World* world = engine::World::current();
     if (!world) return nullptr;
-    if (ScreenShot* held = g_instance.get(); held && &held->world() == world) return held;
+    if (ScreenShot* held = world->singleton<ScreenShot>()) return held;
     engine::Object& object = world->createObject("ScreenShot");
     world->keepAcrossLoads(object);
-    g_instance = engine::handleOf(&object.addComponent<ScreenShot>());
-    return g_instance.get();
+    auto& created = object.addComponent<ScreenShot>();
+    world->registerSingleton(created);
+    return &created;
 }
 
 std::string ScreenShot::fileNameFor(const engine::Clock& clock, engine::Instant at) {

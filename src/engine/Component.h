@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/Handle.h"
 #include "engine/Routine.h"
@@ -54,7 +55,9 @@ public:
 
     // A text message addressed to this object's `method` (how the SDK's answers arrive).
     using MessageHandler = std::function<void(const std::string& text)>;
-    void onMessage(std::string method, MessageHandler handler) { messages_[std::move(method)] = std::move(handler); }
+    void onMessage(std::string method, MessageHandler handler) {
+        messages_[std::move(method)] = std::move(handler);
+    }
     bool receiveMessage(std::string_view method, const std::string& text);
 
     template <class T>
@@ -72,14 +75,21 @@ private:
     bool started_ = false;
     bool enableHookRan_ = false;  // onEnable ran without a matching onDisable
     bool destroyed_ = false;
-    uint64_t order_ = 0;          // creation order across the world
+    uint64_t order_ = 0;  // creation order across the world
     std::map<std::string, MessageHandler, std::less<>> messages_;
     LifeToken life_ = std::make_shared<int>(0);
 };
 
+// A handle to a component, or to an interface a component implements (found by type like one).
 template <class T>
 Handle<T> handleOf(T* component) {
-    return component ? Handle<T>(component, component->lifeToken()) : Handle<T>();
+    if (!component) return Handle<T>();
+    if constexpr (std::is_base_of_v<Component, T>) {
+        return Handle<T>(component, component->lifeToken());
+    } else {
+        auto* owner = dynamic_cast<Component*>(component);
+        return owner ? Handle<T>(component, owner->lifeToken()) : Handle<T>();
+    }
 }
 
 }  // namespace engine

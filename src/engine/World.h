@@ -3,14 +3,17 @@
 //   platform events (messages, web completions, UI clicks) -> pending starts -> updates ->
 //   routines -> tweens and animation (lateUpdate) -> draw -> end-of-frame routines ->
 //   deferred destruction and scene changes.
+#include <cassert>
 #include <cstdint>
 #include <deque>
-#include <list>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Log.h"
@@ -129,8 +132,61 @@ public:
     // Moves the object's root into the scene that survives every load.
     void keepAcrossLoads(Object& object);
 
+    // --- singletons: one of a kind per world (main thread only, like the rest of the world) ---
+    // Records `one` as this world's T. There is exactly one: recording a second live T is a fault
+    // (it asserts, and is refused in a build without assertions). The entry lapses when `one` goes.
+    template <class T>
+    bool registerSingleton(T& one, std::weak_ptr<int> life) {
+        SingletonEntry& entry = singletons_[std::type_index(typeid(T))];
+        if (entry.life.lock() && entry.object != static_cast<void*>(&one)) {
+            Log::error(std::string("a second singleton of one kind in this world: ") + typeid(T).name());
+            assert(!"one singleton of a kind per world");
+            return false;
+        }
+        entry = SingletonEntry{&one, std::move(life)};
+        return true;
+    }
+    template <class T>
+    bool registerSingleton(T& component) {
+        return registerSingleton<T>(component, component.lifeToken());
+    }
+    // For kinds whose newest creation hook makes it the instance (a scene that places one again
+    // after a load while the kept one lives on): `one` takes over the entry.
+    template <class T>
+    void takeOverSingleton(T& one) {
+        singletons_[std::type_index(typeid(T))] = SingletonEntry{&one, one.lifeToken()};
+    }
+    // This world's T, or null when none is recorded or it has gone.
+    template <class T>
+    T* singleton() const {
+        auto it = singletons_.find(std::type_index(typeid(T)));
+        if (it == singletons_.end() || it->second.life.expired()) return nullptr;
+        return static_cast<T*>(it->second.object);
+    }
+    template <class T>
+    void unregisterSingleton(const T& one) {
+        auto it = singletons_.find(std::type_index(typeid(T)));
+        if (it != singletons_.end() && it->second.object == static_cast<const void*>(&one))
+            singletons_.erase(it);
+    }
+    // Plain (non-component) state of which each world has one, made on first use and kept for the
+    // world's life: what would otherwise be a process-wide static.
+    template <class T>
+    T& perWorld() {
+        std::shared_ptr<void>& slot = states_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
+    // The first active T in creation order; a recorded singleton is answered from the index.
     template <class T>
     T* find() const {
+        if (T* one = singleton<T>()) {
+            if constexpr (std::is_base_of_v<Component, T>) {
+                const Object& o = one->object();
+                if (!o.destroyPending_ && o.activeInHierarchy()) return one;
+            }
+        }
         for (auto& o : objects_) {
             if (o->destroyPending_ || !o->activeInHierarchy()) continue;
             if (auto* t = o->getComponent<T>()) return t;
@@ -258,6 +314,13 @@ private:
     std::vector<Component*> batchComponents_;
     std::vector<Handle<Object>> pendingDestroy_;
     std::vector<Handle<Component>> pendingComponentDestroy_;
+
+    struct SingletonEntry {
+        void* object = nullptr;
+        std::weak_ptr<int> life;
+    };
+    std::unordered_map<std::type_index, SingletonEntry> singletons_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 
     std::list<RoutineEntry> routines_;
     uint64_t nextRoutineId_ = 1;

@@ -14,11 +14,11 @@
 #include "engine/World.h"
 #include "online/Define.h"
 #include "online/OnlineText.h"
+#include "shell/Dialog.h"
+#include "shell/DialogManager.h"
 #include "sim/Player.h"
 #include "sim/TimeManager.h"
 #include "text/StringMasterManager.h"
-#include "ui/Dialog.h"
-#include "ui/DialogManager.h"
 
 namespace {
 

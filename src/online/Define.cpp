@@ -56,7 +56,6 @@ std::string address(const engine::Settings& settings, const char* key, const std
 }
 
 struct Cached {
-    const engine::World* world = nullptr;
     nlohmann::json settings;
     engine::SystemLanguage language = engine::SystemLanguage::Unknown;
     Define define;
@@ -140,18 +139,28 @@ Define Define::build(const engine::Settings& settings, engine::SystemLanguage sy
     return d;
 }
 
+namespace {
+
+// Each world keeps its own constants; outside a game they are built afresh on every call.
+struct CachedSlot {
+    std::optional<Cached> cached;
+};
+
+}  // namespace
+
 const Define& Define::get() {
-    static std::optional<Cached> cached;
-    const engine::World* world = engine::World::current();
+    engine::World* world = engine::World::current();
+    thread_local CachedSlot outside;
+    if (!world) outside = CachedSlot{};
+    std::optional<Cached>& cached = (world ? world->perWorld<CachedSlot>() : outside).cached;
     static const engine::Settings empty;
     const engine::Settings& settings = world ? world->settings() : empty;
     engine::SystemLanguage language =
         world ? world->device().systemLanguage() : engine::SystemLanguage::Unknown;
     // Once per world: the constants never change while it runs, but a test that starts another game
     // with other settings gets constants of its own.
-    if (!cached || cached->world != world || cached->language != language ||
-        cached->settings != settings.json()) {
-        cached = Cached{world, settings.json(), language, build(settings, language)};
+    if (!cached || cached->language != language || cached->settings != settings.json()) {
+        cached = Cached{settings.json(), language, build(settings, language)};
     }
     return cached->define;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Services.h"
+#include "shell/AppVersion.h"
 
 namespace engine {
 class Settings;
@@ -22,7 +23,7 @@ struct Define {
     static Define build(const engine::Settings& settings, engine::SystemLanguage systemLanguage);
 
     bool DEBUG_MODE = false;
-    std::string BUNDLE_VERSION = "1.4";
+    std::string BUNDLE_VERSION = DAVAVUD::kBundleVersion;
     std::string APP_ID;
     bool IS_JP_ONLY = false;
     std::string IOS_STORE_ID;

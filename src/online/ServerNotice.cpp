@@ -14,18 +14,16 @@
 #include "online/ServerNoticeDialog.h"
 #include "text/StringMasterManager.h"
 
-namespace {
-engine::Handle<ServerNotice> instance;
-}
+namespace {}
 
 ServerNotice* ServerNotice::Instance() {
     engine::World* world = engine::World::current();
     if (!world) return nullptr;
-    if (ServerNotice* held = instance.get(); held && &held->world() == world) return held;
+    if (ServerNotice* held = world->singleton<ServerNotice>()) return held;
     engine::Object& object = world->createObject("ServerNotice");
     world->keepAcrossLoads(object);
     auto& created = object.addComponent<ServerNotice>();
-    instance = engine::handleOf(&created);
+    world->registerSingleton(created);
     return &created;
 }
 

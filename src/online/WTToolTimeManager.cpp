@@ -26,7 +26,8 @@ engine::LocalTime localNow() {
     return engine::toLocalWallClock(clock, clock.now());
 }
 
-// The class-level reference state: it lives for the process, as the publisher's features expect.
+// The class-level reference state: it lives as long as the run of the game (the world), as the
+// publisher's features expect; a world of its own gets its own.
 struct ClassState {
     bool initialised = false;
     bool hasDetectDateTime = false;
@@ -35,7 +36,11 @@ struct ClassState {
 };
 
 ClassState& classState() {
-    static ClassState state;
+    engine::World* world = engine::World::current();
+    // Without a running game nothing has been detected: a fresh state that nothing keeps.
+    thread_local ClassState outside;
+    if (!world) outside = ClassState{};
+    ClassState& state = world ? world->perWorld<ClassState>() : outside;
     if (!state.initialised) {
         state.datetimeStart = localNow();
         state.initialised = true;

@@ -6,10 +6,6 @@
 
 namespace platform {
 
-namespace {
-StandIns* g_current = nullptr;
-}
-
 // The world's native bridge: the SDK's bridge class and the native dialog plugin as named
 // classes, and the activity with its switches.
 class StandIns::Bridge : public engine::NativeBridge {
@@ -46,17 +42,14 @@ StandIns::StandIns(const engine::Settings& settings, std::filesystem::path dataD
 }
 
 std::unique_ptr<StandIns> StandIns::create(const engine::Settings& settings, std::filesystem::path dataDir) {
-    std::unique_ptr<StandIns> standIns(new StandIns(settings, std::move(dataDir)));
-    g_current = standIns.get();
-    return standIns;
+    return std::unique_ptr<StandIns>(new StandIns(settings, std::move(dataDir)));
 }
 
-StandIns::~StandIns() {
-    if (g_current == this) g_current = nullptr;
-}
+StandIns::~StandIns() = default;
 
 StandIns* StandIns::current() {
-    return g_current;
+    engine::World* world = engine::World::current();
+    return world ? world->singleton<StandIns>() : nullptr;
 }
 
 engine::NativeBridge& StandIns::bridge() {
@@ -64,6 +57,7 @@ engine::NativeBridge& StandIns::bridge() {
 }
 
 void StandIns::attach(engine::World& world) {
+    world.registerSingleton<StandIns>(*this, life_);
     sdk_->attach(world);
 }
 

@@ -28,7 +28,7 @@ public:
     StandIns(const StandIns&) = delete;
     StandIns& operator=(const StandIns&) = delete;
 
-    // The stand-ins of the running game (the last created and not yet destroyed), or null.
+    // The stand-ins attached to the current world, or null.
     static StandIns* current();
 
     engine::NativeBridge& bridge();
@@ -55,6 +55,8 @@ private:
     std::unique_ptr<LocalNotifications> notifications_;
     AnalyticsLog analytics_;
     std::unique_ptr<Bridge> bridge_;
+    // Ends the world's record of these stand-ins when they go.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace platform

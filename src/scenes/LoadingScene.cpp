@@ -60,6 +60,7 @@ void buildLoading(engine::World& world) {
     auto& loading = manager.addComponent<LoadingScene>();
     loading.progress = engine::handleOf(&bar);
     loading.progressText = engine::handleOf(&text);
+    loading.nextSceneIndex = kBootIndex;
 }
 
 }  // namespace scenes

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/BgmManager.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/World.h"
@@ -20,7 +21,6 @@
 #include "sim/TimeManager.h"
 #include "sim/WaterManager.h"
 #include "text/TextStringReplacer.h"
-#include "ui/BgmManager.h"
 #include "ui/ButtonManager.h"
 #include "ui/ConfigManager.h"
 

@@ -4,14 +4,13 @@
 
 #include "ads/AutoPlaquePanel.h"
 #include "ads/CoinAwardPanel.h"
-#include "ads/YuansHTPanel.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
 #include "engine/ui/PanelMarker.h"
 #include "engine/ui/UI.h"
-#include "scenes/Widgets.h"
 #include "scenes/Scenes.h"
+#include "scenes/Widgets.h"
 #include "shell/AutoFit.h"
 #include "shell/DebugPanel.h"
 #include "shell/DialogPanel.h"
@@ -20,6 +19,7 @@
 #include "shell/GuidePanel.h"
 #include "shell/KelUIManager.h"
 #include "shell/MonoLanguage.h"
+#include "shell/YuansHTPanel.h"
 
 namespace scenes {
 

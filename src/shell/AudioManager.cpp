@@ -7,16 +7,13 @@
 
 namespace DAVAVUD {
 
-namespace {
-engine::Handle<AudioManager> g_instance;
-}
-
 AudioManager* AudioManager::Instance() {
-    return g_instance.get();
+    engine::World* world = engine::World::current();
+    return world ? world->singleton<AudioManager>() : nullptr;
 }
 
 void AudioManager::awake() {
-    g_instance = engine::handleOf(this);
+    world().takeOverSingleton(*this);
     world().keepAcrossLoads(object());
 }
 

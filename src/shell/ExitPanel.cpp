@@ -1,10 +1,10 @@
 #include "shell/ExitPanel.h"
 
-#include "ads/YuansHTPanel.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "shell/GuidePanel.h"
 #include "shell/KelUIManager.h"
+#include "shell/YuansHTPanel.h"
 #include "shell/kel/ToolManager.h"
 
 namespace DAVAVUD {

@@ -2,10 +2,10 @@
 
 #include "engine/Prefs.h"
 #include "engine/World.h"
-#include "online/Define.h"
+#include "shell/AppVersion.h"
 
 std::string FirstSceneManager::bootKey() {
-    return std::string(INIT_BOOT_SAVE_KEY) + Define::get().BUNDLE_VERSION;
+    return std::string(INIT_BOOT_SAVE_KEY) + DAVAVUD::kBundleVersion;
 }
 
 void FirstSceneManager::start() {

@@ -22,9 +22,18 @@ GuideConfig GuideConfig::fromJson(const std::string& text) {
     return config;
 }
 
+namespace {
+struct Titles {
+    std::map<GuideType, std::string> titles;
+};
+}  // namespace
+
 std::map<GuideType, std::string>& GuideData::map() {
-    static std::map<GuideType, std::string> titles;
-    return titles;
+    // The world's titles; outside a game an empty map that nothing keeps.
+    engine::World* world = engine::World::current();
+    thread_local Titles outside;
+    if (!world) outside = Titles{};
+    return (world ? world->perWorld<Titles>() : outside).titles;
 }
 
 void GuideData::Reset() {

@@ -23,7 +23,7 @@ class GuideData {
 public:
     // Filled from "GuideConfig" in list order on first use (the first title of a type wins).
     static const std::map<GuideType, std::string>& GetGuideData();
-    static void Reset();  // a fresh world (tests) reads the asset again
+    static void Reset();  // the current world reads the asset again (each world has its own)
 
 private:
     static std::map<GuideType, std::string>& map();

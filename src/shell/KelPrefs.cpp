@@ -5,24 +5,17 @@
 
 #include "engine/Prefs.h"
 #include "engine/World.h"
-#include "shell/kel/WorldLife.h"
 
 namespace {
 
 struct Cache {
-    std::weak_ptr<int> life;
     std::map<std::string, int32_t> prefsInt;
     std::map<std::string, std::string> prefsStr;
 };
 
-// The cache of the current run; a new world starts with an empty one.
+// The cache of the current run; each world has its own.
 Cache* cache(engine::World& world) {
-    static Cache c;
-    if (!Kel::Extend::WorldLife::same(c.life, world)) {
-        c = Cache{};
-        c.life = Kel::Extend::WorldLife::of(world);
-    }
-    return &c;
+    return &world.perWorld<Cache>();
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "shell/KelUIManager.h"
 
-#include "ads/AdManager.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "shell/AdManager.h"
 #include "shell/CallActivity.h"
 #include "shell/TJ.h"
 #include "shell/kel/PayManager.h"
@@ -13,7 +13,6 @@
 namespace DAVAVUD {
 
 namespace {
-engine::Handle<KelUIManager> g_inst;
 
 void logAudioPause(engine::World& world) {
     engine::Log::debug(std::string("<<:") + (world.audio().paused() ? "True" : "False"));
@@ -21,11 +20,12 @@ void logAudioPause(engine::World& world) {
 }  // namespace
 
 KelUIManager* KelUIManager::Inst() {
-    return g_inst.get();
+    engine::World* world = engine::World::current();
+    return world ? world->singleton<KelUIManager>() : nullptr;
 }
 
 void KelUIManager::awake() {
-    g_inst = engine::handleOf(this);
+    world().takeOverSingleton(*this);
     for (auto& entry : _uibase) {
         UIBase* panel = entry.get();
         if (!panel) continue;

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "engine/Log.h"
-#include "scenes/Scenes.h"
 #include "shell/LocalizationLanguage.h"
 
 std::string LoadingScene::labelFor(int percent) {
@@ -26,7 +25,7 @@ void LoadingScene::setBar(float value) {
 void LoadingScene::start() {
     setBar(0);
     if (engine::Text* t = progressText.get()) t->text = labelFor(0);
-    loadScene(scenes::kBootIndex);
+    loadScene(nextSceneIndex);
 }
 
 void LoadingScene::loadScene(int sceneIndex) {

@@ -24,6 +24,9 @@ public:
 
     engine::Handle<LoadingBar> progress;
     engine::Handle<engine::Text> progressText;
+    // The build index of the scene this screen loads (the game's boot scene), set where the
+    // loading scene is built.
+    int nextSceneIndex = 0;
     float loadTime = 0;
     float loadPro = 0;
 

@@ -1,9 +1,9 @@
 #include "shell/LoadingUIPanel.h"
 
-#include "ads/YuansHTPanel.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
 #include "shell/KelUIManager.h"
+#include "shell/YuansHTPanel.h"
 
 namespace DAVAVUD {
 

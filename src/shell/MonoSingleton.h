@@ -1,7 +1,7 @@
 #pragma once
-// The publisher's singleton base for components. Instance() answers the one T of the current
-// world: the one placed in a scene if there is one (kept across loads from then on), otherwise a
-// new one on its own object, which alone gets its Init() call.
+// The publisher's singleton base for components, on the world's singleton index. Instance()
+// answers the one T of the current world: the one placed in a scene if there is one (kept across loads from
+// then on), otherwise a new one on its own object, which alone gets its Init() call.
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -42,31 +42,27 @@ public:
     static T* Instance() {
         engine::World* world = engine::World::current();
         if (!world) return nullptr;
-        if (T* held = instance_.get(); held && &held->world() == world) return held;
-        instance_.reset();
+        if (T* held = world->singleton<T>()) return held;
 
         auto found = world->findAll<T>();
         if (found.size() >= 2) {
             engine::Log::error("不应该存在多个单例！");
-            instance_ = engine::handleOf(found.front());
+            world->registerSingleton<T>(*found.front());
             return found.front();
         }
         if (found.size() == 1) {
             world->keepAcrossLoads(found.front()->object());
-            instance_ = engine::handleOf(found.front());
+            world->registerSingleton<T>(*found.front());
             return found.front();
         }
         engine::Object& object = world->createObject("(singleton)" + singletonClassName<T>());
         world->keepAcrossLoads(object);
         T& created = object.addComponent<T>();
-        instance_ = engine::handleOf(&created);
+        world->registerSingleton<T>(created);
         // Kinds without a set-up step simply do not implement MonoInterface.
         if constexpr (std::is_base_of_v<MonoInterface<T>, T>) created.Init();
         return &created;
     }
-
-private:
-    static inline engine::Handle<T> instance_;
 };
 
 }  // namespace DAVAVUD

@@ -15,10 +15,20 @@ bool inEditor() {
 }
 }  // namespace
 
+namespace {
+struct Held {
+    std::unique_ptr<RYDebug> debug;
+};
+}  // namespace
+
 RYDebug* RYDebug::Instance() {
+    engine::World* world = engine::World::current();
+    // Outside a game the switches read off, from a fresh record that nothing keeps.
+    thread_local Held outside;
+    if (!world) outside = Held{};
+    std::unique_ptr<RYDebug>& instance_ = (world ? world->perWorld<Held>() : outside).debug;
     if (instance_) return instance_.get();
     instance_ = std::make_unique<RYDebug>();
-    engine::World* world = engine::World::current();
     std::optional<std::string> text = world ? world->resources().loadText("RYDebug") : std::nullopt;
     if (!text) {
         if (inEditor()) engine::Log::error("RYDebug: the editor switches need the resource \"RYDebug\"");

@@ -7,8 +7,8 @@ namespace DAVAVUD {
 
 class RYDebug {
 public:
-    // Loaded on first use and kept; never null (a missing asset reads as both switches off, with
-    // an error line when running in the editor, which needs the asset).
+    // Loaded on first use and kept for the world's life; never null (a missing asset reads as both switches
+    // off, with an error line when running in the editor, which needs the asset).
     static RYDebug* Instance();
 
     bool IsPingce() const;
@@ -16,9 +16,6 @@ public:
 
     bool _IsPingce = false;
     bool _IsMenu = false;
-
-private:
-    static inline std::unique_ptr<RYDebug> instance_;
 };
 
 }  // namespace DAVAVUD

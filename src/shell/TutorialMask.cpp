@@ -8,19 +8,18 @@
 namespace {
 // Above the panel manager's canvas, below the SDK's ad overlay.
 constexpr int kMaskSortingOrder = 150;
-engine::Handle<TutorialMask> g_mask;
 }  // namespace
 
 TutorialMask* TutorialMask::Instance() {
     engine::World* world = engine::World::current();
     if (!world) return nullptr;
-    if (TutorialMask* mask = g_mask.get(); mask && &mask->world() == world) return mask;
+    if (TutorialMask* mask = world->singleton<TutorialMask>()) return mask;
     engine::Object& root = world->createObject("TutorialMask");
     world->keepAcrossLoads(root);
     root.addComponent<engine::Canvas>().sortingOrder = kMaskSortingOrder;
     root.addComponent<engine::UIRect>().setStretch();
     auto& mask = root.addComponent<TutorialMask>();
-    g_mask = engine::handleOf(&mask);
+    world->registerSingleton(mask);
     return &mask;
 }
 

@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdManager.h"
-#include "ads/AdNetworkManager.h"
+#include "audio/BgmManager.h"
 #include "device/GoogleAnalytics.h"
 #include "device/Notification.h"
 #include "device/ScreenShot.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "shell/AdManager.h"
+#include "shell/Dialog.h"
+#include "shell/DialogManager.h"
 #include "shell/KelPrefs.h"
 #include "shell/kel/CoreManager.h"
 #include "shell/kel/ToolManager.h"
@@ -19,49 +21,12 @@
 #include "sim/Player.h"
 #include "sim/WaterManager.h"
 #include "text/StringMasterManager.h"
-#include "ui/BgmManager.h"
-#include "ui/Dialog.h"
-#include "ui/DialogManager.h"
 
 namespace {
 void toast(const std::string& text) {
     if (auto* tools = Kel::ToolManager::Instance()) tools->ShowToast(text);
 }
 }  // namespace
-
-const char* stateName(STATE state) {
-    switch (state) {
-        case STATE::NONE:
-            return "NONE";
-        case STATE::NEW:
-            return "NEW";
-        case STATE::NEW_WAITING:
-            return "NEW_WAITING";
-        case STATE::START:
-            return "START";
-        case STATE::RESUME:
-            return "RESUME";
-        case STATE::NORMAL:
-            return "NORMAL";
-        case STATE::WAITING:
-            return "WAITING";
-        case STATE::CANT_UPDATE_WAITING:
-            return "CANT_UPDATE_WAITING";
-        case STATE::WATER_CHANGE:
-            return "WATER_CHANGE";
-        case STATE::WATER_CHANGE_END:
-            return "WATER_CHANGE_END";
-        case STATE::PICTURE:
-            return "PICTURE";
-        case STATE::POOL_LV_UP:
-            return "POOL_LV_UP";
-        case STATE::DIE:
-            return "DIE";
-        case STATE::RESET:
-            return "RESET";
-    }
-    return "UNKNOWN";
-}
 
 void AppManager::awake() {
     engine::World& w = world();
@@ -71,7 +36,7 @@ void AppManager::awake() {
     waterManager = engine::handleOf(w.find<WaterManager>());
     foodManager = engine::handleOf(w.find<FoodManager>());
     playerClass = engine::handleOf(w.find<Player>());
-    adManager = engine::handleOf(w.find<AdManager>());
+    adManager = engine::handleOf(w.find<BannerAds>());
 }
 
 void AppManager::start() {

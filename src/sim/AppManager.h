@@ -8,40 +8,15 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
+#include "sim/AppState.h"
+#include "sim/BannerAds.h"
 
 class GrowManager;
 class WaterManager;
 class FoodManager;
 class Player;
-class AdManager;
 
-enum class STATE : int32_t {
-    NONE = 0,
-    NEW,
-    NEW_WAITING,
-    START,
-    RESUME,
-    NORMAL,
-    WAITING,
-    CANT_UPDATE_WAITING,
-    WATER_CHANGE,
-    WATER_CHANGE_END,
-    PICTURE,
-    POOL_LV_UP,
-    DIE,
-    RESET
-};
-
-// "NONE", "NEW", ... as the enumeration spells them.
-// Hunger and water do not refresh on their timers while the die dialog is open, the pet is dying or
-// the game is being reset.
-inline bool stopsTimedRefresh(STATE s) {
-    return s == STATE::CANT_UPDATE_WAITING || s == STATE::DIE || s == STATE::RESET;
-}
-
-const char* stateName(STATE state);
-
-class AppManager : public engine::Component {
+class AppManager : public engine::Component, public AppState {
 public:
     static constexpr const char* firstBootFlagSaveKey = "firstBootFlag";
     static constexpr const char* dieCountSaveKey = "DIE_COUNT_SAVE_KEY";
@@ -53,9 +28,6 @@ public:
     void start() override;
     void update() override;
     void onPause(bool paused) override;
-
-    STATE state() const { return state_; }
-    void setState(STATE state) { state_ = state; }
 
     // A new pet was created: the tutorial dialogs, clean water, NORMAL.
     void ShowNewDialog();
@@ -88,10 +60,9 @@ private:
     void showDieDialog();
     void sendDayScreen(const std::string& prefix);
 
-    STATE state_ = STATE::NONE;
     engine::Handle<GrowManager> growManager;
     engine::Handle<WaterManager> waterManager;
     engine::Handle<FoodManager> foodManager;
     engine::Handle<Player> playerClass;
-    engine::Handle<AdManager> adManager;
+    engine::Handle<BannerAds> adManager;
 };

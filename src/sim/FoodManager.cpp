@@ -6,12 +6,11 @@
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/render/Tween.h"
-#include "sim/AppManager.h"
 #include "sim/Player.h"
 #include "sim/SavedMoment.h"
 
 void FoodManager::awake() {
-    appManager = engine::handleOf(world().find<AppManager>());
+    appManager = engine::handleOf(world().find<AppState>());
     playerClass = engine::handleOf(world().find<Player>());
 }
 

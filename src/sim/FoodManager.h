@@ -8,8 +8,8 @@
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "engine/ui/UI.h"
+#include "sim/AppState.h"
 
-class AppManager;
 class Player;
 
 class FoodManager : public engine::Component {
@@ -47,6 +47,6 @@ public:
 
 private:
     std::vector<engine::Handle<engine::Object>> foodObjList;
-    engine::Handle<AppManager> appManager;
+    engine::Handle<AppState> appManager;
     engine::Handle<Player> playerClass;
 };

@@ -6,15 +6,15 @@
 #include "engine/Prefs.h"
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
-#include "sim/AppManager.h"
+#include "shell/Dialog.h"
+#include "shell/DialogManager.h"
 #include "sim/Player.h"
 #include "sim/TimeManager.h"
 #include "text/StringMasterManager.h"
-#include "ui/DialogManager.h"
 
 void GrowManager::awake() {
     timeManager = engine::handleOf(world().find<TimeManager>());
-    appManager = engine::handleOf(world().find<AppManager>());
+    appManager = engine::handleOf(world().find<AppState>());
 }
 
 void GrowManager::update() {
@@ -76,7 +76,7 @@ void GrowManager::updatePlayerSizeAndDispDialog() {
     StringMasterManager* strings = StringMasterManager::Instance();
     std::string first = strings->Get("DIALOG_GROW_TITLE", name);
     std::string second = strings->Get("DIALOG_GROW_BODY", size);
-    if (appManager) appManager->SetDialogNomralLabel();
+    if (appManager) Dialog::SetNormalLabel();  // what AppManager::SetDialogNomralLabel does
     DialogManager::Instance()->ShowSubmitDialog("宠物长大了！", first + "\n" + second, [](bool) {});
     if (timeManager) timeManager->updateLastSaveDateString();
     _updatePlayerSize();

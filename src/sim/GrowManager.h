@@ -9,8 +9,8 @@
 #include "engine/Object.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
+#include "sim/AppState.h"
 
-class AppManager;
 class TimeManager;
 
 class GrowManager : public engine::Component {
@@ -50,6 +50,6 @@ public:
 private:
     engine::Routine _execIncrementPoolLv();
 
-    engine::Handle<AppManager> appManager;
+    engine::Handle<AppState> appManager;
     engine::Handle<TimeManager> timeManager;
 };

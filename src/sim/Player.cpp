@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/AudioManager.h"
+#include "audio/BgmManager.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
@@ -12,7 +13,6 @@
 #include "sim/AppManager.h"
 #include "sim/FoodManager.h"
 #include "text/StringMasterManager.h"
-#include "ui/BgmManager.h"
 
 namespace {
 constexpr std::array<const char*, 5> kIdleAnimations = {"Wait", "Kyoro1", "Kyoro2", "Kyoro3", "Kyoro4"};

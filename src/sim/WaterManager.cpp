@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "audio/AudioManager.h"
+#include "audio/BgmManager.h"
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
-#include "sim/AppManager.h"
 #include "sim/SavedMoment.h"
-#include "ui/BgmManager.h"
 
 void WaterManager::awake() {
-    appManager = engine::handleOf(world().find<AppManager>());
+    appManager = engine::handleOf(world().find<AppState>());
 }
 
 void WaterManager::update() {

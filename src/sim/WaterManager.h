@@ -8,8 +8,7 @@
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "engine/ui/UI.h"
-
-class AppManager;
+#include "sim/AppState.h"
 
 class WaterManager : public engine::Component {
 public:
@@ -40,5 +39,5 @@ private:
     double elapsedSinceChange();
 
     std::deque<engine::Handle<engine::Object>> sitList;
-    engine::Handle<AppManager> appManager;
+    engine::Handle<AppState> appManager;
 };

@@ -7,15 +7,14 @@
 #include "engine/World.h"
 
 StringMasterManager* StringMasterManager::Instance() {
-    static engine::Handle<StringMasterManager> instance;
-    if (auto* existing = instance.get()) return existing;
     engine::World* w = engine::World::current();
     if (!w) return nullptr;
+    if (auto* existing = w->singleton<StringMasterManager>()) return existing;
     engine::Object& obj = w->createObject("StringMasterManager");
     auto& manager = obj.addComponent<StringMasterManager>();
     w->keepAcrossLoads(obj);
     manager.init();
-    instance = engine::handleOf(&manager);
+    w->registerSingleton(manager);
     return &manager;
 }
 

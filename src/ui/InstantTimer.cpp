@@ -3,14 +3,13 @@
 #include "engine/World.h"
 
 InstantTimer* InstantTimer::Instance() {
-    static engine::Handle<InstantTimer> instance;
-    if (auto* existing = instance.get()) return existing;
     engine::World* w = engine::World::current();
     if (!w) return nullptr;
+    if (auto* existing = w->singleton<InstantTimer>()) return existing;
     engine::Object& obj = w->createObject("InstantTimer");
     auto& timer = obj.addComponent<InstantTimer>();
     w->keepAcrossLoads(obj);
-    instance = engine::handleOf(&timer);
+    w->registerSingleton(timer);
     return &timer;
 }
 

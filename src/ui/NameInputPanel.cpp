@@ -4,10 +4,10 @@
 #include <cctype>
 #include <charconv>
 
-#include "ads/YuansHTPanel.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "shell/KelPrefs.h"
+#include "shell/YuansHTPanel.h"
 #include "sim/Player.h"
 
 NameInputPanel::NameInputPanel()

@@ -1,9 +1,9 @@
 // The dormant ad-network layer: the ad-kind record and its request, the native-ad title.
 #include <gtest/gtest.h>
 
-#include "ads/AdNetworkManager.h"
 #include "ads/AdNetworkSdk.h"
 #include "ads/AdTypeData.h"
+#include "ads/network/AdManager.h"
 #include "engine/JsonFetch.h"
 #include "support/GameFixture.h"
 

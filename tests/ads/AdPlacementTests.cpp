@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "ads/AdManager.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "platform/StandIns.h"
+#include "shell/AdManager.h"
 #include "shell/CallActivity.h"
 #include "shell/kel/ADManager.h"
 #include "support/GameFixture.h"

@@ -6,15 +6,15 @@
 
 #include "ads/AutoPlaqueManager.h"
 #include "ads/GetWebManager.h"
-#include "ads/IsAdVidieoManager.h"
 #include "ads/IsAdVideoImage.h"
+#include "ads/IsAdVidieoManager.h"
 #include "ads/IsReadyVideo.h"
 #include "ads/OpenIsHT.h"
-#include "ads/YuansHTPanel.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 #include "platform/StandIns.h"
+#include "shell/YuansHTPanel.h"
 #include "support/GameFixture.h"
 
 namespace {

@@ -281,3 +281,42 @@ TEST_F(WorldTest, TransformsComposeThroughParents) {
 }
 
 }  // namespace
+
+// Each world keeps its own singletons and per-world state; two worlds alive at once do not share.
+TEST(WorldSingletons, EachWorldHasItsOwnOneOfAKindAndASecondIsRefused) {
+    World first{WorldServices{}};
+    World second{WorldServices{}};
+    auto& a = first.createObject("a").addComponent<Probe>("a");
+    auto& b = second.createObject("b").addComponent<Probe>("b");
+    EXPECT_EQ(first.singleton<Probe>(), nullptr);
+    EXPECT_TRUE(first.registerSingleton(a));
+    EXPECT_TRUE(second.registerSingleton(b));
+    EXPECT_EQ(first.singleton<Probe>(), &a);
+    EXPECT_EQ(second.singleton<Probe>(), &b);
+    EXPECT_TRUE(first.registerSingleton(a));  // the same one again is fine
+
+#ifdef NDEBUG
+    // A second live one of the kind is a fault: refused (and asserted on in a debug build).
+    auto& other = first.createObject("other").addComponent<Probe>("other");
+    EXPECT_FALSE(first.registerSingleton(other));
+    EXPECT_EQ(first.singleton<Probe>(), &a);
+    first.takeOverSingleton(other);  // for kinds whose newest creation hook takes over
+    EXPECT_EQ(first.singleton<Probe>(), &other);
+    EXPECT_EQ(first.find<Probe>(), &other);  // find answers the recorded one from the index
+    first.destroy(other.object());
+    first.step(0.016);
+    EXPECT_EQ(first.singleton<Probe>(), nullptr);  // the entry lapses with its component
+    EXPECT_EQ(first.find<Probe>(), &a);            // and find scans again
+#endif
+
+    // An inactive recorded singleton is not what find answers.
+    b.object().setActive(false);
+    EXPECT_EQ(second.find<Probe>(), nullptr);
+
+    struct Counter {
+        int n = 0;
+    };
+    first.perWorld<Counter>().n = 3;
+    EXPECT_EQ(first.perWorld<Counter>().n, 3);
+    EXPECT_EQ(second.perWorld<Counter>().n, 0);
+}

@@ -66,7 +66,7 @@ TEST_F(KelTest, ADestroyedManagerIsGoneForThatWorldOnlyAndTwoInASceneAreAnError)
     auto* tool = Kel::ToolManager::Instance();
     kw.world->destroy(tool->object());
     kw.step();
-    EXPECT_TRUE(Kel::ToolManager::applicationIsQuitting);
+    EXPECT_TRUE(Kel::ToolManager::applicationIsQuitting());
     EXPECT_EQ(Kel::ToolManager::Instance(), nullptr);
 
     // A new run of the game (a new world, likely at the same address) has its managers again.
@@ -74,7 +74,7 @@ TEST_F(KelTest, ADestroyedManagerIsGoneForThatWorldOnlyAndTwoInASceneAreAnError)
     KelWorld next;
     auto* again = Kel::ToolManager::Instance();
     ASSERT_NE(again, nullptr);
-    EXPECT_FALSE(Kel::ToolManager::applicationIsQuitting);
+    EXPECT_FALSE(Kel::ToolManager::applicationIsQuitting());
 
     // Two placed by hand: the first is used, with the error line.
     next.world->destroy(again->object());

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "ads/YuansHTPanel.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
@@ -14,6 +13,7 @@
 #include "shell/LoadingScene.h"
 #include "shell/LoadingUIPanel.h"
 #include "shell/MonoSingleton.h"
+#include "shell/YuansHTPanel.h"
 #include "support/GameFixture.h"
 
 namespace {

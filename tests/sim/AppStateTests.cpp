@@ -225,6 +225,8 @@ TEST(AppState, LaterDeathShowsTheDieDialogAndResetsToANewPet) {
     startMain(fx);
     fx.step(2);
     AppManager* app = fx.find<AppManager>();
+    // The reset replaces the hub; a new one may take the old one's address, so its handle tells.
+    engine::Handle<AppManager> dying = engine::handleOf(app);
     EXPECT_EQ(app->state(), STATE::CANT_UPDATE_WAITING);
     EXPECT_FALSE(app->uiCanvas->activeSelf());
     EXPECT_FALSE(app->player->activeSelf());
@@ -243,7 +245,8 @@ TEST(AppState, LaterDeathShowsTheDieDialogAndResetsToANewPet) {
     EXPECT_EQ(screens().back(), "/Die/Day10");
     fx.step(3);  // RESET, the reload, the new scene's first frame
     EXPECT_EQ(state(fx), STATE::NORMAL);
-    EXPECT_NE(fx.find<AppManager>(), app);
+    EXPECT_FALSE(dying);
+    EXPECT_NE(fx.find<AppManager>(), nullptr);
     EXPECT_EQ(fx.prefs().getInt("poolLv"), 0);
     EXPECT_EQ(fx.prefs().getInt("hungryParam"), 100);
     EXPECT_EQ(fx.prefs().getInt("firstBootFlag"), 1);

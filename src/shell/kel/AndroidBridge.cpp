@@ -2,7 +2,6 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "shell/kel/WorldLife.h"
 
 namespace Kel {
 
@@ -10,18 +9,17 @@ AndroidBridge* AndroidBridge::Instance() {
     engine::World* world = engine::World::current();
     if (!world) return nullptr;
     std::lock_guard<std::mutex> lock(mLock);
-    // One bridge per run of the game: a new world (tests run many) gets its own set-up.
-    if (mInstance && !Extend::WorldLife::same(mInstance->worldLife_, *world)) mInstance.reset();
-    if (!mInstance) {
+    // One bridge per run of the game: each world (tests run many) has its own set-up.
+    std::unique_ptr<AndroidBridge>& held = world->perWorld<Held>().bridge;
+    if (!held) {
         auto created = std::make_unique<AndroidBridge>();
         created->world_ = world;
-        created->worldLife_ = Extend::WorldLife::of(*world);
         created->OnSingletonInit();
         // Without an activity the bridge is not kept: the next use tries the set-up again.
         if (created->setUpFailed_) return nullptr;
-        mInstance = std::move(created);
+        held = std::move(created);
     }
-    return mInstance.get();
+    return held.get();
 }
 
 void AndroidBridge::OnSingletonInit() {

@@ -83,12 +83,15 @@ private:
                                      const std::vector<engine::BridgeValue>& args);
 
     engine::World* world_ = nullptr;
-    std::weak_ptr<int> worldLife_;
     std::optional<std::string> androidBridgeClass_;
     bool curActivity_ = false;
     bool setUpFailed_ = false;
 
-    static inline std::unique_ptr<AndroidBridge> mInstance;
+    // The world's bridge.
+    struct Held {
+        std::unique_ptr<AndroidBridge> bridge;
+    };
+    // The SDK layer creates its plain singletons under a lock.
     static inline std::mutex mLock;
 };
 

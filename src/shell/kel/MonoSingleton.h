@@ -1,7 +1,7 @@
 #pragma once
-// The SDK layer's manager base. Instance() answers the one manager of its kind in the current
-// world: the scene's own if there is one, otherwise a new one on a scene object named after the
-// class ("CoreManager", "ADManager", ...), kept across loads. The SDK addresses its answers to that
+// The SDK layer's manager base, on the world's singleton index. Instance() answers the one manager of its
+// kind in the current world: the scene's own if there is one, otherwise a new one on a scene object named
+// after the class ("CoreManager", "ADManager", ...), kept across loads. The SDK addresses its answers to that
 // object by name, so the name must stay the class name. Once a manager has been destroyed (the
 // game is ending) Instance() answers null for the rest of that world's life.
 #include <cxxabi.h>
@@ -16,7 +16,6 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/World.h"
-#include "shell/kel/WorldLife.h"
 
 namespace Kel::Extend {
 
@@ -45,24 +44,23 @@ std::string shortClassName() {
 template <class T, class V>
 class MonoSingleton : public engine::Component, public SingletonInterface<V> {
 public:
-    // Set when a manager of this kind is destroyed; Instance() then answers null.
-    static inline bool applicationIsQuitting = false;
+    // True once a manager of this kind has been destroyed in the current world: Instance() then
+    // answers null for the rest of that world's life.
+    static bool applicationIsQuitting() {
+        engine::World* world = engine::World::current();
+        return world && world->perWorld<Quitting>().quitting;
+    }
 
     static T* Instance() {
         engine::World* world = engine::World::current();
         if (!world) return nullptr;
-        if (applicationIsQuitting) {
-            if (WorldLife::same(quittingWorld_, *world)) return nullptr;
-            // A new run of the game: the old one's ending does not concern it.
-            applicationIsQuitting = false;
-        }
-        if (T* held = mInstance.get(); held && &held->world() == world) return held;
-        mInstance.reset();
+        if (world->perWorld<Quitting>().quitting) return nullptr;
+        if (T* held = world->singleton<T>()) return held;
 
         auto found = world->template findAll<T>(true);
         if (found.size() >= 2) engine::Log::error("More than 1!");
         if (!found.empty()) {
-            mInstance = engine::handleOf(found.front());
+            world->registerSingleton<T>(*found.front());
             return found.front();
         }
 
@@ -71,7 +69,7 @@ public:
         engine::Object* object = world->findObject(name, true);
         if (!object) object = &world->createObject(name);
         T& created = object->template addComponent<T>();
-        mInstance = engine::handleOf(&created);
+        world->registerSingleton<T>(created);
         created.mTag = name.size() > 7 && name.ends_with("Manager") ? name.substr(0, name.size() - 7) : name;
         created.createPlatform();
         created.init();
@@ -86,10 +84,11 @@ public:
 
     void onDestroy() override {
         engine::Log::debug(shortClassName<T>() + " destroyed: the SDK layer is shutting down");
-        if (T* held = mInstance.get(); held == static_cast<T*>(this) || !held) {
-            applicationIsQuitting = true;
-            quittingWorld_ = WorldLife::of(world());
-            mInstance.reset();
+        engine::World& w = world();
+        T* held = w.singleton<T>();
+        if (held == static_cast<T*>(this) || !held) {
+            w.perWorld<Quitting>().quitting = true;
+            w.unregisterSingleton<T>(*static_cast<T*>(this));
         }
     }
 
@@ -108,8 +107,10 @@ protected:
     }
 
 private:
-    static inline engine::Handle<T> mInstance;
-    static inline std::weak_ptr<int> quittingWorld_;
+    // The world's quitting flag for this kind of manager.
+    struct Quitting {
+        bool quitting = false;
+    };
 };
 
 }  // namespace Kel::Extend

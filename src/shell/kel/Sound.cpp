@@ -5,17 +5,23 @@
 
 namespace Kel::Extend {
 
+namespace {
+struct Remembered {
+    bool audioListennerPause = true;
+};
+}  // namespace
+
 void Sound::SoundMute() {
     engine::World* world = engine::World::current();
     if (!world) return;
-    audioListennerPause = world->audio().paused();
+    world->perWorld<Remembered>().audioListennerPause = world->audio().paused();
     world->audio().setPaused(true);
 }
 
 void Sound::SoundOpen() {
     engine::World* world = engine::World::current();
     if (!world) return;
-    world->audio().setPaused(audioListennerPause);
+    world->audio().setPaused(world->perWorld<Remembered>().audioListennerPause);
 }
 
 }  // namespace Kel::Extend

@@ -3,10 +3,9 @@
 // ad with a result callback plays and set back to what it was when the result arrives.
 namespace Kel::Extend {
 
+// The remembered state of the global pause (true until the first mute) is the world's.
 class Sound {
 public:
-    // The remembered state of the global pause (true until the first mute).
-    static inline bool audioListennerPause = true;
     // Remembers the current pause state, then switches the pause on.
     static void SoundMute();
     // Sets the pause back to the remembered state.

@@ -7,13 +7,13 @@
 #include "engine/World.h"
 #include "platform/NativeDialog.h"
 #include "platform/StandIns.h"
+#include "shell/Dialog.h"
+#include "shell/DialogManager.h"
 #include "shell/DialogPanel.h"
 #include "shell/KelUIManager.h"
 #include "support/GameFixture.h"
 #include "text/StringMasterManager.h"
 #include "text/TextStringReplacer.h"
-#include "ui/Dialog.h"
-#include "ui/DialogManager.h"
 #include "ui/InstantTimer.h"
 
 namespace {

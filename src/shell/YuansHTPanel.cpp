@@ -1,20 +1,20 @@
-#include "ads/YuansHTPanel.h"
+#include "shell/YuansHTPanel.h"
 
 #include "engine/World.h"
 #include "shell/kel/ADManager.h"
 
 namespace {
-engine::Handle<YuansHTPanel> g_instance;
 constexpr const char* kNativeSlot = "load_msg";
 constexpr const char* kPromotionSlot = "mini_video";
 }  // namespace
 
 YuansHTPanel* YuansHTPanel::Instance() {
-    return g_instance.get();
+    engine::World* world = engine::World::current();
+    return world ? world->singleton<YuansHTPanel>() : nullptr;
 }
 
 void YuansHTPanel::awake() {
-    g_instance = engine::handleOf(this);
+    world().takeOverSingleton(*this);
 }
 
 void YuansHTPanel::SetYuans(bool state, YUANSTYPE type) {

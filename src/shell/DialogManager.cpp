@@ -1,4 +1,4 @@
-#include "ui/DialogManager.h"
+#include "shell/DialogManager.h"
 
 #include <any>
 #include <charconv>
@@ -10,16 +10,14 @@
 #include "shell/DialogPanel.h"
 #include "shell/KelUIManager.h"
 
-namespace {
-engine::Handle<DialogManager> g_instance;
-}  // namespace
+namespace {}  // namespace
 
 DialogManager* DialogManager::Instance() {
-    if (auto* existing = g_instance.get()) return existing;
     engine::World* w = engine::World::current();
     if (!w) return nullptr;
+    if (auto* existing = w->singleton<DialogManager>()) return existing;
     if (auto* inScene = w->find<DialogManager>()) {
-        g_instance = engine::handleOf(inScene);
+        w->registerSingleton(*inScene);
         inScene->isInstance_ = true;
         w->keepAcrossLoads(inScene->object());
         return inScene;
@@ -33,13 +31,14 @@ DialogManager* DialogManager::Instance() {
 void DialogManager::awake() {
     onMessage("OnSubmit", [this](const std::string& id) { OnSubmit(id); });
     onMessage("OnCancel", [this](const std::string& id) { OnCancel(id); });
-    if (!g_instance) {
-        g_instance = handleAs<DialogManager>();
+    DialogManager* held = world().singleton<DialogManager>();
+    if (!held) {
+        world().registerSingleton(*this);
         isInstance_ = true;
         world().keepAcrossLoads(object());
         _delegates.clear();
         SetLabel("YES", "NO", "CLOSE");
-    } else if (g_instance.get() != this) {
+    } else if (held != this) {
         world().destroy(object());
     }
 }

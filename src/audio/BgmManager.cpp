@@ -1,4 +1,4 @@
-#include "ui/BgmManager.h"
+#include "audio/BgmManager.h"
 
 #include "audio/AudioManager.h"
 #include "engine/Prefs.h"

@@ -1,4 +1,4 @@
-#include "ads/AdManager.h"
+#include "shell/AdManager.h"
 
 #include <memory>
 
@@ -7,13 +7,10 @@
 #include "shell/GameLog.h"
 #include "shell/TJ.h"
 #include "shell/kel/ADManager.h"
-#include "shell/kel/WorldLife.h"
 
 namespace DAVAVUD {
 
 namespace {
-std::unique_ptr<AdManager> g_manager;
-std::weak_ptr<int> g_world;  // the world whose run the readiness cache belongs to
 
 Kel::ADManager* sdk() {
     return Kel::ADManager::Instance();
@@ -43,13 +40,13 @@ const char* adNameText(ADNAME name) {
 }
 
 AdManager& AdManager::Instance() {
-    // One manager per run of the game; a new world (tests run many) starts with a fresh cache.
+    // One manager per run of the game: each world (tests run many) has its own readiness cache.
     engine::World* world = engine::World::current();
-    if (!g_manager || (world && !Kel::Extend::WorldLife::same(g_world, *world))) {
-        g_manager = std::make_unique<AdManager>();
-        if (world) g_world = Kel::Extend::WorldLife::of(*world);
-    }
-    return *g_manager;
+    if (world) return world->perWorld<AdManager>();
+    // No game is running: a fresh manager that nothing keeps (callers get the defaults).
+    thread_local AdManager detached;
+    detached = AdManager{};
+    return detached;
 }
 
 bool AdManager::IsAdBe(ADNAME adName) const {

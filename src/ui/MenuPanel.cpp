@@ -1,4 +1,4 @@
-#include "shell/MenuPanel.h"
+#include "ui/MenuPanel.h"
 
 #include "online/WTToolTimeManager.h"
 

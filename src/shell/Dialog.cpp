@@ -1,8 +1,8 @@
-#include "ui/Dialog.h"
+#include "shell/Dialog.h"
 
 #include "engine/Log.h"
+#include "shell/DialogManager.h"
 #include "text/StringMasterManager.h"
-#include "ui/DialogManager.h"
 
 namespace {
 void doNothing(bool) {}

@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
+#include "sim/BannerAds.h"
 
 class IMobileBanner;
 class IMobileInterstitial;
@@ -17,14 +18,14 @@ class NendInterstitialFull;
 class AdmobBanner;
 class AdmobInterstitial;
 
-class AdManager : public engine::Component {
+class AdManager : public engine::Component, public BannerAds {
 public:
     void awake() override {}
 
     void ShowDilaogAd(int per);
     void ShowInst(int perCount, float delay);
     void ShowBanner();
-    void HideBanner();
+    void HideBanner() override;
 
     // Fetches the ad-kind record from the server's ad-type address (nothing starts it here).
     engine::Routine GetJson(std::function<void(const AdTypeData&)> callback);

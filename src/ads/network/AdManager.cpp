@@ -1,4 +1,4 @@
-#include "ads/AdNetworkManager.h"
+#include "ads/network/AdManager.h"
 
 #include "engine/Http.h"
 #include "engine/JsonFetch.h"
