@@ -12,7 +12,7 @@
 #include "app/ScriptRunner.h"
 #include "engine/Log.h"
 #ifdef HOGLET_HAS_SDL
-#include "engine/backends/sdl/SdlRunner.h"
+#include "app/window/WindowRunner.h"
 #endif
 
 namespace {

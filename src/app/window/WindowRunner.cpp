@@ -1,4 +1,4 @@
-#include "engine/backends/sdl/SdlRunner.h"
+#include "app/window/WindowRunner.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
