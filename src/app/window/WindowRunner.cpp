@@ -15,7 +15,7 @@
 #include "engine/Settings.h"
 #include "engine/World.h"
 #include "engine/backends/sdl/ImageCache.h"
-#include "engine/backends/sdl/SceneDrawer.h"
+#include "engine/backends/sdl/SdlDrawer.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlEventPump.h"
 #include "engine/backends/sdl/SdlScreen.h"
@@ -173,7 +173,7 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
     {
         engine::ImageCache images(w.renderer, app->resources());
         engine::TextCache text(w.renderer, app->resources());
-        engine::SceneDrawer drawer(w.renderer, images, text);
+        engine::SdlDrawer drawer(w.renderer, images, text);
         engine::SdlEventPump pump(w.window, screenRef, [&app](bool paused) { app->setPaused(paused); });
 
         // Window events come first in the frame, so the UI event system sees this frame's pointer.

@@ -1,0 +1,271 @@
+#include "engine/render/SceneDrawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Resources.h"
+#include "engine/ScreenFade.h"
+#include "engine/World.h"
+#include "engine/render/Render.h"
+
+namespace engine {
+
+namespace {
+
+using Kind = DrawRequest::Kind;
+
+// What a button looks like while held, and while it cannot be pressed.
+constexpr float kPressedShade = 0.75f;
+constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+// The frame around the field being typed into.
+constexpr Color kFocusFrame{240 / 255.0f, 140 / 255.0f, 60 / 255.0f, 1};
+constexpr int kFocusFrameThickness = 3;
+
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+bool nineSliceMargins(const std::string& sprite, float m[4]) {
+    struct Slice {
+        const char* sprite;
+        float l, t, r, b;
+    };
+    // The stretchable interface art: the caps and corners stay their own size.
+    static constexpr Slice kSlices[] = {
+        {"Sprites/UI/button", 48, 0, 48, 0},  {"Sprites/UI/button_pressed", 48, 0, 48, 0},
+        {"Sprites/UI/panel", 48, 48, 48, 48}, {"Sprites/UI/panel_small", 48, 48, 48, 48},
+        {"Sprites/UI/input", 24, 24, 24, 24}, {"Sprites/UI/toast", 36, 0, 36, 0},
+    };
+    for (const auto& s : kSlices) {
+        if (sprite == s.sprite) {
+            m[0] = s.l;
+            m[1] = s.t;
+            m[2] = s.r;
+            m[3] = s.b;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Rect SceneDrawer::toScreen(const Rect& r) const {
+    return {r.x * viewport_.scale + viewport_.offsetX, r.y * viewport_.scale + viewport_.offsetY,
+            r.w * viewport_.scale, r.h * viewport_.scale};
+}
+
+bool SceneDrawer::imageExists(const World& world, const std::string& path) {
+    auto it = exists_.find(path);
+    if (it == exists_.end()) {
+        const Resources* resources = world.services().resources;
+        it = exists_.emplace(path, resources && resources->findImage(path).has_value()).first;
+    }
+    return it->second;
+}
+
+void SceneDrawer::build(const World& world, int pixelW, int pixelH, DrawList& out, bool gameOnly) {
+    out.clear();
+    out_ = &out;
+    gameOnly_ = gameOnly;
+    viewport_ = ui::viewportFor(pixelW, pixelH);
+
+    area_ = toScreen({0, 0, kReferenceWidth, kReferenceHeight});
+    clip_ = {std::floor(area_.x), std::floor(area_.y), std::ceil(area_.w), std::ceil(area_.h)};
+    // Black bars beside or above the canvas; the canvas itself is painted over below, so the
+    // frame is filled once rather than cleared first (filling pixels is what costs on software GL).
+    auto w = static_cast<float>(pixelW), h = static_cast<float>(pixelH);
+    const Rect& c = clip_;
+    Rect bars[4] = {{0, 0, w, c.y},
+                    {0, c.y + c.h, w, h - c.y - c.h},
+                    {0, c.y, c.x, c.h},
+                    {c.x + c.w, c.y, w - c.x - c.w, c.h}};
+    for (const Rect& b : bars)
+        if (b.w > 0 && b.h > 0) out.add(Kind::Fill, b, Color::black(), Rect{});
+
+    Camera* cam = Camera::main(world);
+    background_ = cam ? cam->background : Color::black();
+    background_.a = 1;
+    backgroundPending_ = true;
+    if (cam) addWorld(world);
+    addPendingBackground();
+    addCanvases(world);
+
+    Color fade = const_cast<World&>(world).screenFade().color();
+    if (fade.a > 0) addFill(area_, fade);
+    out_ = nullptr;
+}
+
+void SceneDrawer::addPendingBackground() {
+    if (!backgroundPending_) return;
+    backgroundPending_ = false;
+    out_->add(Kind::Fill, area_, background_, clip_).background = true;
+}
+
+void SceneDrawer::addFill(const Rect& r, Color c) {
+    if (c.a <= 0) return;
+    out_->add(Kind::Fill, r, c, clip_);
+}
+
+void SceneDrawer::addWorld(const World& world) {
+    Camera* cam = Camera::main(world);
+    float unitsPerWorld = kReferenceHeight / (2 * cam->orthographicSize);
+    float pixelsPerWorld = unitsPerWorld * viewport_.scale;
+
+    struct Item {
+        int order;
+        const SpriteRenderer* sprite;
+        const ParticleSystem* particles;
+    };
+    std::vector<Item> items;
+    for (auto* s : world.findAll<SpriteRenderer>())
+        if (s->enabled() && s->visible) items.push_back({s->sortingOrder, s, nullptr});
+    for (auto* p : world.findAll<ParticleSystem>()) {
+        if (!p->enabled() || p->particles().empty()) continue;
+        auto* sr = p->object().getComponent<SpriteRenderer>();
+        items.push_back({sr ? sr->sortingOrder : 0, nullptr, p});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.order < b.order; });
+
+    for (const Item& item : items) {
+        if (const SpriteRenderer* s = item.sprite) {
+            const Object& o = s->object();
+            std::string path = s->sprite;
+            if (auto* anim = o.getComponent<Animator>(); anim && anim->enabled()) {
+                std::string frame = anim->currentSprite();
+                if (!frame.empty()) path = frame;
+            }
+            const Transform& t = o.transform();
+            Vec3 scale = t.lossyScale();
+            float w = s->size.x * std::abs(scale.x) * pixelsPerWorld;
+            float h = s->size.y * std::abs(scale.y) * pixelsPerWorld;
+            if (w < 0.5f || h < 0.5f || s->color.a <= 0) continue;
+            Vec2 c = viewport_.toScreen(cam->worldToCanvas(t.position()));
+            Rect dst{c.x - w / 2, c.y - h / 2, w, h};
+            bool flipX = scale.x < 0, flipY = scale.y < 0;
+            // The camera's colour shows only where the world leaves gaps: an opaque picture over
+            // the whole view (the home) makes painting it first unnecessary.
+            bool coversView = dst.x <= area_.x + 0.5f && dst.y <= area_.y + 0.5f &&
+                              dst.x + dst.w >= area_.x + area_.w - 0.5f &&
+                              dst.y + dst.h >= area_.y + area_.h - 0.5f;
+            addPendingBackground();
+            DrawRequest& r = out_->add(Kind::Image, dst, s->color, clip_);
+            r.path = std::move(path);
+            r.pixelSize = {w, h};
+            // World angles turn anticlockwise with y up; the screen's y runs down.
+            r.angle = -t.rotationZ();
+            r.flipX = flipX;
+            r.flipY = flipY;
+            r.mayBeOpaque = !flipX && !flipY && std::fmod(t.rotationZ(), 360.0f) == 0;
+            r.hidesBackground = coversView && s->color.a >= 1 && t.rotationZ() == 0;
+        } else {
+            const ParticleSystem& ps = *item.particles;
+            for (const auto& p : ps.particles()) {
+                float size = p.size * pixelsPerWorld;
+                float life = p.lifetime > 0 ? clamp01(1 - p.age / p.lifetime) : 0;
+                if (size < 0.5f || life <= 0) continue;
+                addPendingBackground();
+                Vec2 c = viewport_.toScreen(cam->worldToCanvas(p.position));
+                Color col = ps.color;
+                col.a *= life;
+                DrawRequest& r = out_->add(Kind::Image, {c.x - size / 2, c.y - size / 2, size, size}, col, clip_);
+                r.path = ps.sprite;
+                r.pixelSize = {size, size};
+                r.angle = -p.rotation;
+            }
+        }
+    }
+}
+
+void SceneDrawer::addImage(const World& world, const std::string& sprite, const Rect& r, Color color,
+                           bool preserveAspect) {
+    if (color.a <= 0 || r.w < 0.5f || r.h < 0.5f) return;
+    if (sprite.empty()) {
+        addFill(r, color);
+        return;
+    }
+    (void)world;
+    float margins[4];
+    if (nineSliceMargins(sprite, margins)) {
+        // Rasterised at the canvas scale (its caps keep their size), then stretched over the box.
+        DrawRequest& req = out_->add(Kind::NineSlice, r, color, clip_);
+        req.path = sprite;
+        std::copy(margins, margins + 4, req.margins);
+        req.scale = viewport_.scale;
+        return;
+    }
+    DrawRequest& req = out_->add(Kind::Image, r, color, clip_);
+    req.path = sprite;
+    req.pixelSize = {r.w, r.h};
+    req.preserveAspect = preserveAspect;
+    req.mayBeOpaque = !preserveAspect;
+}
+
+void SceneDrawer::addText(const World& world, const Text& t, const Rect& r, float scale, float alpha) {
+    if (t.text.empty() || t.color.a * alpha <= 0 || scale <= 0.01f) return;
+    (void)world;
+    Color c = t.color;
+    c.a *= alpha;
+    DrawRequest& req = out_->add(Kind::Text, r, c, clip_);
+    req.path = t.font;
+    req.text = t.text;
+    // Rendered at the unscaled size and wrapped at the unscaled width, then drawn scaled, so a
+    // panel scaling in does not re-render its labels every frame.
+    req.fontPixels = static_cast<int>(std::lround(t.fontSize * viewport_.scale));
+    req.wrapWidth = std::max(static_cast<int>(std::floor(r.w / scale)), 1);
+    req.scale = scale;
+    req.align = t.align == TextAlign::Left ? 0 : t.align == TextAlign::Right ? 2 : 1;
+    req.valign = t.valign == TextVAlign::Top ? 0 : t.valign == TextVAlign::Bottom ? 2 : 1;
+    req.bold = t.bold;
+}
+
+void SceneDrawer::addCanvases(const World& world) {
+    for (Object* o : ui::drawOrder(world)) {
+        if (gameOnly_ && ui::inNativeOverlay(*o)) continue;
+        float alpha = ui::groupAlpha(*o);
+        if (alpha <= 0) continue;
+        auto* rect = o->getComponent<UIRect>();
+        Rect canvasRect = rect->rect();
+        Rect r = toScreen(canvasRect);
+        Rect layout = rect->layoutRect();
+        float scale = layout.w > 0 ? canvasRect.w / layout.w : (layout.h > 0 ? canvasRect.h / layout.h : 1);
+
+        if (auto* img = o->getComponent<Image>(); img && img->enabled()) {
+            Color c = img->color;
+            std::string sprite = img->sprite;
+            if (const Button* b = o->getComponent<Button>(); b && b->enabled()) {
+                if (!b->interactable || !ui::groupInteractable(*o)) {
+                    c = times(c, kDisabledTint);
+                } else if (b->pressed) {
+                    // The art's own pressed look where there is one, else a darker shade.
+                    if (!sprite.empty() && imageExists(world, sprite + "_pressed"))
+                        sprite += "_pressed";
+                    else
+                        c = {c.r * kPressedShade, c.g * kPressedShade, c.b * kPressedShade, c.a};
+                }
+            }
+            c.a *= alpha;
+            addImage(world, sprite, r, c, img->preserveAspect);
+        }
+        if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled() && raw->texture) {
+            Color c = raw->color;
+            c.a *= alpha;
+            if (c.a > 0) {
+                DrawRequest& req = out_->add(Kind::Picture, r, c, clip_);
+                req.owner = o->id();
+                req.version = raw->textureVersion;
+                req.bytes = raw->texture;
+            }
+        }
+        for (auto* t : o->getComponents<Text>())
+            if (t->enabled()) addText(world, *t, r, scale, alpha);
+        if (auto* field = o->getComponent<InputField>(); field && field->enabled() && field->focused) {
+            Color frame = kFocusFrame;
+            frame.a = alpha;
+            out_->add(Kind::Outline, r, frame, clip_).thickness = kFocusFrameThickness;
+        }
+    }
+}
+
+}  // namespace engine
