@@ -110,7 +110,10 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
         app->audio_ = std::move(rec);
     }
     app->input_ = std::make_unique<engine::Input>();
-    app->screen_ = backend.screen ? std::move(backend.screen) : std::make_unique<engine::BlankScreen>();
+    app->screen_ = backend.screen
+                       ? std::move(backend.screen)
+                       : std::make_unique<engine::BlankScreen>(static_cast<int>(scenes::kCanvasSize.x),
+                                                               static_cast<int>(scenes::kCanvasSize.y));
     auto browser = std::make_unique<DesktopBrowser>(!options.headless && app->settings_->getBool("browser.launch", true));
     app->recordingBrowser_ = browser.get();
     app->browser_ = std::move(browser);
@@ -140,6 +143,7 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     uint64_t seed = options.seed ? *options.seed : (options.headless ? 1 : std::random_device{}());
     world.random().seed(seed);
 
+    scenes::setUpCanvas(world);
     world.registerScene("Loading", scenes::buildLoading);
     world.registerScene("UI", scenes::buildUI);
     world.registerScene("Boot", scenes::buildBoot);

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in services the World uses for anything its owner did not provide: no network, silent
-// audio, a blank 540x960 screen, no native classes, a browser that only remembers addresses.
+// audio, a blank screen (720x1280 unless told), no native classes, a browser that only remembers addresses.
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +38,7 @@ private:
 // A screen of a fixed size whose capture is a blank (black) frame.
 class BlankScreen : public Screen {
 public:
-    BlankScreen(int w = 540, int h = 960) : w_(w), h_(h) {}
+    BlankScreen(int w = 720, int h = 1280) : w_(w), h_(h) {}
     int width() const override { return w_; }
     int height() const override { return h_; }
     void resize(int w, int h) {

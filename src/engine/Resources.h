@@ -1,7 +1,7 @@
 #pragma once
-// The resource folder (assets/): a path without extension, such as "Master/StringMaster" or
-// "Audio/SE/eat", finds a file of a known kind; templates such as "Prefab/ServerNoticeDialog" or
-// "UI/RYUIManager" are factories registered by name in code (our "editor data").
+// The resource folder (assets/): a path without extension, such as "Tables/items" or
+// "Sounds/click", finds a file of a known kind; templates such as "Prefabs/Dialog" are factories
+// registered by name in code (our "editor data").
 #include <filesystem>
 #include <functional>
 #include <map>

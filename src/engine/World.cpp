@@ -12,6 +12,7 @@
 #include "engine/Resources.h"
 #include "engine/ScreenFade.h"
 #include "engine/Settings.h"
+#include "engine/ui/UI.h"
 
 namespace engine {
 
@@ -22,7 +23,10 @@ constexpr int kKeptScene = 1;
 
 World* World::current() { return g_current; }
 
-World::World(WorldServices services) : services_(services), screenFade_(std::make_unique<ScreenFade>()) {
+World::World(WorldServices services)
+    : services_(services),
+      screenFade_(std::make_unique<ScreenFade>()),
+      canvasSettings_(std::make_unique<CanvasSettings>()) {
     fallbacks_ = std::make_unique<NullServices>();
     auto fill = [](auto*& slot, auto* fallback) {
         if (!slot) slot = fallback;

@@ -27,6 +27,7 @@
 namespace engine {
 
 class ScreenFade;
+struct CanvasSettings;
 class Settings;
 struct NullServices;
 
@@ -97,6 +98,9 @@ public:
     const WorldServices& services() const { return services_; }
     Random& random() { return random_; }
     ScreenFade& screenFade() { return *screenFade_; }
+    // The game's interface art: canvas size, nine-slices, default font (engine/ui/UI.h).
+    CanvasSettings& canvasSettings() { return *canvasSettings_; }
+    const CanvasSettings& canvasSettings() const { return *canvasSettings_; }
 
     // --- time ---
     const Time& time() const { return time_; }
@@ -288,6 +292,7 @@ private:
     Time time_;
     Random random_;
     std::unique_ptr<ScreenFade> screenFade_;
+    std::unique_ptr<CanvasSettings> canvasSettings_;
     Phase phase_ = Phase::Idle;
     bool paused_ = false;
     bool quitRequested_ = false;

@@ -23,8 +23,9 @@ void SdkAdOverlay::openAd(const std::string& placement) {
     if (placement == "banner") {
         if (banner_) return;
         engine::Object& root = OverlayUi::root(*world, "SdkBanner", kSdkCardsOrder);
-        OverlayUi::image(*world, root, "banner", "Sprites/Ads/banner",
-                         {0, engine::kReferenceHeight - 84, engine::kReferenceWidth, 84}, false);
+        engine::Vec2 canvas = world->canvasSettings().referenceSize;
+        OverlayUi::image(*world, root, "banner", "Sprites/Ads/banner", {0, canvas.y - 84, canvas.x, 84},
+                         false);
         banner_ = root.handle();
         return;
     }
@@ -112,8 +113,9 @@ void SdkAdOverlay::openYsAd(const std::string& placement, int w, int h, int x, i
     engine::World* world = context_.world;
     if (!world) return;
     // Back from the screen pixels the game measured (screen size over the canvas) to canvas units.
-    float sx = world->screen().width() > 0 ? engine::kReferenceWidth / world->screen().width() : 1;
-    float sy = world->screen().height() > 0 ? engine::kReferenceHeight / world->screen().height() : 1;
+    engine::Vec2 canvas = world->canvasSettings().referenceSize;
+    float sx = world->screen().width() > 0 ? canvas.x / world->screen().width() : 1;
+    float sy = world->screen().height() > 0 ? canvas.y / world->screen().height() : 1;
     engine::Rect rect{x * sx, y * sy, w * sx, h * sy};
     if (auto it = cards_.find(placement); it != cards_.end()) context_.closeOverlay(it->second);
     engine::Object& root = OverlayUi::root(*world, "SdkCard_" + placement, kSdkCardsOrder);

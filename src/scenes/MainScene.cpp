@@ -89,7 +89,7 @@ void buildMain(engine::World& world) {
     engine::Object& home = world.createObject("Home");
     auto& homeSprite = home.addComponent<engine::SpriteRenderer>();
     homeSprite.sprite = "Sprites/Home/level0";
-    homeSprite.size = {engine::kReferenceWidth / 96.0f, 10.0f};  // the whole view: 5.625 x 10
+    homeSprite.size = {kCanvasSize.x / 96.0f, 10.0f};  // the whole view: 5.625 x 10
     homeSprite.sortingOrder = -100;
 
     engine::Object& pet = world.createObject("Player");

@@ -47,6 +47,7 @@ engine::Object* buildTapEffect(engine::World& world) {
     sprite.size = {0.6f, 0.6f};
     sprite.sortingOrder = 20;
     auto& particles = o.addComponent<engine::ParticleSystem>();
+    particles.sprite = "Sprites/Particle";
     particles.duration = 0.2f;
     particles.burst = 10;
     particles.lifetimeMin = 0.2f;

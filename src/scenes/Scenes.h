@@ -1,6 +1,8 @@
 #pragma once
 // Our "editor data": each scene and template is built in code. The build order is fixed by
 // GameApp: 0 "Loading", 1 "UI", 2 "Boot", 3 "push", 4 "default".
+#include "engine/Math.h"
+
 namespace engine {
 class Object;
 class Resources;
@@ -14,6 +16,13 @@ constexpr int kUIIndex = 1;
 constexpr int kBootIndex = 2;
 constexpr int kPushIndex = 3;
 constexpr int kMainIndex = 4;
+
+// The size every canvas of the game is laid out in (units), whatever the screen.
+constexpr engine::Vec2 kCanvasSize{540, 960};
+
+// The game's interface art on a new world: its canvas size, the art that stretches as nine-slices
+// and the labels' default font.
+void setUpCanvas(engine::World& world);
 
 // What the main scene hands to the other subsystems' builders so they can place their objects.
 struct MainSceneRefs {

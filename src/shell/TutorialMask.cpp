@@ -61,10 +61,11 @@ void TutorialMask::refresh() {
     for (auto& r : rects_)
         if (r) holes_.push_back(r->rect());
     // Dark rows between the holes' top and bottom edges, each row dark except the holes' spans.
-    std::vector<float> ys{0, engine::kReferenceHeight};
+    engine::Vec2 canvas = world().canvasSettings().referenceSize;
+    std::vector<float> ys{0, canvas.y};
     for (const auto& h : holes_) {
-        ys.push_back(std::clamp(h.y, 0.f, engine::kReferenceHeight));
-        ys.push_back(std::clamp(h.y + h.h, 0.f, engine::kReferenceHeight));
+        ys.push_back(std::clamp(h.y, 0.f, canvas.y));
+        ys.push_back(std::clamp(h.y + h.h, 0.f, canvas.y));
     }
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
@@ -91,7 +92,7 @@ void TutorialMask::refresh() {
             place(x, y0, std::max(x, s0), y1);
             x = std::max(x, s1);
         }
-        place(x, y0, engine::kReferenceWidth, y1);
+        place(x, y0, canvas.x, y1);
     }
     for (size_t i = used; i < bands_.size(); ++i)
         if (bands_[i]) bands_[i]->setActive(false);

@@ -28,6 +28,7 @@ struct Scene {
     Object* overlay = nullptr;
 
     Scene() {
+        world.canvasSettings().referenceSize = {540, 960};
         auto& cam = world.createObject("Camera");
         cam.addComponent<Camera>().background = {0.1f, 0.2f, 0.3f, 1};
 
@@ -79,8 +80,8 @@ std::vector<Kind> kinds(const DrawList& list) {
 TEST(SceneDrawerTest, TheWorldComesFirstInSortingOrderThenTheCanvasesInTheirs) {
     Scene s;
     DrawList list = s.draw();
-    ASSERT_EQ(kinds(list), (std::vector<Kind>{Kind::Fill, Kind::Image, Kind::Image, Kind::Fill, Kind::Text,
-                                              Kind::Image}));
+    ASSERT_EQ(kinds(list),
+              (std::vector<Kind>{Kind::Fill, Kind::Image, Kind::Image, Kind::Fill, Kind::Text, Kind::Image}));
     const auto& r = list.requests();
     // The camera's colour over the whole canvas, only where the world leaves gaps.
     EXPECT_TRUE(r[0].background);
@@ -159,9 +160,11 @@ TEST(SceneDrawerTest, TheFingerprintFollowsWhatIsDrawn) {
     const Change changes[] = {
         {"a new text", [](Scene& sc) { sc.label->text = "hullo"; }},
         {"a text colour", [](Scene& sc) { sc.label->color.r = 0.9f; }},
-        {"a sprite's image", [](Scene& sc) { sc.back->getComponent<SpriteRenderer>()->sprite = "Sprites/other"; }},
+        {"a sprite's image",
+         [](Scene& sc) { sc.back->getComponent<SpriteRenderer>()->sprite = "Sprites/other"; }},
         {"a hidden canvas", [](Scene& sc) { sc.overlay->setActive(false); }},
-        {"swapped sorting orders", [](Scene& sc) { sc.back->getComponent<SpriteRenderer>()->sortingOrder = 9; }},
+        {"swapped sorting orders",
+         [](Scene& sc) { sc.back->getComponent<SpriteRenderer>()->sortingOrder = 9; }},
     };
     for (const auto& c : changes) {
         Scene changed;
@@ -169,4 +172,43 @@ TEST(SceneDrawerTest, TheFingerprintFollowsWhatIsDrawn) {
         EXPECT_NE(changed.draw().fingerprint(), first) << c.what;
     }
     EXPECT_NE(s.draw(600, 960).fingerprint(), first) << "another screen size";
+}
+
+TEST(SceneDrawerTest, NineSlicesTheDefaultFontAndParticlesFollowTheGamesData) {
+    Scene s;
+    Object& panel = s.label->object();
+    panel.getComponent<Image>()->sprite = "Sprites/panel";
+    auto& emitter = s.world.createObject("sparks").addComponent<ParticleSystem>();
+    ASSERT_FALSE(emitter.particles().empty());
+    auto findAll = [](const DrawList& list, Kind kind) {
+        std::vector<DrawRequest> out;
+        for (const auto& r : list.requests())
+            if (r.kind == kind) out.push_back(r);
+        return out;
+    };
+    {
+        DrawList plain = s.draw(1080, 1920);
+        EXPECT_TRUE(findAll(plain, Kind::NineSlice).empty()) << "no slices set: drawn whole";
+        EXPECT_EQ(findAll(plain, Kind::Text).at(0).path, "");
+        EXPECT_EQ(findAll(plain, Kind::Image).size(), 4u) << "particles without an image draw nothing";
+    }
+    CanvasSettings& art = s.world.canvasSettings();
+    art.nineSlices["Sprites/panel"] = {10, 20, 30, 40};
+    art.defaultFont = "Font/test";
+    emitter.sprite = "Sprites/spark";
+    DrawList list = s.draw(1080, 1920);
+    auto slices = findAll(list, Kind::NineSlice);
+    ASSERT_EQ(slices.size(), 1u);
+    EXPECT_EQ(slices[0].path, "Sprites/panel");
+    EXPECT_EQ(slices[0].bounds, (Rect{340, 860, 400, 200}));
+    EXPECT_EQ((std::vector<float>(slices[0].margins, slices[0].margins + 4)),
+              (std::vector<float>{10, 20, 30, 40}));
+    EXPECT_FLOAT_EQ(slices[0].scale, 2) << "the caps keep their size on the canvas";
+    EXPECT_EQ(findAll(list, Kind::Text).at(0).path, "Font/test");
+    EXPECT_EQ(findAll(list, Kind::Text).at(0).fontPixels, 40);
+    s.label->font = "Font/own";
+    EXPECT_EQ(findAll(s.draw(), Kind::Text).at(0).path, "Font/own") << "a label naming its font keeps it";
+    size_t sparks = 0;
+    for (const auto& r : findAll(list, Kind::Image)) sparks += r.path == "Sprites/spark";
+    EXPECT_EQ(sparks, emitter.particles().size());
 }

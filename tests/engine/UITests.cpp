@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Input.h"
+#include "engine/NullServices.h"
 #include "engine/World.h"
 #include "engine/render/Render.h"
 #include "engine/render/Tween.h"
@@ -11,6 +12,19 @@ using namespace engine;
 
 namespace {
 
+// The canvas of these cases: 540 x 960 units, on a screen of as many pixels.
+struct Screen540 {
+    BlankScreen blank{540, 960};
+};
+struct CanvasWorld : Screen540, World {
+    CanvasWorld() : World(services()) { canvasSettings().referenceSize = {540, 960}; }
+    WorldServices services() {
+        WorldServices s;
+        s.screen = &blank;
+        return s;
+    }
+};
+
 Object& uiObject(World& w, const char* name, Transform* parent) {
     auto& o = w.createObject(name, parent);
     o.addComponent<UIRect>();
@@ -18,7 +32,7 @@ Object& uiObject(World& w, const char* name, Transform* parent) {
 }
 
 TEST(UITest, RectsAnchorToTheirParentAndScaleAboutTheirPivot) {
-    World w{WorldServices{}};
+    CanvasWorld w;
     auto& canvas = w.createObject("Canvas");
     canvas.addComponent<Canvas>();
     canvas.addComponent<UIRect>().setStretch();
@@ -34,7 +48,7 @@ TEST(UITest, RectsAnchorToTheirParentAndScaleAboutTheirPivot) {
 }
 
 TEST(UITest, ATapReachesTheTopmostButtonAndPanelsBlockWhatIsBelow) {
-    World w{WorldServices{}};
+    CanvasWorld w;
     auto& canvas = w.createObject("Canvas");
     canvas.addComponent<Canvas>();
     canvas.addComponent<UIRect>().setStretch();
@@ -60,7 +74,7 @@ TEST(UITest, ATapReachesTheTopmostButtonAndPanelsBlockWhatIsBelow) {
 }
 
 TEST(UITest, PointerPressAndReleaseOnTheSameButtonClickIt) {
-    World w{WorldServices{}};
+    CanvasWorld w;
     ui::installEventSystem(w);
     auto& canvas = w.createObject("Canvas");
     canvas.addComponent<Canvas>();
@@ -90,7 +104,7 @@ TEST(UITest, PointerPressAndReleaseOnTheSameButtonClickIt) {
 }
 
 TEST(UITest, CameraMapsTheCanvasOntoTenWorldUnitsOfHeight) {
-    World w{WorldServices{}};
+    CanvasWorld w;
     auto& cam = w.createObject("Main Camera").addComponent<Camera>();
     Vec3 top = cam.canvasToWorld({270, 0});
     EXPECT_FLOAT_EQ(top.y, 5);
@@ -103,7 +117,7 @@ TEST(UITest, CameraMapsTheCanvasOntoTenWorldUnitsOfHeight) {
 }
 
 TEST(UITest, TweensPlayForwardsAndBackwardsOverGameTime) {
-    World w{WorldServices{}};
+    CanvasWorld w;
     auto& o = w.createObject("menu");
     auto& g = o.addComponent<CanvasGroup>();
     auto& t = o.addComponent<Tween>();
@@ -129,7 +143,7 @@ TEST(UITest, AnimatorSendsTheEndOfAOneShotClipToItsObjectOnce) {
             onMessage("OnAnimationFinish", [this](const std::string&) { ++ends; });
         }
     };
-    World w{WorldServices{}};
+    CanvasWorld w;
     auto& o = w.createObject("effect");
     auto& anim = o.addComponent<Animator>();
     auto& l = o.addComponent<Listener>();
@@ -142,7 +156,7 @@ TEST(UITest, AnimatorSendsTheEndOfAOneShotClipToItsObjectOnce) {
 }
 
 TEST(UITest, ParticlesDieOutAfterTheirLifetime) {
-    World w{WorldServices{}};
+    CanvasWorld w;
     auto& ps = w.createObject("burst").addComponent<ParticleSystem>();
     EXPECT_TRUE(ps.isAlive());
     EXPECT_EQ(ps.particles().size(), 12u);

@@ -15,6 +15,7 @@
 #include "engine/Settings.h"
 #include "engine/World.h"
 #include "platform/StandIns.h"
+#include "scenes/Scenes.h"
 #include "support/TempDir.h"
 
 struct StandInWorld {
@@ -40,6 +41,7 @@ struct StandInWorld {
         s.prefs = prefs.get();
         s.http = http;
         world = std::make_unique<engine::World>(s);
+        scenes::setUpCanvas(*world);  // the game's canvas, as GameApp sets it
         world->registerScene("empty", [](engine::World&) {});
         world->loadSceneNow("empty");
         standIns->attach(*world);

@@ -8,6 +8,7 @@
 #include "engine/NullServices.h"
 #include "engine/Services.h"
 #include "engine/World.h"
+#include "scenes/Scenes.h"
 
 struct RecordedCall {
     std::string target;  // the class name, or "activity"
@@ -65,6 +66,7 @@ struct KelWorld {
         s.audio = &audio;
         s.prefs = prefs.get();
         world = std::make_unique<engine::World>(s);
+        scenes::setUpCanvas(*world);  // the game's canvas, as GameApp sets it
         world->registerScene("empty", [](engine::World&) {});
         world->loadSceneNow("empty");
     }

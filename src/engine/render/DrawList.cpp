@@ -57,42 +57,42 @@ uint64_t DrawList::fingerprint() const {
         h.color(r.color);
         h.rect(r.clip);
         switch (r.kind) {
-        case DrawRequest::Kind::Fill:
-            h.value(r.background);
-            break;
-        case DrawRequest::Kind::Image:
-            h.text(r.path);
-            h.value(r.pixelSize.x);
-            h.value(r.pixelSize.y);
-            h.value(r.angle);
-            h.value(r.flipX);
-            h.value(r.flipY);
-            h.value(r.mayBeOpaque);
-            h.value(r.preserveAspect);
-            h.value(r.hidesBackground);
-            break;
-        case DrawRequest::Kind::NineSlice:
-            h.text(r.path);
-            h.bytes(r.margins, sizeof r.margins);
-            h.value(r.scale);
-            break;
-        case DrawRequest::Kind::Text:
-            h.text(r.path);
-            h.text(r.text);
-            h.value(r.scale);
-            h.value(r.fontPixels);
-            h.value(r.wrapWidth);
-            h.value(r.align);
-            h.value(r.valign);
-            h.value(r.bold);
-            break;
-        case DrawRequest::Kind::Picture:
-            h.value(r.owner);
-            h.value(r.version);
-            break;
-        case DrawRequest::Kind::Outline:
-            h.value(r.thickness);
-            break;
+            case DrawRequest::Kind::Fill:
+                h.value(r.background);
+                break;
+            case DrawRequest::Kind::Image:
+                h.text(r.path);
+                h.value(r.pixelSize.x);
+                h.value(r.pixelSize.y);
+                h.value(r.angle);
+                h.value(r.flipX);
+                h.value(r.flipY);
+                h.value(r.mayBeOpaque);
+                h.value(r.preserveAspect);
+                h.value(r.hidesBackground);
+                break;
+            case DrawRequest::Kind::NineSlice:
+                h.text(r.path);
+                h.bytes(r.margins, sizeof r.margins);
+                h.value(r.scale);
+                break;
+            case DrawRequest::Kind::Text:
+                h.text(r.path);
+                h.text(r.text);
+                h.value(r.scale);
+                h.value(r.fontPixels);
+                h.value(r.wrapWidth);
+                h.value(r.align);
+                h.value(r.valign);
+                h.value(r.bold);
+                break;
+            case DrawRequest::Kind::Picture:
+                h.value(r.owner);
+                h.value(r.version);
+                break;
+            case DrawRequest::Kind::Outline:
+                h.value(r.thickness);
+                break;
         }
     }
     return h.h;

@@ -11,18 +11,20 @@
 
 namespace engine {
 
+// The view is the canvas' height of orthographicSize * 2 world units, centred on the camera.
 Vec3 Camera::canvasToWorld(Vec2 canvas) const {
-    float unitsPerWorld = kReferenceHeight / (2 * orthographicSize);
+    Vec2 size = this->world().canvasSettings().referenceSize;
+    float unitsPerWorld = size.y / (2 * orthographicSize);
     Vec3 cam = const_cast<Camera*>(this)->transform().position();
-    return {cam.x + (canvas.x - kReferenceWidth / 2) / unitsPerWorld,
-            cam.y - (canvas.y - kReferenceHeight / 2) / unitsPerWorld, 0};
+    return {cam.x + (canvas.x - size.x / 2) / unitsPerWorld, cam.y - (canvas.y - size.y / 2) / unitsPerWorld,
+            0};
 }
 
 Vec2 Camera::worldToCanvas(Vec3 world) const {
-    float unitsPerWorld = kReferenceHeight / (2 * orthographicSize);
+    Vec2 size = this->world().canvasSettings().referenceSize;
+    float unitsPerWorld = size.y / (2 * orthographicSize);
     Vec3 cam = const_cast<Camera*>(this)->transform().position();
-    return {kReferenceWidth / 2 + (world.x - cam.x) * unitsPerWorld,
-            kReferenceHeight / 2 - (world.y - cam.y) * unitsPerWorld};
+    return {size.x / 2 + (world.x - cam.x) * unitsPerWorld, size.y / 2 - (world.y - cam.y) * unitsPerWorld};
 }
 
 Vec3 Camera::screenToWorld(Vec2 screen) const { return canvasToWorld(ui::viewport(world()).toCanvas(screen)); }

@@ -91,7 +91,7 @@ public:
     float sizeMin = 0.08f, sizeMax = 0.16f;
     float gravity = 0;
     Color color = Color::white();
-    std::string sprite = "Sprites/Particle";
+    std::string sprite;  // image resource path of every particle; none: nothing is drawn
     bool playOnAwake = true;
 
     void awake() override;

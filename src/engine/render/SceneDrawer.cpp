@@ -25,29 +25,6 @@ Color times(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-bool nineSliceMargins(const std::string& sprite, float m[4]) {
-    struct Slice {
-        const char* sprite;
-        float l, t, r, b;
-    };
-    // The stretchable interface art: the caps and corners stay their own size.
-    static constexpr Slice kSlices[] = {
-        {"Sprites/UI/button", 48, 0, 48, 0},  {"Sprites/UI/button_pressed", 48, 0, 48, 0},
-        {"Sprites/UI/panel", 48, 48, 48, 48}, {"Sprites/UI/panel_small", 48, 48, 48, 48},
-        {"Sprites/UI/input", 24, 24, 24, 24}, {"Sprites/UI/toast", 36, 0, 36, 0},
-    };
-    for (const auto& s : kSlices) {
-        if (sprite == s.sprite) {
-            m[0] = s.l;
-            m[1] = s.t;
-            m[2] = s.r;
-            m[3] = s.b;
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 Rect SceneDrawer::toScreen(const Rect& r) const {
@@ -68,9 +45,10 @@ void SceneDrawer::build(const World& world, int pixelW, int pixelH, DrawList& ou
     out.clear();
     out_ = &out;
     gameOnly_ = gameOnly;
-    viewport_ = ui::viewportFor(pixelW, pixelH);
+    Vec2 canvas = world.canvasSettings().referenceSize;
+    viewport_ = ui::viewportFor(pixelW, pixelH, canvas);
 
-    area_ = toScreen({0, 0, kReferenceWidth, kReferenceHeight});
+    area_ = toScreen({0, 0, canvas.x, canvas.y});
     clip_ = {std::floor(area_.x), std::floor(area_.y), std::ceil(area_.w), std::ceil(area_.h)};
     // Black bars beside or above the canvas; the canvas itself is painted over below, so the
     // frame is filled once rather than cleared first (filling pixels is what costs on software GL).
@@ -109,7 +87,7 @@ void SceneDrawer::addFill(const Rect& r, Color c) {
 
 void SceneDrawer::addWorld(const World& world) {
     Camera* cam = Camera::main(world);
-    float unitsPerWorld = kReferenceHeight / (2 * cam->orthographicSize);
+    float unitsPerWorld = world.canvasSettings().referenceSize.y / (2 * cam->orthographicSize);
     float pixelsPerWorld = unitsPerWorld * viewport_.scale;
 
     struct Item {
@@ -121,7 +99,7 @@ void SceneDrawer::addWorld(const World& world) {
     for (auto* s : world.findAll<SpriteRenderer>())
         if (s->enabled() && s->visible) items.push_back({s->sortingOrder, s, nullptr});
     for (auto* p : world.findAll<ParticleSystem>()) {
-        if (!p->enabled() || p->particles().empty()) continue;
+        if (!p->enabled() || p->particles().empty() || p->sprite.empty()) continue;
         auto* sr = p->object().getComponent<SpriteRenderer>();
         items.push_back({sr ? sr->sortingOrder : 0, nullptr, p});
     }
@@ -169,7 +147,8 @@ void SceneDrawer::addWorld(const World& world) {
                 Vec2 c = viewport_.toScreen(cam->worldToCanvas(p.position));
                 Color col = ps.color;
                 col.a *= life;
-                DrawRequest& r = out_->add(Kind::Image, {c.x - size / 2, c.y - size / 2, size, size}, col, clip_);
+                DrawRequest& r =
+                    out_->add(Kind::Image, {c.x - size / 2, c.y - size / 2, size, size}, col, clip_);
                 r.path = ps.sprite;
                 r.pixelSize = {size, size};
                 r.angle = -p.rotation;
@@ -185,13 +164,14 @@ void SceneDrawer::addImage(const World& world, const std::string& sprite, const 
         addFill(r, color);
         return;
     }
-    (void)world;
-    float margins[4];
-    if (nineSliceMargins(sprite, margins)) {
+    if (const CanvasSettings::NineSlice* m = world.canvasSettings().nineSlice(sprite)) {
         // Rasterised at the canvas scale (its caps keep their size), then stretched over the box.
         DrawRequest& req = out_->add(Kind::NineSlice, r, color, clip_);
         req.path = sprite;
-        std::copy(margins, margins + 4, req.margins);
+        req.margins[0] = m->left;
+        req.margins[1] = m->top;
+        req.margins[2] = m->right;
+        req.margins[3] = m->bottom;
         req.scale = viewport_.scale;
         return;
     }
@@ -204,11 +184,10 @@ void SceneDrawer::addImage(const World& world, const std::string& sprite, const 
 
 void SceneDrawer::addText(const World& world, const Text& t, const Rect& r, float scale, float alpha) {
     if (t.text.empty() || t.color.a * alpha <= 0 || scale <= 0.01f) return;
-    (void)world;
     Color c = t.color;
     c.a *= alpha;
     DrawRequest& req = out_->add(Kind::Text, r, c, clip_);
-    req.path = t.font;
+    req.path = t.font.empty() ? world.canvasSettings().defaultFont : t.font;
     req.text = t.text;
     // Rendered at the unscaled size and wrapped at the unscaled width, then drawn scaled, so a
     // panel scaling in does not re-render its labels every frame.

@@ -43,7 +43,8 @@ Rect anchored(const UIRect& r, Rect parent) {
 
 Rect UIRect::layoutRect() const {
     const UIRect* p = parentRect(object());
-    Rect parent = p ? p->layoutRect() : Rect{0, 0, kReferenceWidth, kReferenceHeight};
+    Vec2 size = world().canvasSettings().referenceSize;
+    Rect parent = p ? p->layoutRect() : Rect{0, 0, size.x, size.y};
     return anchored(*this, parent);
 }
 
@@ -91,16 +92,18 @@ void Toggle::setIsOn(bool on) {
 
 namespace ui {
 
-Viewport viewportFor(int w, int h) {
+Viewport viewportFor(int w, int h, Vec2 size) {
     Viewport v;
-    if (w <= 0 || h <= 0) return v;
-    v.scale = std::min(static_cast<float>(w) / kReferenceWidth, static_cast<float>(h) / kReferenceHeight);
-    v.offsetX = (static_cast<float>(w) - kReferenceWidth * v.scale) / 2;
-    v.offsetY = (static_cast<float>(h) - kReferenceHeight * v.scale) / 2;
+    if (w <= 0 || h <= 0 || size.x <= 0 || size.y <= 0) return v;
+    v.scale = std::min(static_cast<float>(w) / size.x, static_cast<float>(h) / size.y);
+    v.offsetX = (static_cast<float>(w) - size.x * v.scale) / 2;
+    v.offsetY = (static_cast<float>(h) - size.y * v.scale) / 2;
     return v;
 }
 
-Viewport viewport(const World& world) { return viewportFor(world.screen().width(), world.screen().height()); }
+Viewport viewport(const World& world) {
+    return viewportFor(world.screen().width(), world.screen().height(), world.canvasSettings().referenceSize);
+}
 
 float groupAlpha(const Object& o) {
     float a = 1;

@@ -1,6 +1,6 @@
 #pragma once
-// The on-screen interface model: canvases of a reference size (540x960 units, origin top left,
-// y downwards), rectangles anchored to their parent, groups, labels, images, buttons, inputs.
+// The on-screen interface model: canvases of a reference size the game sets (units, origin top
+// left, y downwards), rectangles anchored to their parent, groups, labels, images, buttons, inputs.
 // The game sets these as data; the SDL backend draws them; headless keeps the same geometry so
 // hit tests and layout behave the same in tests.
 #include <functional>
@@ -16,8 +16,24 @@ namespace engine {
 
 class World;
 
-constexpr float kReferenceWidth = 540;
-constexpr float kReferenceHeight = 960;
+// What a game tells the interface about its art, per world: the size its canvases are laid out in
+// (whatever the screen, the canvas is scaled into it), the images that stretch as nine-slices, and
+// the font of labels that name none.
+struct CanvasSettings {
+    // Until the game sets its own.
+    Vec2 referenceSize{720, 1280};
+    // Margins in the image's own units: the caps and corners keep their size, the middle stretches.
+    struct NineSlice {
+        float left = 0, top = 0, right = 0, bottom = 0;
+    };
+    std::map<std::string, NineSlice> nineSlices;  // by image resource path
+    std::string defaultFont;                      // a font resource path
+    // The margins of a sliced image, or null for an image drawn whole.
+    const NineSlice* nineSlice(const std::string& sprite) const {
+        auto it = nineSlices.find(sprite);
+        return it == nineSlices.end() ? nullptr : &it->second;
+    }
+};
 
 // A list of callbacks; add() answers an id that remove() takes.
 template <class... Args>
@@ -85,7 +101,7 @@ enum class TextVAlign { Top, Middle, Bottom };
 class Text : public Component {
 public:
     std::string text;
-    std::string font = "Font/ja/1";  // a font resource path
+    std::string font;  // a font resource path; empty: the canvas settings' default font
     float fontSize = 28;
     Color color{0.25f, 0.2f, 0.18f, 1};
     TextAlign align = TextAlign::Center;
@@ -98,7 +114,7 @@ class TextMesh : public Text {};
 
 class Image : public Component {
 public:
-    std::string sprite;  // an image resource path, e.g. "Sprites/UI/panel"; empty = plain colour
+    std::string sprite;  // an image resource path; empty = plain colour
     Color color = Color::white();
     bool raycastTarget = true;
     bool preserveAspect = false;
@@ -164,7 +180,8 @@ struct Viewport {
     Vec2 toScreen(Vec2 canvas) const { return {canvas.x * scale + offsetX, canvas.y * scale + offsetY}; }
 };
 Viewport viewport(const World& world);
-Viewport viewportFor(int screenWidth, int screenHeight);
+// A canvas of `referenceSize` units letterboxed into a screen of the given pixels.
+Viewport viewportFor(int screenWidth, int screenHeight, Vec2 referenceSize);
 
 // Effective opacity / interactivity through the CanvasGroups above an object.
 float groupAlpha(const Object& object);

@@ -140,13 +140,14 @@ void ADManager::CloseAd(const std::string& adName) {
 
 void ADManager::OpenYsAd(const engine::UIRect& rect, const std::string& adName) {
     // The outermost canvas holding the rectangle is the area the SDK's pixels are measured against.
-    engine::Rect canvas{0, 0, engine::kReferenceWidth, engine::kReferenceHeight};
+    engine::Vec2 size = world().canvasSettings().referenceSize;
+    engine::Rect canvas{0, 0, size.x, size.y};
     for (engine::Transform* t = &rect.object().transform(); t; t = t->parent()) {
         if (t->object().getComponent<engine::Canvas>()) {
             if (auto* canvasRect = t->object().getComponent<engine::UIRect>())
                 canvas = canvasRect->rect();
             else
-                canvas = {0, 0, engine::kReferenceWidth, engine::kReferenceHeight};
+                canvas = {0, 0, size.x, size.y};
         }
     }
     engine::Rect r = rect.rect();

@@ -35,7 +35,7 @@ public:
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
 
-    // The image `path` (a resource path such as "Sprites/UI/panel") for drawing about
+    // The image `path` (a resource path such as "Images/panel") for drawing about
     // `pixelW` x `pixelH` screen pixels. Empty when it cannot be found or read.
     ImageTexture image(const std::string& path, float pixelW, float pixelH);
     // A texture for picture bytes, kept while `owner` asks for the same version.

@@ -63,26 +63,26 @@ void SdlDrawer::resolve() {
         Resolved& out = resolved_[i];
         ImageTexture tex;
         switch (r.kind) {
-        case Kind::Image:
-            tex = images_.image(r.path, r.pixelSize.x, r.pixelSize.y);
-            break;
-        case Kind::NineSlice: {
-            // Rasterised at the scale its caps are drawn at, then stretched over the box.
-            float w = 0, h = 0;
-            if (images_.naturalSize(r.path, w, h)) tex = images_.image(r.path, w * r.scale, h * r.scale);
-            break;
-        }
-        case Kind::Picture:
-            if (r.bytes) tex = images_.picture(r.owner, r.version, *r.bytes);
-            break;
-        case Kind::Text: {
-            TextTexture t = text_.render(r.path, r.fontPixels, r.bold, r.text, r.wrapWidth, r.align);
-            out = {t.texture, t.width, t.height, 0, 0, false};
-            continue;
-        }
-        case Kind::Fill:
-        case Kind::Outline:
-            continue;
+            case Kind::Image:
+                tex = images_.image(r.path, r.pixelSize.x, r.pixelSize.y);
+                break;
+            case Kind::NineSlice: {
+                // Rasterised at the scale its caps are drawn at, then stretched over the box.
+                float w = 0, h = 0;
+                if (images_.naturalSize(r.path, w, h)) tex = images_.image(r.path, w * r.scale, h * r.scale);
+                break;
+            }
+            case Kind::Picture:
+                if (r.bytes) tex = images_.picture(r.owner, r.version, *r.bytes);
+                break;
+            case Kind::Text: {
+                TextTexture t = text_.render(r.path, r.fontPixels, r.bold, r.text, r.wrapWidth, r.align);
+                out = {t.texture, t.width, t.height, 0, 0, false};
+                continue;
+            }
+            case Kind::Fill:
+            case Kind::Outline:
+                continue;
         }
         out = {tex.texture, tex.width, tex.height, tex.naturalW, tex.naturalH, tex.opaque};
     }
@@ -90,8 +90,8 @@ void SdlDrawer::resolve() {
 
 void SdlDrawer::setClip(const Rect& clip) {
     bool clipped = clip.w > 0 && clip.h > 0;
-    if (clipped == clipped_ && (!clipped || (clip.x == clip_.x && clip.y == clip_.y && clip.w == clip_.w &&
-                                             clip.h == clip_.h)))
+    if (clipped == clipped_ &&
+        (!clipped || (clip.x == clip_.x && clip.y == clip_.y && clip.w == clip_.w && clip.h == clip_.h)))
         return;
     clipped_ = clipped;
     clip_ = clip;
@@ -113,58 +113,63 @@ void SdlDrawer::replay() {
         const Resolved& tex = resolved_[i];
         setClip(r.clip);
         switch (r.kind) {
-        case Kind::Fill: {
-            if (r.color.a <= 0) break;
-            if (r.background && i + 1 < requests.size()) {
-                // An opaque picture over the whole view hides the background: no need to paint it.
-                const DrawRequest& next = requests[i + 1];
-                const Resolved& nextTex = resolved_[i + 1];
-                if (next.kind == Kind::Image && next.hidesBackground && nextTex.texture && nextTex.opaque) break;
+            case Kind::Fill: {
+                if (r.color.a <= 0) break;
+                if (r.background && i + 1 < requests.size()) {
+                    // An opaque picture over the whole view hides the background: no need to paint it.
+                    const DrawRequest& next = requests[i + 1];
+                    const Resolved& nextTex = resolved_[i + 1];
+                    if (next.kind == Kind::Image && next.hidesBackground && nextTex.texture && nextTex.opaque)
+                        break;
+                }
+                SDL_SetRenderDrawBlendMode(renderer_,
+                                           r.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b),
+                                       byte(r.color.a));
+                SDL_FRect f = frect(r.bounds);
+                SDL_RenderFillRectF(renderer_, &f);
+                break;
             }
-            SDL_SetRenderDrawBlendMode(renderer_, r.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b), byte(r.color.a));
-            SDL_FRect f = frect(r.bounds);
-            SDL_RenderFillRectF(renderer_, &f);
-            break;
-        }
-        case Kind::Image: {
-            if (!tex.texture) break;
-            tint(tex.texture, r.color, tex.opaque && r.mayBeOpaque);
-            Rect dst = r.bounds;
-            if (r.preserveAspect && tex.naturalW > 0 && tex.naturalH > 0) {
-                float k = std::min(dst.w / tex.naturalW, dst.h / tex.naturalH);
-                dst = {dst.x + (dst.w - tex.naturalW * k) / 2, dst.y + (dst.h - tex.naturalH * k) / 2,
-                       tex.naturalW * k, tex.naturalH * k};
+            case Kind::Image: {
+                if (!tex.texture) break;
+                tint(tex.texture, r.color, tex.opaque && r.mayBeOpaque);
+                Rect dst = r.bounds;
+                if (r.preserveAspect && tex.naturalW > 0 && tex.naturalH > 0) {
+                    float k = std::min(dst.w / tex.naturalW, dst.h / tex.naturalH);
+                    dst = {dst.x + (dst.w - tex.naturalW * k) / 2, dst.y + (dst.h - tex.naturalH * k) / 2,
+                           tex.naturalW * k, tex.naturalH * k};
+                }
+                int flip = (r.flipX ? SDL_FLIP_HORIZONTAL : 0) | (r.flipY ? SDL_FLIP_VERTICAL : 0);
+                blit(tex.texture, tex.width, tex.height, frect(dst), r.angle,
+                     static_cast<SDL_RendererFlip>(flip));
+                break;
             }
-            int flip = (r.flipX ? SDL_FLIP_HORIZONTAL : 0) | (r.flipY ? SDL_FLIP_VERTICAL : 0);
-            blit(tex.texture, tex.width, tex.height, frect(dst), r.angle, static_cast<SDL_RendererFlip>(flip));
-            break;
-        }
-        case Kind::NineSlice:
-            if (!tex.texture) break;
-            tint(tex.texture, r.color);
-            drawNineSlice(tex, r);
-            break;
-        case Kind::Picture:
-            if (!tex.texture) break;
-            tint(tex.texture, r.color);
-            blit(tex.texture, tex.width, tex.height, frect(r.bounds));
-            break;
-        case Kind::Text:
-            if (!tex.texture) break;
-            drawText(tex, r);
-            break;
-        case Kind::Outline: {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b), byte(r.color.a));
-            const Rect& b = r.bounds;
-            for (int k = 0; k < r.thickness; ++k) {
-                auto d = static_cast<float>(k);
-                SDL_FRect f{b.x - d, b.y - d, b.w + 2 * d, b.h + 2 * d};
-                SDL_RenderDrawRectF(renderer_, &f);
+            case Kind::NineSlice:
+                if (!tex.texture) break;
+                tint(tex.texture, r.color);
+                drawNineSlice(tex, r);
+                break;
+            case Kind::Picture:
+                if (!tex.texture) break;
+                tint(tex.texture, r.color);
+                blit(tex.texture, tex.width, tex.height, frect(r.bounds));
+                break;
+            case Kind::Text:
+                if (!tex.texture) break;
+                drawText(tex, r);
+                break;
+            case Kind::Outline: {
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b),
+                                       byte(r.color.a));
+                const Rect& b = r.bounds;
+                for (int k = 0; k < r.thickness; ++k) {
+                    auto d = static_cast<float>(k);
+                    SDL_FRect f{b.x - d, b.y - d, b.w + 2 * d, b.h + 2 * d};
+                    SDL_RenderDrawRectF(renderer_, &f);
+                }
+                break;
             }
-            break;
-        }
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -181,7 +186,8 @@ void SdlDrawer::tint(SDL_Texture* t, Color c, bool opaque) {
 
 // A whole texture into `dst`. Drawn pixel for pixel (snapped to whole pixels, nearest sampling)
 // when it is already the drawn size: sharper, and far cheaper for a software rasteriser.
-void SdlDrawer::blit(SDL_Texture* tex, int texW, int texH, SDL_FRect dst, double angle, SDL_RendererFlip flip) {
+void SdlDrawer::blit(SDL_Texture* tex, int texW, int texH, SDL_FRect dst, double angle,
+                     SDL_RendererFlip flip) {
     bool oneToOne = angle == 0 && std::abs(dst.w - static_cast<float>(texW)) <= 1.0f &&
                     std::abs(dst.h - static_cast<float>(texH)) <= 1.0f;
     if (oneToOne) {
@@ -201,7 +207,8 @@ void SdlDrawer::drawNineSlice(const Resolved& tex, const DrawRequest& r) {
     // smaller than its two caps, the caps shrink together.
     const Rect& d = r.bounds;
     const float* m = r.margins;
-    float sx = static_cast<float>(tex.width) / tex.naturalW, sy = static_cast<float>(tex.height) / tex.naturalH;
+    float sx = static_cast<float>(tex.width) / tex.naturalW,
+          sy = static_cast<float>(tex.height) / tex.naturalH;
     float dl = m[0] * r.scale, dr = m[2] * r.scale, dt = m[1] * r.scale, db = m[3] * r.scale;
     if (dl + dr > d.w && dl + dr > 0) {
         float k = d.w / (dl + dr);

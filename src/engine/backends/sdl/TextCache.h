@@ -1,5 +1,5 @@
 #pragma once
-// Text through SDL2_ttf: fonts by resource path ("Font/ja/1", a .font file naming candidate font
+// Text through SDL2_ttf: fonts by resource path ("Fonts/main", a .font file naming candidate font
 // files) and pixel size, and rendered lines kept as textures while they are shown. Text is rendered
 // white and tinted when drawn, so a colour fade does not re-render it. A font that cannot be found
 // logs one line per path; its texts are then drawn with any other font that loaded, or not at all.

@@ -1,0 +1,20 @@
+// The game's interface art, set on every world before its scenes are built.
+#include "engine/World.h"
+#include "engine/ui/UI.h"
+#include "scenes/Scenes.h"
+
+namespace scenes {
+
+void setUpCanvas(engine::World& world) {
+    engine::CanvasSettings& canvas = world.canvasSettings();
+    canvas.referenceSize = kCanvasSize;
+    // The stretchable interface art: the caps and corners stay their own size.
+    canvas.nineSlices = {
+        {"Sprites/UI/button", {48, 0, 48, 0}},  {"Sprites/UI/button_pressed", {48, 0, 48, 0}},
+        {"Sprites/UI/panel", {48, 48, 48, 48}}, {"Sprites/UI/panel_small", {48, 48, 48, 48}},
+        {"Sprites/UI/input", {24, 24, 24, 24}}, {"Sprites/UI/toast", {36, 0, 36, 0}},
+    };
+    canvas.defaultFont = "Font/ja/1";
+}
+
+}  // namespace scenes
