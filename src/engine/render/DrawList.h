@@ -69,6 +69,8 @@ public:
     void clear() { requests_.clear(); }
     DrawRequest& add(DrawRequest::Kind kind, Rect bounds, Color color, Rect clip);
     const std::vector<DrawRequest>& requests() const { return requests_; }
+    // A backend may fit requests to what it draws with (see SdlDrawer) before fingerprinting.
+    DrawRequest& operator[](size_t i) { return requests_[i]; }
     size_t size() const { return requests_.size(); }
     bool empty() const { return requests_.empty(); }
 

@@ -59,7 +59,7 @@ void SdlDrawer::drawGameOnly(const World& world, int pixelW, int pixelH) {
 void SdlDrawer::resolve() {
     resolved_.assign(list_.size(), Resolved{});
     for (size_t i = 0; i < list_.size(); ++i) {
-        const DrawRequest& r = list_.requests()[i];
+        DrawRequest& r = list_[i];
         Resolved& out = resolved_[i];
         ImageTexture tex;
         switch (r.kind) {
@@ -78,6 +78,7 @@ void SdlDrawer::resolve() {
             case Kind::Text: {
                 TextTexture t = text_.render(r.path, r.fontPixels, r.bold, r.text, r.wrapWidth, r.align);
                 out = {t.texture, t.width, t.height, 0, 0, false};
+                if (out.texture) fit(r, out);
                 continue;
             }
             case Kind::Fill:
@@ -85,6 +86,51 @@ void SdlDrawer::resolve() {
                 continue;
         }
         out = {tex.texture, tex.width, tex.height, tex.naturalW, tex.naturalH, tex.opaque};
+        if (out.texture) fit(r, out);
+    }
+}
+
+namespace {
+
+// Drawn pixel for pixel (snapped to whole pixels, nearest sampling) when the texture is already
+// the drawn size: sharper, and far cheaper for a software rasteriser.
+bool oneToOne(const Rect& dst, int texW, int texH, float angle) {
+    return angle == 0 && std::abs(dst.w - static_cast<float>(texW)) <= 1.0f &&
+           std::abs(dst.h - static_cast<float>(texH)) <= 1.0f;
+}
+
+}  // namespace
+
+void SdlDrawer::fit(DrawRequest& r, const Resolved& tex) {
+    switch (r.kind) {
+        case Kind::Image:
+            if (r.preserveAspect && tex.naturalW > 0 && tex.naturalH > 0) {
+                const Rect& b = r.bounds;
+                float k = std::min(b.w / tex.naturalW, b.h / tex.naturalH);
+                r.bounds = {b.x + (b.w - tex.naturalW * k) / 2, b.y + (b.h - tex.naturalH * k) / 2,
+                            tex.naturalW * k, tex.naturalH * k};
+                r.preserveAspect = false;  // fitted
+            }
+            break;
+        case Kind::Text: {
+            // Placed by its rendered size within the box; the box becomes what it covers.
+            const Rect& b = r.bounds;
+            float w = static_cast<float>(tex.width) * r.scale, h = static_cast<float>(tex.height) * r.scale;
+            float x = r.align == 0 ? b.x : r.align == 2 ? b.x + b.w - w : b.x + (b.w - w) / 2;
+            float y = r.valign == 0 ? b.y : r.valign == 2 ? b.y + b.h - h : b.y + (b.h - h) / 2;
+            r.bounds = {x, y, w, h};
+            r.align = r.valign = 0;  // placed
+            break;
+        }
+        case Kind::Picture:
+            break;
+        default:
+            return;
+    }
+    if (oneToOne(r.bounds, tex.width, tex.height, r.angle)) {
+        const Rect& b = r.bounds;
+        auto w = static_cast<float>(tex.width), h = static_cast<float>(tex.height);
+        r.bounds = {std::round(b.x + (b.w - w) / 2), std::round(b.y + (b.h - h) / 2), w, h};
     }
 }
 
@@ -133,14 +179,8 @@ void SdlDrawer::replay() {
             case Kind::Image: {
                 if (!tex.texture) break;
                 tint(tex.texture, r.color, tex.opaque && r.mayBeOpaque);
-                Rect dst = r.bounds;
-                if (r.preserveAspect && tex.naturalW > 0 && tex.naturalH > 0) {
-                    float k = std::min(dst.w / tex.naturalW, dst.h / tex.naturalH);
-                    dst = {dst.x + (dst.w - tex.naturalW * k) / 2, dst.y + (dst.h - tex.naturalH * k) / 2,
-                           tex.naturalW * k, tex.naturalH * k};
-                }
                 int flip = (r.flipX ? SDL_FLIP_HORIZONTAL : 0) | (r.flipY ? SDL_FLIP_VERTICAL : 0);
-                blit(tex.texture, tex.width, tex.height, frect(dst), r.angle,
+                blit(tex.texture, tex.width, tex.height, frect(r.bounds), r.angle,
                      static_cast<SDL_RendererFlip>(flip));
                 break;
             }
@@ -156,7 +196,8 @@ void SdlDrawer::replay() {
                 break;
             case Kind::Text:
                 if (!tex.texture) break;
-                drawText(tex, r);
+                tint(tex.texture, r.color);  // placed when it was fitted
+                blit(tex.texture, tex.width, tex.height, frect(r.bounds));
                 break;
             case Kind::Outline: {
                 SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -184,18 +225,11 @@ void SdlDrawer::tint(SDL_Texture* t, Color c, bool opaque) {
     SDL_SetTextureBlendMode(t, mode);
 }
 
-// A whole texture into `dst`. Drawn pixel for pixel (snapped to whole pixels, nearest sampling)
-// when it is already the drawn size: sharper, and far cheaper for a software rasteriser.
+// A whole texture into `dst` (fitted: already snapped where it is drawn pixel for pixel).
 void SdlDrawer::blit(SDL_Texture* tex, int texW, int texH, SDL_FRect dst, double angle,
                      SDL_RendererFlip flip) {
-    bool oneToOne = angle == 0 && std::abs(dst.w - static_cast<float>(texW)) <= 1.0f &&
-                    std::abs(dst.h - static_cast<float>(texH)) <= 1.0f;
-    if (oneToOne) {
-        dst = {std::round(dst.x + (dst.w - static_cast<float>(texW)) / 2),
-               std::round(dst.y + (dst.h - static_cast<float>(texH)) / 2), static_cast<float>(texW),
-               static_cast<float>(texH)};
-    }
-    SDL_SetTextureScaleMode(tex, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    bool exact = oneToOne({dst.x, dst.y, dst.w, dst.h}, texW, texH, static_cast<float>(angle));
+    SDL_SetTextureScaleMode(tex, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     if (angle == 0 && flip == SDL_FLIP_NONE)
         SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
     else
@@ -235,16 +269,6 @@ void SdlDrawer::drawNineSlice(const Resolved& tex, const DrawRequest& r) {
             SDL_RenderCopyF(renderer_, tex.texture, &src, &dst);
         }
     }
-}
-
-void SdlDrawer::drawText(const Resolved& tex, const DrawRequest& t) {
-    // Placed by its rendered size within the box.
-    const Rect& r = t.bounds;
-    float w = static_cast<float>(tex.width) * t.scale, h = static_cast<float>(tex.height) * t.scale;
-    float x = t.align == 0 ? r.x : t.align == 2 ? r.x + r.w - w : r.x + (r.w - w) / 2;
-    float y = t.valign == 0 ? r.y : t.valign == 2 ? r.y + r.h - h : r.y + (r.h - h) / 2;
-    tint(tex.texture, t.color);
-    blit(tex.texture, tex.width, tex.height, {x, y, w, h});
 }
 
 }  // namespace engine

@@ -1,7 +1,10 @@
 #pragma once
 // Draws a frame in the window: the engine's scene drawer lists what the world shows, this replays
-// the list with SDL2 textures from the image and text caches. A frame whose list (and textures) are
-// the same as the last one drawn is not drawn again: a hedgehog standing still costs next to nothing.
+// the list with SDL2 textures from the image and text caches. Before the list is fingerprinted each
+// image and text is fitted to its texture (placed, and snapped to whole pixels where it is copied
+// pixel for pixel), so the fingerprint changes only where the drawn pixels can. A frame whose list (and
+// textures) are the same as the last one drawn is not drawn again: a hedgehog standing still costs next to
+// nothing.
 #include <SDL_render.h>
 
 #include <cstdint>
@@ -36,12 +39,12 @@ private:
         bool opaque = false;
     };
     void resolve();
+    void fit(DrawRequest& request, const Resolved& texture);
     void replay();
     void tint(SDL_Texture* texture, Color color, bool opaque = false);
     void blit(SDL_Texture* texture, int texW, int texH, SDL_FRect dst, double angle = 0,
               SDL_RendererFlip flip = SDL_FLIP_NONE);
     void drawNineSlice(const Resolved& tex, const DrawRequest& request);
-    void drawText(const Resolved& tex, const DrawRequest& request);
     void setClip(const Rect& clip);
 
     SDL_Renderer* renderer_;
