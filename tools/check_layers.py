@@ -41,10 +41,7 @@ ALLOWED = {
 
 # Known edges that are still being removed, as (file, layer it includes). Each one is printed as
 # a warning; remove the entry together with its includes.
-PENDING = {
-    # The window's frame loop is moving from the SDL backend to app/.
-    ("engine/backends/sdl/SdlRunner.cpp", "app"),
-}
+PENDING = set()
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
