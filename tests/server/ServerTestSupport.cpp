@@ -44,10 +44,10 @@ std::string drain(int fd) {
 }  // namespace
 
 InProcessServer::InProcessServer(server::Config config, const std::string& databasePath)
-    : database_(databasePath), transfers_(database_), notices_(database_) {
+    : database_(databasePath), transfers_(database_), notices_(database_), throttle_(database_) {
     ::signal(SIGPIPE, SIG_IGN);
-    server_ = std::make_unique<server::HogletServer>(config, transfers_, notices_, std::string(64, 'k'),
-                                                     [this] { return clock_.now(); });
+    server_ = std::make_unique<server::HogletServer>(config, transfers_, notices_, throttle_,
+                                                     std::string(64, 'k'), [this] { return clock_.now(); });
     port_ = server_->bind("127.0.0.1", 0);
     if (config.metricsHost) metricsPort_ = server_->bindMetrics(*config.metricsHost, config.metricsPort);
     thread_ = std::thread([this] { server_->run(); });

@@ -15,6 +15,7 @@
 #include "server/HogletServer.h"
 #include "server/SqliteDatabase.h"
 #include "server/SqliteNoticeStore.h"
+#include "server/SqliteThrottleStore.h"
 #include "server/SqliteTransferStore.h"
 #include "support/TempDir.h"
 
@@ -59,6 +60,7 @@ class InProcessServer {
     server::SqliteDatabase database_;
     server::SqliteTransferStore transfers_;
     server::SqliteNoticeStore notices_;
+    server::SqliteThrottleStore throttle_;
     std::unique_ptr<server::HogletServer> server_;
     std::thread thread_;
     int port_ = 0;
