@@ -4,8 +4,8 @@
 #include <sys/types.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,13 +133,13 @@ std::string readFile(const std::string& path);
 // of its maintenance database, or nullopt when none runs.
 std::optional<std::string> postgresUrl();
 // Skips the test when no PostgreSQL runs, except under CI=true, where that is a failure.
-#define REQUIRE_POSTGRES()                                                                     \
-    do {                                                                                       \
-        if (!servertest::postgresUrl()) {                                                      \
-            const char* ci = std::getenv("CI");                                                \
+#define REQUIRE_POSTGRES()                                                                      \
+    do {                                                                                        \
+        if (!servertest::postgresUrl()) {                                                       \
+            const char* ci = std::getenv("CI");                                                 \
             if (ci && std::string(ci) == "true") FAIL() << "no PostgreSQL for the tests in CI"; \
             GTEST_SKIP() << "no PostgreSQL (install postgresql; run through ctest)";            \
-        }                                                                                      \
+        }                                                                                       \
     } while (0)
 
 // A fresh, empty database on the tests' PostgreSQL, dropped when this goes.

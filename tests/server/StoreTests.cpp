@@ -220,9 +220,10 @@ TEST(SqliteStoreTest, AFileFromBeforeTheVersionTableIsMigratedWithItsSaves) {
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         // The first release's tables, marked the way it marked them.
         server::SqliteDatabase::exec(db, server::Schema::steps(server::Schema::Dialect::Sqlite)[0].c_str());
-        server::SqliteDatabase::exec(db,
-                                     "INSERT INTO transfers VALUES ('h', 'hoglet', '0a1b2', 'Old', '5', 1, 9999, "
-                                     "NULL); PRAGMA user_version = 1;");
+        server::SqliteDatabase::exec(
+            db,
+            "INSERT INTO transfers VALUES ('h', 'hoglet', '0a1b2', 'Old', '5', 1, 9999, "
+            "NULL); PRAGMA user_version = 1;");
         sqlite3_close(db);
     }
     auto stores = server::ServerStores::open(path, 1);
