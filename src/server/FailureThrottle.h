@@ -14,8 +14,9 @@ namespace server {
 
 class FailureThrottle {
   public:
-    // Counts in `store`; without one, in this process only.
-    FailureThrottle(int maxFailures, int64_t windowSeconds, ThrottleStore* store = nullptr);
+    // Counts in `store` under `kind` (each throttle its own); without a store, in this process only.
+    FailureThrottle(int maxFailures, int64_t windowSeconds, ThrottleStore* store = nullptr,
+                    std::string kind = "restore");
     ~FailureThrottle();
 
     // Starts an attempt: 0 when admitted (and provisionally counted), otherwise the seconds until the
@@ -29,6 +30,7 @@ class FailureThrottle {
   private:
     const int maxFailures_;
     const int64_t windowSeconds_;
+    const std::string kind_;
     std::unique_ptr<ThrottleStore> ownStore_;
     ThrottleStore& store_;
 };

@@ -92,7 +92,7 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
       hasher_(secret),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
       throttle_(config_.throttleMaxFailures, config_.throttleWindowSeconds, throttle),
-      uploadThrottle_(config_.uploadMaxPerWindow, config_.uploadWindowSeconds),
+      uploadThrottle_(config_.uploadMaxPerWindow, config_.uploadWindowSeconds, throttle, "upload"),
       otherAppsPage_(kDefaultOtherAppsPage) {
     if (config_.otherAppsPageFile) {
         std::ifstream in(*config_.otherAppsPageFile, std::ios::binary);
@@ -460,6 +460,7 @@ void HogletServer::purgeIfDue(int64_t now) {
         if (!timedStore([&] { return transfers_.claimPurge(now, now + kPurgeIntervalSeconds); })) return;
         timedStore([&] { transfers_.purge(now, now - config_.purgeAfterSeconds); });
         throttle_.sweep(now);
+        uploadThrottle_.sweep(now);
     } catch (const std::exception& e) {
         ServerLog::error(std::string("purging old transfer codes failed: ") + e.what());
     }

@@ -80,7 +80,7 @@ std::string restoreTarget(const std::string& code) {
 }
 
 class MultiInstanceTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         REQUIRE_POSTGRES();
         database_ = std::make_unique<servertest::PgTestDatabase>();
@@ -89,6 +89,7 @@ class MultiInstanceTest : public ::testing::Test {
             {"db", database_->url()},
             {"secret_file", dir_.file("server.key")},
             {"throttle", {{"max_failures", kMaxFailures}, {"window_seconds", 600}}},
+            {"upload_throttle", {{"max_uploads", 1000000}}},  // every upload here comes from one address
             {"threads", 24}}.dump();
         // The first start creates the key file and the schema; the others then start together.
         start(0);

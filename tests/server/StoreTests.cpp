@@ -59,7 +59,7 @@ TEST_P(StoreTest, ASaveIsHandedOutOnceThenTheCodeAnswersUsedOrExpired) {
     EXPECT_FALSE(transfers.insert(upload("a", now))) << "a taken hash stores nothing";
     EXPECT_TRUE(transfers.insert(upload("b", now, 10)));
     EXPECT_TRUE(transfers.insert(upload("c", now, 300)));
-    EXPECT_EQ(transfers.storedSaves(), 3);
+    EXPECT_EQ(transfers.countSaves(), 3);
 
     EXPECT_EQ(transfers.consume("other", "a", now + 1).status, Status::Unknown);
     EXPECT_EQ(transfers.consume("hoglet", "zzz", now + 1).status, Status::Unknown);
@@ -69,18 +69,18 @@ TEST_P(StoreTest, ASaveIsHandedOutOnceThenTheCodeAnswersUsedOrExpired) {
     EXPECT_EQ(first.dateText, "7000");
     EXPECT_EQ(transfers.consume("hoglet", "a", now + 2).status, Status::AlreadyUsed);
     EXPECT_EQ(transfers.consume("hoglet", "b", now + 10).status, Status::Expired);
-    EXPECT_EQ(transfers.storedSaves(), 2) << "b is expired but not yet purged";
+    EXPECT_EQ(transfers.countSaves(), 2) << "b is expired but not yet purged";
 
     // Purging clears expired saves at once and forgets ended codes after their grace period.
     transfers.purge(now + 10, now);
-    EXPECT_EQ(transfers.storedSaves(), 1);
+    EXPECT_EQ(transfers.countSaves(), 1);
     EXPECT_EQ(transfers.consume("hoglet", "b", now + 11).status, Status::Expired);
     transfers.purge(now + 200, now + 50);
     EXPECT_EQ(transfers.consume("hoglet", "b", now + 201).status, Status::Unknown) << "ended before 1050";
     EXPECT_EQ(transfers.consume("hoglet", "a", now + 201).status, Status::AlreadyUsed) << "ended at 1100";
-    EXPECT_EQ(transfers.storedSaves(), 1);
+    EXPECT_EQ(transfers.countSaves(), 1);
     EXPECT_EQ(transfers.consume("hoglet", "c", now + 201).status, Status::Restored);
-    EXPECT_EQ(transfers.storedSaves(), 0);
+    EXPECT_EQ(transfers.countSaves(), 0);
 }
 
 TEST_P(StoreTest, ConcurrentRestoresThroughTwoInstancesGetEachSaveOnce) {
@@ -252,7 +252,7 @@ TEST(SqliteStoreTest, UploadsWaitingTogetherShareOneCommitAndEachIsStored) {
     // Two uploads of one hash in one batch: the second hears "taken", as it would alone.
     EXPECT_FALSE(transfers.insert({"0-0", "hoglet", "0a1b2", "dup", "1", 1, 1000}));
     EXPECT_EQ(stored.load(), kThreads * kEach);
-    EXPECT_EQ(transfers.storedSaves(), kThreads * kEach);
+    EXPECT_EQ(transfers.countSaves(), kThreads * kEach);
     auto counts = transfers.commitCounts();
     EXPECT_EQ(counts.uploads, kThreads * kEach + 1);
     EXPECT_LT(counts.commits, counts.uploads / 2) << "uploads waiting at one moment share a commit";
