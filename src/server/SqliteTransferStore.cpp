@@ -1,6 +1,17 @@
 #include "server/SqliteTransferStore.h"
 
+#include <chrono>
+#include <thread>
+
 namespace server {
+namespace {
+
+// How long a commit waits for more uploads: while one arrived within the last kGatherQuiet, up to
+// kGatherAtMost in all. Small beside the disk sync every commit costs.
+constexpr auto kGatherQuiet = std::chrono::microseconds(150);
+constexpr auto kGatherAtMost = std::chrono::milliseconds(2);
+
+}  // namespace
 
 bool SqliteTransferStore::insert(const TransferUpload& upload) {
     Pending mine{&upload};
@@ -14,6 +25,17 @@ bool SqliteTransferStore::insert(const TransferUpload& upload) {
             continue;
         }
         committing_ = true;
+        // Uploads answered by the last commit come back within moments (the clients send their next
+        // one); waiting for them while the queue still grows lets one commit carry them all instead of
+        // the clients splitting into two groups that commit in turn.
+        const auto gatherUntil = std::chrono::steady_clock::now() + kGatherAtMost;
+        for (size_t seen = queue_.size(); std::chrono::steady_clock::now() < gatherUntil;) {
+            lock.unlock();
+            std::this_thread::sleep_for(kGatherQuiet);
+            lock.lock();
+            if (queue_.size() == seen) break;
+            seen = queue_.size();
+        }
         std::vector<Pending*> batch;
         batch.swap(queue_);
         lock.unlock();
