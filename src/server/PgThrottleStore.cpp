@@ -9,6 +9,9 @@ int64_t PgThrottleStore::admit(const std::string& kind, const std::string& key, 
     // Serializable: two instances counting the same client at once cannot both see room for one more;
     // the database fails one of them and the retry counts again.
     return database_.transaction(PgDatabase::Isolation::Serializable, [&](PgConnection& db) -> int64_t {
+        // Counts need not outlive a crash of the database; not waiting for their flush keeps a
+        // throttled request (an upload) from costing a second disk sync.
+        db.run("SET LOCAL synchronous_commit = off");
         PgResult window = db.exec(
             "SELECT COALESCE(SUM(events), 0), MIN(at) FROM throttle_events WHERE kind = $1 AND client = $2 "
             "AND at > $3",
@@ -25,6 +28,7 @@ int64_t PgThrottleStore::admit(const std::string& kind, const std::string& key, 
 
 void PgThrottleStore::forgive(const std::string& kind, const std::string& key, int64_t admittedAt) {
     database_.transaction(PgDatabase::Isolation::Serializable, [&](PgConnection& db) {
+        db.run("SET LOCAL synchronous_commit = off");
         db.exec("UPDATE throttle_events SET events = events - 1 WHERE kind = $1 AND client = $2 AND at = $3",
                 {kind, key, pgInt(admittedAt)});
         db.exec("DELETE FROM throttle_events WHERE kind = $1 AND client = $2 AND at = $3 AND events <= 0",

@@ -28,6 +28,19 @@ class SqliteDatabase {
         std::lock_guard lock(writerMutex_);
         return fn(writer_);
     }
+    // Runs fn(sqlite3*) holding the writing connection with its commits not synced to disk: for data
+    // that may be lost in a power cut (throttle counts), so it costs no disk sync of its own. The next
+    // synced commit makes it durable too.
+    template <class F>
+    auto withUnsyncedWriter(F&& fn) {
+        std::lock_guard lock(writerMutex_);
+        exec(writer_, "PRAGMA synchronous = OFF");
+        struct Restore {
+            sqlite3* db;
+            ~Restore() { sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); }
+        } restore{writer_};
+        return fn(writer_);
+    }
     // Runs fn(sqlite3*) holding the reading connection.
     template <class F>
     auto withReader(F&& fn) {

@@ -6,7 +6,7 @@ namespace server {
 
 int64_t SqliteThrottleStore::admit(const std::string& kind, const std::string& key, int64_t now, int limit,
                                    int64_t windowSeconds) {
-    return database_.withWriter([&](sqlite3* db) -> int64_t {
+    return database_.withUnsyncedWriter([&](sqlite3* db) -> int64_t {
         // One write transaction: the count and the new event cannot be split by another writer.
         SqliteTransaction transaction(db);
         base::SqliteStatement window(db,
@@ -28,7 +28,7 @@ int64_t SqliteThrottleStore::admit(const std::string& kind, const std::string& k
 }
 
 void SqliteThrottleStore::forgive(const std::string& kind, const std::string& key, int64_t admittedAt) {
-    database_.withWriter([&](sqlite3* db) {
+    database_.withUnsyncedWriter([&](sqlite3* db) {
         SqliteTransaction transaction(db);
         base::SqliteStatement lower(db,
                                     "UPDATE throttle_events SET events = events - 1 "
@@ -45,7 +45,7 @@ void SqliteThrottleStore::forgive(const std::string& kind, const std::string& ke
 }
 
 void SqliteThrottleStore::sweep(int64_t before) {
-    database_.withWriter([&](sqlite3* db) {
+    database_.withUnsyncedWriter([&](sqlite3* db) {
         base::SqliteStatement drop(db, "DELETE FROM throttle_events WHERE at <= ?");
         drop.bind(1, before);
         drop.step();
