@@ -6,7 +6,8 @@
 #include "server/MemoryThrottleStore.h"
 
 namespace server {
-FailureThrottle::FailureThrottle(int maxFailures, int64_t windowSeconds, ThrottleStore* store, std::string kind)
+FailureThrottle::FailureThrottle(int maxFailures, int64_t windowSeconds, ThrottleStore* store,
+                                 std::string kind)
     : maxFailures_(std::max(maxFailures, 1)),
       windowSeconds_(std::max<int64_t>(windowSeconds, 1)),
       kind_(std::move(kind)),

@@ -13,7 +13,7 @@
 namespace server {
 
 class FailureThrottle {
-  public:
+public:
     // Counts in `store` under `kind` (each throttle its own); without a store, in this process only.
     FailureThrottle(int maxFailures, int64_t windowSeconds, ThrottleStore* store = nullptr,
                     std::string kind = "restore");
@@ -27,7 +27,7 @@ class FailureThrottle {
     // Forgets failures that have left the window.
     void sweep(int64_t now);
 
-  private:
+private:
     const int maxFailures_;
     const int64_t windowSeconds_;
     const std::string kind_;

@@ -10,13 +10,13 @@
 namespace server {
 
 class MemoryThrottleStore : public ThrottleStore {
-  public:
+public:
     int64_t admit(const std::string& kind, const std::string& key, int64_t now, int limit,
                   int64_t windowSeconds) override;
     void forgive(const std::string& kind, const std::string& key, int64_t admittedAt) override;
     void sweep(int64_t before) override;
 
-  private:
+private:
     std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, std::deque<int64_t>> events_;
 };

@@ -22,13 +22,13 @@ struct pg_result;
 namespace server {
 
 class PgError : public std::runtime_error {
-  public:
+public:
     PgError(const std::string& message, std::string sqlstate)
         : std::runtime_error(message), sqlstate_(std::move(sqlstate)) {}
     // The five-character SQLSTATE; empty when the failure was not the server's answer (lost connection).
     const std::string& sqlstate() const { return sqlstate_; }
 
-  private:
+private:
     std::string sqlstate_;
 };
 
@@ -40,7 +40,7 @@ inline PgParam pgInt(int64_t value) {
 
 // The rows of one statement.
 class PgResult {
-  public:
+public:
     explicit PgResult(pg_result* result) : result_(result) {}
     ~PgResult();
     PgResult(PgResult&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
@@ -54,12 +54,12 @@ class PgResult {
     // Rows written by an INSERT, UPDATE or DELETE.
     int64_t affected() const;
 
-  private:
+private:
     pg_result* result_;
 };
 
 class PgConnection {
-  public:
+public:
     explicit PgConnection(const std::string& url);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
@@ -71,7 +71,7 @@ class PgConnection {
     void run(const std::string& sql);
     bool healthy() const;
 
-  private:
+private:
     PgResult check(pg_result* result, std::string_view what);
 
     pg_conn* conn_ = nullptr;
@@ -79,7 +79,7 @@ class PgConnection {
 };
 
 class PgDatabase {
-  public:
+public:
     // Connects (up to maxConnections at once, opened as needed) and creates or migrates the schema.
     // Throws PgError.
     PgDatabase(std::string url, size_t maxConnections);
@@ -129,7 +129,7 @@ class PgDatabase {
     static std::string redacted(const std::string& url);
     static bool isUrl(const std::string& db);
 
-  private:
+private:
     static constexpr int kMaxAttempts = 20;
 
     struct Lease {

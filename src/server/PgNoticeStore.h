@@ -7,7 +7,7 @@
 namespace server {
 
 class PgNoticeStore : public NoticeStore {
-  public:
+public:
     explicit PgNoticeStore(PgDatabase& database) : database_(database) {}
 
     std::vector<Notice> list(const std::string& app, const std::string& lang) override;
@@ -17,7 +17,7 @@ class PgNoticeStore : public NoticeStore {
     bool remove(const std::string& app, const std::string& lang, const std::string& id) override;
     std::optional<Notice> addAll(const std::vector<Notice>& notices) override;
 
-  private:
+private:
     PgDatabase& database_;
 };
 

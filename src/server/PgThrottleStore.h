@@ -6,7 +6,7 @@
 namespace server {
 
 class PgThrottleStore : public ThrottleStore {
-  public:
+public:
     explicit PgThrottleStore(PgDatabase& database) : database_(database) {}
 
     int64_t admit(const std::string& kind, const std::string& key, int64_t now, int limit,
@@ -14,7 +14,7 @@ class PgThrottleStore : public ThrottleStore {
     void forgive(const std::string& kind, const std::string& key, int64_t admittedAt) override;
     void sweep(int64_t before) override;
 
-  private:
+private:
     PgDatabase& database_;
 };
 

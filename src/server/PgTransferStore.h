@@ -6,7 +6,7 @@
 namespace server {
 
 class PgTransferStore : public TransferStore {
-  public:
+public:
     explicit PgTransferStore(PgDatabase& database) : database_(database) {}
 
     bool insert(const TransferUpload& upload) override;
@@ -15,7 +15,7 @@ class PgTransferStore : public TransferStore {
     bool claimPurge(int64_t now, int64_t nextDue) override;
     int64_t countSaves() override;
 
-  private:
+private:
     PgDatabase& database_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 template <class Database, class Transfers, class Notices, class Throttle>
 class Stores : public ServerStores {
-  public:
+public:
     template <class... Args>
     explicit Stores(Args&&... args)
         : database_(std::forward<Args>(args)...),
@@ -26,7 +26,7 @@ class Stores : public ServerStores {
     NoticeStore& notices() override { return notices_; }
     ThrottleStore& throttle() override { return throttle_; }
 
-  private:
+private:
     Database database_;
     Transfers transfers_;
     Notices notices_;

@@ -11,7 +11,7 @@
 namespace server {
 
 class ServerStores {
-  public:
+public:
     virtual ~ServerStores() = default;
     // Opens the database and brings its schema up to date. `connections` bounds the PostgreSQL
     // connections this process opens. Throws (the message says what failed) on any error.

@@ -6,7 +6,7 @@
 namespace server {
 
 class SqliteThrottleStore : public ThrottleStore {
-  public:
+public:
     explicit SqliteThrottleStore(SqliteDatabase& database) : database_(database) {}
 
     int64_t admit(const std::string& kind, const std::string& key, int64_t now, int limit,
@@ -14,7 +14,7 @@ class SqliteThrottleStore : public ThrottleStore {
     void forgive(const std::string& kind, const std::string& key, int64_t admittedAt) override;
     void sweep(int64_t before) override;
 
-  private:
+private:
     SqliteDatabase& database_;
 };
 

@@ -13,7 +13,7 @@
 namespace server {
 
 class SqliteTransferStore : public TransferStore {
-  public:
+public:
     explicit SqliteTransferStore(SqliteDatabase& database) : database_(database) {}
 
     bool insert(const TransferUpload& upload) override;
@@ -29,7 +29,7 @@ class SqliteTransferStore : public TransferStore {
     };
     CommitCounts commitCounts();
 
-  private:
+private:
     struct Pending {
         const TransferUpload* upload;
         bool done = false;

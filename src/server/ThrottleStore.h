@@ -9,7 +9,7 @@
 namespace server {
 
 class ThrottleStore {
-  public:
+public:
     virtual ~ThrottleStore() = default;
     // Counts one event for (kind, key) at `now` unless `limit` events already lie within the window
     // (later than now - windowSeconds). Answers 0 when counted, otherwise the seconds until the oldest

@@ -19,7 +19,7 @@ using server::TransferRestore;
 using Status = server::TransferRestore::Status;
 
 class StoreTest : public ::testing::TestWithParam<std::string> {
-  protected:
+protected:
     void SetUp() override {
         if (GetParam() == "postgres") {
             REQUIRE_POSTGRES();
