@@ -11,7 +11,8 @@
 # the SQLite server, and the same two on PostgreSQL through one instance and spread over three (one
 # wrk per instance, the connections divided among them, their rates added). It prints requests/s and
 # latency for each and the ratio to nginx. Everything it starts is stopped and its temp folder removed
-# on exit. BENCH_POSTGRES=0 leaves PostgreSQL out.
+# on exit. BENCH_POSTGRES=0 leaves PostgreSQL out. BENCH_BASELINE_SERVER=PATH adds the uploads of
+# another hoglet-server build (e.g. one from before a change) on SQLite, measured in the same run.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -48,7 +49,10 @@ chmod 755 "$work"  # nginx's workers run as an unprivileged user and must read t
 server_pid=""
 nginx_pid=""
 pg_pids=()
+baseline_pid=""
+baseline_bin="${BENCH_BASELINE_SERVER:-}"
 cleanup() {
+    [[ -n "$baseline_pid" ]] && kill -TERM "$baseline_pid" 2> /dev/null && wait "$baseline_pid" 2> /dev/null || true
     [[ -n "$server_pid" ]] && kill -TERM "$server_pid" 2> /dev/null && wait "$server_pid" 2> /dev/null || true
     for pid in "${pg_pids[@]}"; do kill -TERM "$pid" 2> /dev/null && wait "$pid" 2> /dev/null || true; done
     [[ -n "$nginx_pid" ]] && kill -QUIT "$nginx_pid" 2> /dev/null || true
@@ -184,6 +188,13 @@ echo "wrk: $threads threads, $connections connections, $duration each; loopback 
 run_wrk nginx-static "http://127.0.0.1:$nginx_port/time.json"
 run_wrk getTime "http://127.0.0.1:$server_port/getTime"
 run_wrk dataTransfer_add "http://127.0.0.1:$server_port/" -s "$work/upload.lua"
+if [[ -n "$baseline_bin" ]]; then
+    "$baseline_bin" --listen "127.0.0.1:$((server_port + 1))" --db "$work/baseline.db" --config "$work/server.json" \
+        > "$work/baseline.out" 2> "$work/baseline.log" &
+    baseline_pid=$!
+    wait_listening "$work/baseline.out" "$work/baseline.log"
+    run_wrk dataTransfer_add-baseline "http://127.0.0.1:$((server_port + 1))/" -s "$work/upload.lua"
+fi
 if [[ "$with_postgres" == 1 ]]; then
     all_pg=""
     for port in "${pg_ports[@]}"; do all_pg+="http://127.0.0.1:$port/getTime "; done
