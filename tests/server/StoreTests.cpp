@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -256,6 +257,45 @@ TEST(SqliteStoreTest, UploadsWaitingTogetherShareOneCommitAndEachIsStored) {
     auto counts = transfers.commitCounts();
     EXPECT_EQ(counts.uploads, kThreads * kEach + 1);
     EXPECT_LT(counts.commits, counts.uploads / 2) << "uploads waiting at one moment share a commit";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostgresSettingsTest, PasswordsStayOutOfTheLogAndInstancesMustShareAKey) {
+    struct Case {
+        const char* url;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"postgresql://hoglet:s3cret@db.internal:5432/hoglet",
+         "postgresql://hoglet:***@db.internal:5432/hoglet"},
+        {"postgres://db.internal/hoglet?user=hoglet&password=s3cret&sslmode=require",
+         "postgres://db.internal/hoglet?user=hoglet&password=***&sslmode=require"},
+        {"postgresql://hoglet@db.internal/hoglet", "postgresql://hoglet@db.internal/hoglet"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(server::ServerStores::describe(c.url), c.shown);
+    EXPECT_EQ(server::ServerStores::describe("/var/lib/hoglet/server.db"), "/var/lib/hoglet/server.db");
+    EXPECT_FALSE(server::ServerStores::isPostgres("postgresql.db"));
+
+    // A key file beside a URL means nothing, and instances with keys of their own could not restore each
+    // other's codes: the server refuses to start without a configured key.
+    auto refused =
+        servertest::runBinary({"--listen", "127.0.0.1:0", "--db", "postgresql://nowhere.invalid/x"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("secret_file"), std::string::npos) << refused.err;
+
+    // A database that does not answer is an error at start that names it (without the password).
+    servertest::TempDir dir;
+    std::ofstream(dir.file("server.json")) << R"({"secret": ")" << std::string(40, 'k') << R"("})";
+    auto unreachable = servertest::runBinary({"--listen", "127.0.0.1:0", "--config", dir.file("server.json"),
+                                              "--db", "postgresql://hoglet:pw@/x?host=" + dir.path()});
+    EXPECT_EQ(unreachable.exitCode, 1);
+    EXPECT_NE(unreachable.err.find("cannot connect to PostgreSQL at postgresql://hoglet:***@/x"),
+              std::string::npos)
+        << unreachable.err;
+    EXPECT_EQ(unreachable.err.find(":pw@"), std::string::npos);
 }
 
 }  // namespace
