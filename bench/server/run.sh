@@ -114,7 +114,9 @@ if [[ "$with_postgres" == 1 ]]; then
     PG_CLUSTER_FSYNC=on "$repo/tests/server/pg_cluster.sh" start "$work/pg"
     [[ -s "$work/pg/url" ]] || { echo "PostgreSQL did not start (install postgresql)" >&2; exit 1; }
     cat > "$work/pg.json" << JSON
-{"threads": $((connections + 4)), "db": "$(cat "$work/pg/url")", "secret_file": "$work/pg.key"}
+{"threads": $((connections + 4)), "upload_throttle": {"max_uploads": 1000000000},
+ "max_stored_saves": 1000000000, "max_connections_per_address": $((connections + 16)),
+ "db": "$(cat "$work/pg/url")", "secret_file": "$work/pg.key"}
 JSON
     for i in $(seq 1 "$pg_instances"); do
         port=$((server_port + 2 + i))
