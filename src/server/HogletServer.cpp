@@ -92,7 +92,9 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
       hasher_(secret),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
       throttle_(config_.throttleMaxFailures, config_.throttleWindowSeconds, throttle),
-      uploadThrottle_(config_.uploadMaxPerWindow, config_.uploadWindowSeconds, throttle, "upload"),
+      // Counted by each instance for itself: a shared count would put a serialized database write in
+      // front of every upload, and the limit is against floods from one address, not an exact quota.
+      uploadThrottle_(config_.uploadMaxPerWindow, config_.uploadWindowSeconds),
       otherAppsPage_(kDefaultOtherAppsPage) {
     if (config_.otherAppsPageFile) {
         std::ifstream in(*config_.otherAppsPageFile, std::ios::binary);
@@ -460,7 +462,6 @@ void HogletServer::purgeIfDue(int64_t now) {
         if (!timedStore([&] { return transfers_.claimPurge(now, now + kPurgeIntervalSeconds); })) return;
         timedStore([&] { transfers_.purge(now, now - config_.purgeAfterSeconds); });
         throttle_.sweep(now);
-        uploadThrottle_.sweep(now);
     } catch (const std::exception& e) {
         ServerLog::error(std::string("purging old transfer codes failed: ") + e.what());
     }
