@@ -3,11 +3,16 @@
 #
 #   bench/server/run.sh [BUILD_DIR]      (BUILD_DIR defaults to build-server beside this repo's src)
 #
-# Installs nginx-light and wrk from Debian when missing (needs root or sudo), starts hoglet-server on a
-# fresh database and nginx with a throw-away config serving one small static file, both on loopback
-# only, runs wrk for 10 s with 2 threads and 32 connections against GET /getTime, GET /dataTransfer_add
-# (distinct valid uploads from a Lua script) and the nginx file, and prints requests/s and latency for
-# each and the ratio to nginx. Everything it starts is stopped and its temp folder removed on exit.
+# Installs nginx-light and wrk from Debian when missing (needs root or sudo), starts nginx with a
+# throw-away config serving one small static file, hoglet-server on a fresh SQLite file, and a fresh
+# PostgreSQL cluster of its own (tests/server/pg_cluster.sh, with fsync on) with three hoglet-server
+# instances on it, all on loopback only. wrk runs for 10 s with 2 threads and 64 connections against
+# the nginx file, GET /getTime and GET /dataTransfer_add (distinct valid uploads from a Lua script) on
+# the SQLite server, and the same two on PostgreSQL through one instance and spread over three (one
+# wrk per instance, the connections divided among them, their rates added). It prints requests/s and
+# latency for each and the ratio to nginx. Everything it starts is stopped and its temp folder removed
+# on exit. BENCH_POSTGRES=0 leaves PostgreSQL out. BENCH_BASELINE_SERVER=PATH adds the uploads of
+# another hoglet-server build (e.g. one from before a change) on SQLite, measured in the same run.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -16,7 +21,9 @@ build="${1:-$repo/build-server}"
 server_bin="$build/src/server/hoglet-server"
 duration="${BENCH_DURATION:-10s}"
 threads="${BENCH_THREADS:-2}"
-connections="${BENCH_CONNECTIONS:-32}"
+connections="${BENCH_CONNECTIONS:-64}"
+pg_instances=3
+with_postgres="${BENCH_POSTGRES:-1}"
 server_port="${BENCH_SERVER_PORT:-18787}"
 nginx_port="${BENCH_NGINX_PORT:-18788}"
 
@@ -41,9 +48,15 @@ work="$(mktemp -d /tmp/hoglet-bench-XXXXXX)"
 chmod 755 "$work"  # nginx's workers run as an unprivileged user and must read the static file
 server_pid=""
 nginx_pid=""
+pg_pids=()
+baseline_pid=""
+baseline_bin="${BENCH_BASELINE_SERVER:-}"
 cleanup() {
+    [[ -n "$baseline_pid" ]] && kill -TERM "$baseline_pid" 2> /dev/null && wait "$baseline_pid" 2> /dev/null || true
     [[ -n "$server_pid" ]] && kill -TERM "$server_pid" 2> /dev/null && wait "$server_pid" 2> /dev/null || true
+    for pid in "${pg_pids[@]}"; do kill -TERM "$pid" 2> /dev/null && wait "$pid" 2> /dev/null || true; done
     [[ -n "$nginx_pid" ]] && kill -QUIT "$nginx_pid" 2> /dev/null || true
+    [[ "$with_postgres" == 1 ]] && "$repo/tests/server/pg_cluster.sh" stop "$work/pg" 2> /dev/null || true
     sleep 0.2
     rm -rf "$work"
 }
@@ -84,11 +97,36 @@ mkdir -p "$work/tmp"
 "$nginx_bin" -c "$work/nginx.conf" -p "$work" &
 nginx_pid=$!
 
-for _ in $(seq 1 100); do
-    if grep -q "listening on" "$work/server.out" 2> /dev/null && [[ -s "$work/nginx.pid" ]]; then break; fi
-    sleep 0.05
-done
-grep -q "listening on" "$work/server.out" || { echo "hoglet-server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
+wait_listening() {  # OUT LOG
+    for _ in $(seq 1 200); do
+        if grep -q "listening on" "$1" 2> /dev/null; then return 0; fi
+        sleep 0.05
+    done
+    echo "hoglet-server did not start:" >&2
+    cat "$2" >&2
+    exit 1
+}
+wait_listening "$work/server.out" "$work/server.log"
+
+# PostgreSQL: one cluster, three instances on it sharing one key file.
+pg_ports=()
+if [[ "$with_postgres" == 1 ]]; then
+    PG_CLUSTER_FSYNC=on "$repo/tests/server/pg_cluster.sh" start "$work/pg"
+    [[ -s "$work/pg/url" ]] || { echo "PostgreSQL did not start (install postgresql)" >&2; exit 1; }
+    cat > "$work/pg.json" << JSON
+{"threads": $((connections + 4)), "upload_throttle": {"max_uploads": 1000000000},
+ "max_stored_saves": 1000000000, "max_connections_per_address": $((connections + 16)),
+ "db": "$(cat "$work/pg/url")", "secret_file": "$work/pg.key"}
+JSON
+    for i in $(seq 1 "$pg_instances"); do
+        port=$((server_port + 2 + i))
+        "$server_bin" --listen "127.0.0.1:$port" --config "$work/pg.json" \
+            > "$work/pg$i.out" 2> "$work/pg$i.log" &
+        pg_pids+=($!)
+        pg_ports+=("$port")
+        wait_listening "$work/pg$i.out" "$work/pg$i.log"  # the first creates key and schema
+    done
+fi
 
 # Each wrk thread makes distinct, valid uploads: a per-thread prefix and a counter in the name and date.
 cat > "$work/upload.lua" << 'LUA'
@@ -111,16 +149,38 @@ function request()
 end
 LUA
 
-run_wrk() {  # name url [script]
-    local name="$1" url="$2"
+# wrk's figures in milliseconds.
+to_ms() {
+    awk -v t="$1" 'BEGIN { v = t + 0; if (t ~ /us$/) v /= 1000; else if (t ~ /ms$/) v += 0; else if (t ~ /s$/) v *= 1000; printf "%.2fms", v }'
+}
+
+run_wrk() {  # name "url ..." [script args]: one wrk per url at once, the connections divided among them
+    local name="$1"
+    read -r -a urls <<< "$2"
     shift 2
-    local out
-    out="$(wrk -t "$threads" -c "$connections" -d "$duration" --latency "$@" "$url")"
-    local rps avg p99 errors
-    rps="$(awk '/^Requests\/sec:/ {print $2}' <<< "$out")"
-    avg="$(awk '/^ +Latency/ {print $2; exit}' <<< "$out")"
-    p99="$(awk '/^ +99%/ {print $2}' <<< "$out")"
-    errors="$(grep -E 'Non-2xx|Socket errors' <<< "$out" | tr '\n' ' ' || true)"
+    local n=${#urls[@]} i=0
+    local each_connections=$(((connections + n - 1) / n))
+    local each_threads=$(((threads + n - 1) / n))
+    local wrk_pids=()
+    for url in "${urls[@]}"; do
+        wrk -t "$each_threads" -c "$each_connections" -d "$duration" --latency "$@" "$url" > "$work/wrk.$i" &
+        wrk_pids+=($!)
+        i=$((i + 1))
+    done
+    wait "${wrk_pids[@]}"
+    local rps=0 avg="" p99="" errors=""
+    for i in $(seq 0 $((n - 1))); do
+        local out
+        out="$(cat "$work/wrk.$i")"
+        rps="$(awk -v a="$rps" -v b="$(awk '/^Requests\/sec:/ {print $2}' <<< "$out")" 'BEGIN { printf "%.2f", a + b }')"
+        # Over several wrk runs: the worst average and the worst p99 stand for the whole.
+        local a p
+        a="$(to_ms "$(awk '/^ +Latency/ {print $2; exit}' <<< "$out")")"
+        p="$(to_ms "$(awk '/^ +99%/ {print $2}' <<< "$out")")"
+        avg="$(awk -v a="${a%ms}" -v b="${avg%ms}" 'BEGIN { printf "%.2fms", (b == "" || a + 0 > b + 0) ? a : b }')"
+        p99="$(awk -v a="${p%ms}" -v b="${p99%ms}" 'BEGIN { printf "%.2fms", (b == "" || a + 0 > b + 0) ? a : b }')"
+        errors+="$(grep -E 'Non-2xx|Socket errors' <<< "$out" | tr '\n' ' ' || true)"
+    done
     printf '%s %s %s %s\n' "$name" "$rps" "$avg" "$p99" >> "$work/results"
     [[ -n "$errors" ]] && echo "  $name: $errors" >&2
     return 0
@@ -130,12 +190,29 @@ echo "wrk: $threads threads, $connections connections, $duration each; loopback 
 run_wrk nginx-static "http://127.0.0.1:$nginx_port/time.json"
 run_wrk getTime "http://127.0.0.1:$server_port/getTime"
 run_wrk dataTransfer_add "http://127.0.0.1:$server_port/" -s "$work/upload.lua"
+if [[ -n "$baseline_bin" ]]; then
+    "$baseline_bin" --listen "127.0.0.1:$((server_port + 1))" --db "$work/baseline.db" --config "$work/server.json" \
+        > "$work/baseline.out" 2> "$work/baseline.log" &
+    baseline_pid=$!
+    wait_listening "$work/baseline.out" "$work/baseline.log"
+    run_wrk dataTransfer_add-baseline "http://127.0.0.1:$((server_port + 1))/" -s "$work/upload.lua"
+fi
+if [[ "$with_postgres" == 1 ]]; then
+    all_pg=""
+    for port in "${pg_ports[@]}"; do all_pg+="http://127.0.0.1:$port/getTime "; done
+    run_wrk "getTime-pg-x1" "http://127.0.0.1:${pg_ports[0]}/getTime"
+    run_wrk "getTime-pg-x$pg_instances" "$all_pg"
+    all_pg=""
+    for port in "${pg_ports[@]}"; do all_pg+="http://127.0.0.1:$port/ "; done
+    run_wrk "dataTransfer_add-pg-x1" "http://127.0.0.1:${pg_ports[0]}/" -s "$work/upload.lua"
+    run_wrk "dataTransfer_add-pg-x$pg_instances" "$all_pg" -s "$work/upload.lua"
+fi
 
 nginx_rps="$(awk '$1 == "nginx-static" {print $2}' "$work/results")"
-printf '%-18s %12s %10s %10s %10s\n' endpoint "requests/s" "avg" "p99" "vs nginx"
+printf '%-24s %12s %10s %10s %10s\n' endpoint "requests/s" "avg" "p99" "vs nginx"
 while read -r name rps avg p99; do
     ratio="$(awk -v a="$rps" -v b="$nginx_rps" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')"
-    printf '%-18s %12s %10s %10s %10s\n' "$name" "$rps" "$avg" "$p99" "$ratio"
+    printf '%-24s %12s %10s %10s %10s\n' "$name" "$rps" "$avg" "$p99" "$ratio"
 done < "$work/results"
 rows="$(sqlite3 "$work/bench.db" 'SELECT COUNT(*) FROM transfers' 2> /dev/null || echo '?')"
-echo "uploads stored during the run: $rows" >&2
+echo "uploads stored during the run: $rows (SQLite)" >&2

@@ -9,7 +9,7 @@
 namespace base {
 
 class HttpDate {
-  public:
+public:
     // Always GMT, whole seconds.
     static std::string format(std::chrono::system_clock::time_point when);
     // Reads the form back as servers in the wild send it: the weekday may be missing, the zone is

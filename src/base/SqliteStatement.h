@@ -11,19 +11,19 @@
 namespace base {
 
 class SqliteError : public std::runtime_error {
-  public:
+public:
     explicit SqliteError(const std::string& message, int code = SQLITE_ERROR)
         : std::runtime_error(message), code_(code) {}
     // SQLite's result code of the failure (extended when the connection has them switched on).
     int code() const { return code_; }
 
-  private:
+private:
     int code_;
 };
 
 // One prepared statement; finalised when it goes out of scope.
 class SqliteStatement {
-  public:
+public:
     SqliteStatement(sqlite3* db, std::string_view sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
@@ -42,7 +42,7 @@ class SqliteStatement {
     // SQLITE_INTEGER, SQLITE_TEXT, SQLITE_NULL, ... of a column of the current row.
     int type(int column) const;
 
-  private:
+private:
     [[noreturn]] void fail(const char* what, int rc) const;
 
     sqlite3* db_;

@@ -9,6 +9,8 @@
 
 #include "server/AddressRange.h"
 
+#include "server/ServerStores.h"
+
 namespace server {
 namespace {
 
@@ -200,6 +202,11 @@ std::pair<std::string, int> Config::parseHostPort(const std::string& address) {
 void Config::validate() const {
     if (databasePath.empty()) throw ConfigError("no database: give --db PATH or \"db\" in the config file");
     if (secret && secretFile) throw ConfigError("give either \"secret\" or \"secret_file\", not both");
+    // Instances sharing a database must share the key; there is no file beside a database URL to hold it.
+    if (ServerStores::isPostgres(databasePath) && !secret && !secretFile)
+        throw ConfigError(
+            "a PostgreSQL database needs \"secret_file\" (or \"secret\") in the config file, the same for "
+            "every instance");
     if (secret && secret->size() < 32)
         throw ConfigError("config key \"secret\" must be at least 32 characters");
     if (maxRequestBytes < 256) throw ConfigError("config key \"max_request_bytes\" must be at least 256");

@@ -78,12 +78,22 @@ std::string plural(int64_t count, const char* unit) {
 
 HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore& notices,
                            const std::string& secret, Clock clock)
+    : HogletServer(std::move(config), transfers, notices, nullptr, secret, std::move(clock)) {}
+
+HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore& notices,
+                           ThrottleStore& throttle, const std::string& secret, Clock clock)
+    : HogletServer(std::move(config), transfers, notices, &throttle, secret, std::move(clock)) {}
+
+HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore& notices,
+                           ThrottleStore* throttle, const std::string& secret, Clock clock)
     : config_(std::move(config)),
       transfers_(transfers),
       notices_(notices),
       hasher_(secret),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
-      throttle_(config_.throttleMaxFailures, config_.throttleWindowSeconds),
+      throttle_(config_.throttleMaxFailures, config_.throttleWindowSeconds, throttle),
+      // Counted by each instance for itself: a shared count would put a serialized database write in
+      // front of every upload, and the limit is against floods from one address, not an exact quota.
       uploadThrottle_(config_.uploadMaxPerWindow, config_.uploadWindowSeconds),
       otherAppsPage_(kDefaultOtherAppsPage) {
     if (config_.otherAppsPageFile) {
@@ -448,7 +458,10 @@ void HogletServer::purgeIfDue(int64_t now) {
     int64_t due = nextPurge_.load();
     if (now < due || !nextPurge_.compare_exchange_strong(due, now + kPurgeIntervalSeconds)) return;
     try {
+        // Every instance on the database comes here hourly; the one that claims the turn does the work.
+        if (!timedStore([&] { return transfers_.claimPurge(now, now + kPurgeIntervalSeconds); })) return;
         timedStore([&] { transfers_.purge(now, now - config_.purgeAfterSeconds); });
+        throttle_.sweep(now);
     } catch (const std::exception& e) {
         ServerLog::error(std::string("purging old transfer codes failed: ") + e.what());
     }

@@ -24,6 +24,7 @@
 #include "server/NoticeStore.h"
 #include "server/QueryString.h"
 #include "server/ServerMetrics.h"
+#include "server/ThrottleStore.h"
 #include "server/TransferStore.h"
 
 namespace server {
@@ -32,6 +33,10 @@ class HogletServer {
   public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
+    // The throttle's counts go to `throttle` (the database, shared by every instance on it).
+    HogletServer(Config config, TransferStore& transfers, NoticeStore& notices, ThrottleStore& throttle,
+                 const std::string& secret, Clock clock = {});
+    // Counts the throttle in this process only (one instance, tests).
     HogletServer(Config config, TransferStore& transfers, NoticeStore& notices, const std::string& secret,
                  Clock clock = {});
     ~HogletServer();
@@ -52,6 +57,8 @@ class HogletServer {
     static std::string lifetimeText(int64_t seconds);
 
   private:
+    HogletServer(Config config, TransferStore& transfers, NoticeStore& notices, ThrottleStore* throttle,
+                 const std::string& secret, Clock clock);
     void handle(HttpRequest& req, HttpResponse& res);
     void finish(HttpResponse& res);
     void logAccess(const HttpRequest& req, const HttpResponse& res, std::optional<double> millis);

@@ -10,8 +10,7 @@
 #include <sstream>
 
 #include "server/Config.h"
-#include "server/SqliteDatabase.h"
-#include "server/SqliteNoticeStore.h"
+#include "server/ServerStores.h"
 #include "server/Utf8.h"
 
 namespace server {
@@ -179,8 +178,8 @@ int NoticeCommand::run(const std::vector<std::string>& args, std::ostream& out, 
                           maybe(options, "--link").value_or(""),
                           maybe(options, "--image").value_or("")};
             checkNotice(notice);
-            SqliteDatabase database(databasePath(options));
-            SqliteNoticeStore store(database);
+            auto stores = ServerStores::open(databasePath(options), 1);
+            NoticeStore& store = stores->notices();
             if (!store.add(notice)) {
                 err << "hoglet-server: notice " << label(notice) << " already exists\n";
                 return 1;
@@ -190,8 +189,8 @@ int NoticeCommand::run(const std::vector<std::string>& args, std::ostream& out, 
         }
         if (verb == "list") {
             auto options = parseOptions(args, 1, {"--db", "--config", "--app", "--lang"});
-            SqliteDatabase database(databasePath(options));
-            SqliteNoticeStore store(database);
+            auto stores = ServerStores::open(databasePath(options), 1);
+            NoticeStore& store = stores->notices();
             json list = json::array();
             for (const Notice& notice : store.listAll(maybe(options, "--app"), maybe(options, "--lang"))) {
                 list.push_back(toJson(notice));
@@ -203,8 +202,8 @@ int NoticeCommand::run(const std::vector<std::string>& args, std::ostream& out, 
             auto options = parseOptions(args, 1, {"--db", "--config", "--app", "--lang", "--id"});
             std::string app = need(options, "--app"), lang = need(options, "--lang"),
                         id = need(options, "--id");
-            SqliteDatabase database(databasePath(options));
-            SqliteNoticeStore store(database);
+            auto stores = ServerStores::open(databasePath(options), 1);
+            NoticeStore& store = stores->notices();
             if (!store.remove(app, lang, id)) {
                 err << "hoglet-server: no notice " << app << "/" << lang << "/" << id << "\n";
                 return 1;
@@ -215,8 +214,8 @@ int NoticeCommand::run(const std::vector<std::string>& args, std::ostream& out, 
         if (verb == "import") {
             auto options = parseOptions(args, 1, {"--db", "--config", ""});
             std::vector<Notice> notices = readImportFile(need(options, ""));
-            SqliteDatabase database(databasePath(options));
-            SqliteNoticeStore store(database);
+            auto stores = ServerStores::open(databasePath(options), 1);
+            NoticeStore& store = stores->notices();
             if (auto taken = store.addAll(notices)) {
                 err << "hoglet-server: notice " << label(*taken) << " already exists; nothing imported\n";
                 return 1;

@@ -11,16 +11,15 @@
 #include "server/HogletServer.h"
 #include "server/ServerLog.h"
 #include "server/ServerSecret.h"
-#include "server/SqliteDatabase.h"
-#include "server/SqliteNoticeStore.h"
-#include "server/SqliteTransferStore.h"
+#include "server/ServerStores.h"
 
 namespace server {
 
 void ServeCommand::printUsage(std::ostream& out) {
     out << "  hoglet-server --listen HOST:PORT --db PATH [--config FILE]\n"
            "      HOST:PORT  where to listen (default 127.0.0.1:8787; port 0 picks a free one)\n"
-           "      PATH       the SQLite database (created if missing)\n"
+           "      PATH       an SQLite file (created if missing), or postgresql://... for a database\n"
+           "                 that several servers share\n"
            "      FILE       a JSON config file (keys: see docs/server.md)\n";
 }
 
@@ -59,12 +58,11 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
         std::string secret = config.secret ? *config.secret
                                            : ServerSecret::loadOrCreate(config.secretFile.value_or(
                                                  ServerSecret::defaultPathFor(config.databasePath)));
-        SqliteDatabase database(config.databasePath);
-        SqliteTransferStore transfers(database);
-        SqliteNoticeStore notices(database);
+        // A PostgreSQL connection per worker thread at most (each request holds one while it runs).
+        auto stores = ServerStores::open(config.databasePath, config.threads > 0 ? config.threads : 16);
         std::string host = config.listenHost;
         int requestedPort = config.listenPort;
-        HogletServer server(config, transfers, notices, secret);
+        HogletServer server(config, stores->transfers(), stores->notices(), stores->throttle(), secret);
         int port = server.bind(host, requestedPort);
         if (config.metricsHost) {
             int metricsPort = server.bindMetrics(*config.metricsHost, config.metricsPort);
@@ -89,7 +87,8 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
 
         std::string where =
             (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
-        ServerLog::info("listening on " + where + " with database " + config.databasePath);
+        ServerLog::info("listening on " + where + " with database " +
+                        ServerStores::describe(config.databasePath));
         out << "listening on " << where << std::endl;
         bool served = server.run();
         if (!signalled.load()) pthread_kill(signalThread.native_handle(), SIGTERM);  // wake the waiter

@@ -1,32 +1,14 @@
 #include "server/SqliteDatabase.h"
 
+#include "server/Schema.h"
+
 namespace server {
 namespace {
 
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS transfers (
-    code_hash   TEXT PRIMARY KEY,
-    app         TEXT NOT NULL,
-    user_id     TEXT NOT NULL,
-    name        TEXT,
-    date_text   TEXT,
-    created_at  INTEGER NOT NULL,
-    expires_at  INTEGER NOT NULL,
-    consumed_at INTEGER
-) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS transfers_by_expiry ON transfers (expires_at);
-CREATE TABLE IF NOT EXISTS notices (
-    position  INTEGER PRIMARY KEY AUTOINCREMENT,
-    app       TEXT NOT NULL,
-    lang      TEXT NOT NULL,
-    id        TEXT NOT NULL,
-    text      TEXT NOT NULL,
-    link_url  TEXT NOT NULL DEFAULT '',
-    image_url TEXT NOT NULL DEFAULT '',
-    UNIQUE (app, lang, id)
-);
-PRAGMA user_version = 1;
-)sql";
+int64_t singleInteger(sqlite3* db, const char* sql) {
+    base::SqliteStatement query(db, sql);
+    return query.step() ? query.integer(0) : 0;
+}
 
 }  // namespace
 
@@ -35,11 +17,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
         writer_ = open(path);
         exec(writer_, "PRAGMA journal_mode = WAL");
         exec(writer_, "PRAGMA synchronous = FULL");
-        {
-            SqliteTransaction schema(writer_);
-            exec(writer_, kSchema);
-            schema.commit();
-        }
+        migrate();
         reader_ = open(path);
     } catch (...) {
         sqlite3_close_v2(reader_);
@@ -51,6 +29,31 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
 SqliteDatabase::~SqliteDatabase() {
     sqlite3_close_v2(reader_);
     sqlite3_close_v2(writer_);
+}
+
+void SqliteDatabase::migrate() {
+    // BEGIN IMMEDIATE: a second process opening the file at the same moment waits for this one.
+    SqliteTransaction transaction(writer_);
+    exec(writer_, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    int64_t found = 0;
+    if (singleInteger(writer_, "SELECT COUNT(*) FROM schema_version") == 0) {
+        // Files from before the version table hold version 1 when they have the transfers table.
+        found = singleInteger(
+            writer_, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'transfers'");
+        exec(writer_, found ? "INSERT INTO schema_version (version) VALUES (1)"
+                            : "INSERT INTO schema_version (version) VALUES (0)");
+    } else {
+        found = singleInteger(writer_, "SELECT version FROM schema_version");
+    }
+    Schema::checkNotNewer(static_cast<int>(found));
+    const auto& steps = Schema::steps(Schema::Dialect::Sqlite);
+    for (int version = static_cast<int>(found) + 1; version <= Schema::VERSION; ++version) {
+        exec(writer_, steps[static_cast<size_t>(version) - 1].c_str());
+    }
+    const std::string record = "UPDATE schema_version SET version = " + std::to_string(Schema::VERSION) +
+                               "; PRAGMA user_version = " + std::to_string(Schema::VERSION);
+    if (found < Schema::VERSION) exec(writer_, record.c_str());
+    transaction.commit();
 }
 
 sqlite3* SqliteDatabase::open(const std::string& path) {

@@ -1,9 +1,9 @@
 #pragma once
 // The server's SQLite file: WAL journal, synchronous=FULL (a commit that returned is on disk, so an
 // acknowledged upload survives a crash or kill right after the answer), a busy timeout so the notice
-// commands can work while the server runs, and the schema. One connection writes and one reads, each
-// behind its own lock: SQLite connections are not shared between threads here, and in WAL mode the
-// notice list can be read while an upload commits.
+// commands can work while the server runs, and the schema (versioned; see Schema.h). One connection writes
+// and one reads, each behind its own lock: SQLite connections are not shared between threads here, and in WAL
+// mode the notice list can be read while an upload commits.
 #include <sqlite3.h>
 
 #include <mutex>
@@ -28,6 +28,19 @@ class SqliteDatabase {
         std::lock_guard lock(writerMutex_);
         return fn(writer_);
     }
+    // Runs fn(sqlite3*) holding the writing connection with its commits not synced to disk: for data
+    // that may be lost in a power cut (throttle counts), so it costs no disk sync of its own. The next
+    // synced commit makes it durable too.
+    template <class F>
+    auto withUnsyncedWriter(F&& fn) {
+        std::lock_guard lock(writerMutex_);
+        exec(writer_, "PRAGMA synchronous = OFF");
+        struct Restore {
+            sqlite3* db;
+            ~Restore() { sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); }
+        } restore{writer_};
+        return fn(writer_);
+    }
     // Runs fn(sqlite3*) holding the reading connection.
     template <class F>
     auto withReader(F&& fn) {
@@ -39,6 +52,8 @@ class SqliteDatabase {
 
   private:
     sqlite3* open(const std::string& path);
+    // Creates the tables or brings them to this build's version; refuses a newer file (SchemaError).
+    void migrate();
 
     std::mutex writerMutex_;
     std::mutex readerMutex_;

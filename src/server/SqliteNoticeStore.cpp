@@ -11,8 +11,8 @@ Notice readNotice(const base::SqliteStatement& row) {
 
 bool insertNotice(sqlite3* db, const Notice& notice) {
     base::SqliteStatement insert(db,
-                           "INSERT INTO notices (app, lang, id, text, link_url, image_url) "
-                           "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (app, lang, id) DO NOTHING");
+                                 "INSERT INTO notices (app, lang, id, text, link_url, image_url) "
+                                 "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (app, lang, id) DO NOTHING");
     insert.bind(1, notice.app)
         .bind(2, notice.lang)
         .bind(3, notice.id)
@@ -27,7 +27,8 @@ bool insertNotice(sqlite3* db, const Notice& notice) {
 
 std::vector<Notice> SqliteNoticeStore::list(const std::string& app, const std::string& lang) {
     return database_.withReader([&](sqlite3* db) {
-        base::SqliteStatement query(db, std::string(kColumns) + "WHERE app = ? AND lang = ? ORDER BY position");
+        base::SqliteStatement query(db,
+                                    std::string(kColumns) + "WHERE app = ? AND lang = ? ORDER BY position");
         query.bind(1, app).bind(2, lang);
         std::vector<Notice> notices;
         while (query.step()) notices.push_back(readNotice(query));
@@ -39,8 +40,8 @@ std::vector<Notice> SqliteNoticeStore::listAll(const std::optional<std::string>&
                                                const std::optional<std::string>& lang) {
     return database_.withReader([&](sqlite3* db) {
         base::SqliteStatement query(db, std::string(kColumns) +
-                                      "WHERE (?1 IS NULL OR app = ?1) AND (?2 IS NULL OR lang = ?2) "
-                                      "ORDER BY app, lang, position");
+                                            "WHERE (?1 IS NULL OR app = ?1) AND (?2 IS NULL OR lang = ?2) "
+                                            "ORDER BY app, lang, position");
         if (app) query.bind(1, *app);
         if (lang) query.bind(2, *lang);
         std::vector<Notice> notices;

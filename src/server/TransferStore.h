@@ -34,6 +34,10 @@ class TransferStore {
     virtual TransferRestore consume(const std::string& app, const std::string& codeHash, int64_t now) = 0;
     // Drops the saves of expired codes and forgets codes that ended before forgetBefore.
     virtual void purge(int64_t now, int64_t forgetBefore) = 0;
+    // Claims the purge that is due by `now` for this caller and schedules the next one at nextDue. Of
+    // all the servers on one database only one wins a given turn; false for the others, and while the
+    // next turn is not yet due.
+    virtual bool claimPurge(int64_t now, int64_t nextDue) = 0;
     // How many saves are held now (uploaded, neither restored nor cleared). Also the health check: it
     // throws when the store does not answer.
     virtual int64_t countSaves() = 0;

@@ -346,9 +346,8 @@ TEST_F(HogletServerTest, EveryAnswerCarriesTheDateHeaderAndGetTimeGivesTheClock)
     auto parsed = base::HttpDate::parse(time->get_header_value("Date"));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*parsed, server_->clock().now());
-    EXPECT_EQ(
-        base::HttpDate::format(std::chrono::system_clock::time_point(std::chrono::seconds(784111777))),
-        "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(base::HttpDate::format(std::chrono::system_clock::time_point(std::chrono::seconds(784111777))),
+              "Sun, 06 Nov 1994 08:49:37 GMT");
 
     httplib::Headers bigHeaders = {{"X-Filler", std::string(1100, 'x')}};
     struct Case {

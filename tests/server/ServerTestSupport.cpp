@@ -44,10 +44,10 @@ std::string drain(int fd) {
 }  // namespace
 
 InProcessServer::InProcessServer(server::Config config, const std::string& databasePath)
-    : database_(databasePath), transfers_(database_), notices_(database_) {
+    : database_(databasePath), transfers_(database_), notices_(database_), throttle_(database_) {
     ::signal(SIGPIPE, SIG_IGN);
-    server_ = std::make_unique<server::HogletServer>(config, transfers_, notices_, std::string(64, 'k'),
-                                                     [this] { return clock_.now(); });
+    server_ = std::make_unique<server::HogletServer>(config, transfers_, notices_, throttle_,
+                                                     std::string(64, 'k'), [this] { return clock_.now(); });
     port_ = server_->bind("127.0.0.1", 0);
     if (config.metricsHost) metricsPort_ = server_->bindMetrics(*config.metricsHost, config.metricsPort);
     thread_ = std::thread([this] { server_->run(); });
@@ -160,6 +160,45 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::optional<std::string> postgresUrl() {
+    const char* dir = std::getenv("HOGLET_TEST_PG_DIR");
+    if (dir == nullptr) return std::nullopt;
+    std::string url = readFile(std::string(dir) + "/url");
+    while (!url.empty() && (url.back() == '\n' || url.back() == ' ')) url.pop_back();
+    if (url.empty()) return std::nullopt;
+    return url;
+}
+
+namespace {
+
+// The URL of another database on the same server.
+std::string withDatabase(const std::string& url, const std::string& name) {
+    const std::string maintenance = "/postgres?";
+    const size_t at = url.find(maintenance);
+    if (at == std::string::npos) throw std::runtime_error("unexpected PostgreSQL URL " + url);
+    return url.substr(0, at) + "/" + name + "?" + url.substr(at + maintenance.size());
+}
+
+}  // namespace
+
+PgTestDatabase::PgTestDatabase() {
+    static std::atomic<int> counter{0};
+    name_ = "hoglet_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    const std::string base = postgresUrl().value();
+    server::PgConnection admin(base);
+    admin.run("CREATE DATABASE " + name_);
+    url_ = withDatabase(base, name_);
+}
+
+PgTestDatabase::~PgTestDatabase() {
+    try {
+        server::PgConnection admin(postgresUrl().value());
+        admin.run("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    } catch (const std::exception&) {
+        // the cluster is removed with its folder at the end anyway
+    }
 }
 
 std::string gameEncode(const std::string& text) {

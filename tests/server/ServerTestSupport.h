@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,8 +14,10 @@
 
 #include "server/Config.h"
 #include "server/HogletServer.h"
+#include "server/PgDatabase.h"
 #include "server/SqliteDatabase.h"
 #include "server/SqliteNoticeStore.h"
+#include "server/SqliteThrottleStore.h"
 #include "server/SqliteTransferStore.h"
 #include "support/TempDir.h"
 
@@ -59,6 +62,7 @@ class InProcessServer {
     server::SqliteDatabase database_;
     server::SqliteTransferStore transfers_;
     server::SqliteNoticeStore notices_;
+    server::SqliteThrottleStore throttle_;
     std::unique_ptr<server::HogletServer> server_;
     std::thread thread_;
     int port_ = 0;
@@ -124,6 +128,31 @@ struct CommandResult {
 CommandResult runBinary(const std::vector<std::string>& args);
 
 std::string readFile(const std::string& path);
+
+// The tests' own PostgreSQL server (tests/server/pg_cluster.sh, started by a CTest fixture): the URL
+// of its maintenance database, or nullopt when none runs.
+std::optional<std::string> postgresUrl();
+// Skips the test when no PostgreSQL runs, except under CI=true, where that is a failure.
+#define REQUIRE_POSTGRES()                                                                      \
+    do {                                                                                        \
+        if (!servertest::postgresUrl()) {                                                       \
+            const char* ci = std::getenv("CI");                                                 \
+            if (ci && std::string(ci) == "true") FAIL() << "no PostgreSQL for the tests in CI"; \
+            GTEST_SKIP() << "no PostgreSQL (install postgresql; run through ctest)";            \
+        }                                                                                       \
+    } while (0)
+
+// A fresh, empty database on the tests' PostgreSQL, dropped when this goes.
+class PgTestDatabase {
+  public:
+    PgTestDatabase();
+    ~PgTestDatabase();
+    const std::string& url() const { return url_; }
+
+  private:
+    std::string name_;
+    std::string url_;
+};
 
 // Encodes a query value the way the game does: space as "+", reserved and non-ASCII bytes as "%xx".
 std::string gameEncode(const std::string& text);

@@ -1,0 +1,28 @@
+#pragma once
+// The stores of one server, opened from its `db` setting: a path is an SQLite file (one machine; the
+// default), a postgresql:// URL a PostgreSQL database that any number of instances share.
+#include <memory>
+#include <string>
+
+#include "server/NoticeStore.h"
+#include "server/ThrottleStore.h"
+#include "server/TransferStore.h"
+
+namespace server {
+
+class ServerStores {
+public:
+    virtual ~ServerStores() = default;
+    // Opens the database and brings its schema up to date. `connections` bounds the PostgreSQL
+    // connections this process opens. Throws (the message says what failed) on any error.
+    static std::unique_ptr<ServerStores> open(const std::string& db, size_t connections);
+    static bool isPostgres(const std::string& db);
+    // The setting as the log may show it (no password).
+    static std::string describe(const std::string& db);
+
+    virtual TransferStore& transfers() = 0;
+    virtual NoticeStore& notices() = 0;
+    virtual ThrottleStore& throttle() = 0;
+};
+
+}  // namespace server
