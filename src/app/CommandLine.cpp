@@ -5,7 +5,7 @@
 const char* usageText() {
     return "usage: hoglet [--headless] [--script FILE|-] [--data-dir DIR] [--clock 2024-01-01T00:00:00Z]\n"
            "              [--config FILE] [--lang CODE] [--seed N] [--set KEY=VALUE]... [--assets DIR]\n"
-           "              [--debug-menu] [--review-mode] [--help] [--version]\n"
+           "              [--debug-menu] [--review-mode] [--verbose] [--help] [--version]\n"
            "\n"
            "  --headless        run without a window (tests and automation)\n"
            "  --script FILE     run script commands from FILE ('-' for standard input); one JSON line per answer\n"
@@ -18,7 +18,10 @@ const char* usageText() {
            "  --set KEY=VALUE   override one setting (VALUE is JSON, or else a text)\n"
            "  --assets DIR      the resource folder (default: the installed assets)\n"
            "  --debug-menu      the phone's debug-menu switch on (same as --set activity.debugMenu=true)\n"
-           "  --review-mode     the phone's review switch on (same as --set activity.reviewMode=true)\n";
+           "  --review-mode     the phone's review switch on (same as --set activity.reviewMode=true)\n"
+           "  --verbose         show every log line, debug lines too (same as --set log.level=debug)\n"
+           "  --help            show this help and exit\n"
+           "  --version         show the version and exit\n";
 }
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -93,6 +96,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             cl.app.assetsDir = *v;
         } else if (a == "--debug-menu") {
             cl.app.settingOverrides.emplace_back("activity.debugMenu", true);
+        } else if (a == "--verbose") {
+            cl.verbose = true;
+            cl.app.settingOverrides.emplace_back("log.level", "debug");
         } else if (a == "--review-mode") {
             cl.app.settingOverrides.emplace_back("activity.reviewMode", true);
         } else {

@@ -11,6 +11,7 @@ struct CommandLine {
     std::optional<std::string> script;  // a file, or "-" for standard input
     bool help = false;
     bool version = false;
+    bool verbose = false;  // also sets log.level to "debug"
 };
 
 // Parses argv; on a bad flag answers nullopt with `error` set.

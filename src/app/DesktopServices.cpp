@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/XdgDirs.h"
 #include "engine/Log.h"
 
 extern char** environ;
@@ -40,19 +41,6 @@ std::string desktopLocale() {
 }
 
 std::filesystem::path desktopPicturesDir() {
-    const char* home = std::getenv("HOME");
-    std::filesystem::path homeDir = home && *home ? home : std::filesystem::temp_directory_path();
-    const char* cfg = std::getenv("XDG_CONFIG_HOME");
-    std::filesystem::path dirs = (cfg && *cfg ? std::filesystem::path(cfg) : homeDir / ".config") / "user-dirs.dirs";
-    std::ifstream in(dirs);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string key = "XDG_PICTURES_DIR=";
-        if (line.rfind(key, 0) != 0) continue;
-        std::string v = line.substr(key.size());
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        if (v.rfind("$HOME", 0) == 0) v = homeDir.string() + v.substr(5);
-        if (!v.empty()) return v;
-    }
-    return homeDir / "Pictures";
+    std::filesystem::path dir = xdgUserDir("PICTURES");
+    return dir.empty() ? homeDir() / "Pictures" : dir;
 }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/DesktopServices.h"
+#include "app/XdgDirs.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Http.h"
@@ -30,24 +31,10 @@ GameApp::~GameApp() {
     standIns_.reset();
 }
 
-fs::path GameApp::defaultDataDir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return fs::path(xdg) / "hoglet";
-    const char* home = std::getenv("HOME");
-    if (home && *home) return fs::path(home) / ".local" / "share" / "hoglet";
-    return fs::temp_directory_path() / "hoglet";
-}
+fs::path GameApp::defaultDataDir() { return xdgDataHome() / "hoglet"; }
 
 std::optional<fs::path> GameApp::defaultConfigFile() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    fs::path base;
-    if (xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = fs::path(home) / ".config";
-    else
-        return std::nullopt;
-    fs::path file = base / "hoglet" / "config.json";
+    fs::path file = xdgConfigHome() / "hoglet" / "config.json";
     std::error_code ec;
     if (fs::is_regular_file(file, ec)) return file;
     return std::nullopt;
@@ -68,6 +55,11 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     }
     for (auto& [key, value] : options.settingOverrides) app->settings_->set(key, value);
     if (options.language) app->settings_->set("device.language", *options.language);
+    // How much of the log a player sees (--verbose sets "debug"); the capture keeps every line.
+    std::string levelName = app->settings_->getString("log.level", "warning");
+    auto level = engine::parseLogLevel(levelName);
+    if (!level) engine::Log::warning("log.level: not error, warning, info or debug: " + levelName + "; using warning");
+    engine::Log::setEchoLevel(level.value_or(engine::LogLevel::Warning));
     // Headless runs (tests, automation) never pop up desktop notifications unless asked to.
     if (options.headless && !app->settings_->has("notifications.desktop"))
         app->settings_->set("notifications.desktop", false);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "app/DesktopSession.h"
 #include "app/GameApp.h"
 #include "app/ScriptCommands.h"
 #include "app/ScriptRunner.h"
@@ -70,6 +71,11 @@ int main(int argc, char** argv) {
     if (cl->version) {
         std::cout << "hoglet 1.4\n";
         return 0;
+    }
+    auto session = DesktopSession::start(*cl, error);
+    if (!session) {
+        std::cerr << "hoglet: " << error << "\n";
+        return 2;
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

@@ -12,7 +12,8 @@ struct LogState {
     std::mutex mutex;
     std::deque<LogLine> lines;
     bool echo = true;
-    LogLevel echoLevel = LogLevel::Debug;
+    LogLevel echoLevel = LogLevel::Warning;
+    std::function<void(std::string_view)> sink;
 };
 
 LogState& state() {
@@ -25,17 +26,29 @@ LogState& state() {
 const char* logLevelName(LogLevel level) {
     switch (level) {
         case LogLevel::Debug: return "debug";
+        case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";
     }
     return "debug";
 }
 
-void Log::write(LogLevel level, std::string_view text) {
+std::optional<LogLevel> parseLogLevel(std::string_view name) {
+    for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (name == logLevelName(level)) return level;
+    return std::nullopt;
+}
+
+void Log::write(LogLevel level, std::string_view text, bool trace) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.echo && level >= s.echoLevel) {
-        std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(text.size()), text.data());
+    bool shown = trace ? s.echoLevel == LogLevel::Debug : level >= s.echoLevel;
+    if (shown && (s.echo || s.sink)) {
+        std::string line = std::string("[") + logLevelName(level) + "] ";
+        line.append(text);
+        line += '\n';
+        if (s.echo) std::fwrite(line.data(), 1, line.size(), stderr);
+        if (s.sink) s.sink(line);
     }
     s.lines.push_back({level, std::string(text)});
     if (s.lines.size() > kMaxCaptured) s.lines.pop_front();
@@ -77,6 +90,18 @@ void Log::setEchoLevel(LogLevel level) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.echoLevel = level;
+}
+
+LogLevel Log::echoLevel() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.echoLevel;
+}
+
+void Log::setSink(std::function<void(std::string_view line)> sink) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.sink = std::move(sink);
 }
 
 ScopedLogSilencer::ScopedLogSilencer() : previous_(Log::echo()) { Log::setEcho(false); }

@@ -1,16 +1,21 @@
 #pragma once
-// The engine's log: debug, warning and error lines. Lines go to standard error (unless silenced)
-// and into a capture buffer that the script mode's `log` command and tests read.
+// The engine's log: debug, info, warning and error lines. Lines from the echo level up go to standard
+// error (unless silenced) and to the sink (the window's log file); every line, whatever its level,
+// goes into a capture buffer that the script mode's `log` command and tests read.
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
 
-enum class LogLevel { Debug, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
-const char* logLevelName(LogLevel level);  // "debug", "warning", "error"
+const char* logLevelName(LogLevel level);  // "debug", "info", "warning", "error"
+// The level of a name as written in the settings ("error", "warning", "info", "debug").
+std::optional<LogLevel> parseLogLevel(std::string_view name);
 
 struct LogLine {
     LogLevel level;
@@ -20,9 +25,14 @@ struct LogLine {
 class Log {
 public:
     static void debug(std::string_view text) { write(LogLevel::Debug, text); }
+    static void info(std::string_view text) { write(LogLevel::Info, text); }
     static void warning(std::string_view text) { write(LogLevel::Warning, text); }
     static void error(std::string_view text) { write(LogLevel::Error, text); }
-    static void write(LogLevel level, std::string_view text);
+    // The game's own tracing written at error level (the dialogs' texts, the suggested-name list):
+    // captured as an error, as the game wrote it, but echoed only at the debug level, because it
+    // reports nothing wrong and a player's run would otherwise show it on every start.
+    static void errorTrace(std::string_view text) { write(LogLevel::Error, text, true); }
+    static void write(LogLevel level, std::string_view text, bool trace = false);
 
     // Lines written since the previous call (the capture buffer is bounded; oldest lines drop).
     static std::vector<LogLine> take();
@@ -33,8 +43,13 @@ public:
     // Echo to standard error; on by default.
     static void setEcho(bool echo);
     static bool echo();
-    // Lowest level echoed to standard error (capture keeps everything).
+    // Lowest level echoed to standard error and the sink (capture keeps everything); a player's run
+    // shows warnings and errors only, so that is the default.
     static void setEchoLevel(LogLevel level);
+    static LogLevel echoLevel();
+    // Also receives every echoed line, formatted as on standard error, with its newline (even while
+    // the echo is silenced). An empty function removes it.
+    static void setSink(std::function<void(std::string_view line)> sink);
 };
 
 // Silences the echo for the scope of a test that expects error lines; restores it afterwards.

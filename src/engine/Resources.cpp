@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/InstallPaths.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -14,6 +15,8 @@ Resources::Resources(fs::path root) : root_(std::move(root)) {}
 
 fs::path Resources::defaultRoot() {
     if (const char* env = std::getenv("HOGLET_ASSETS"); env && *env) return fs::path(env);
+    // Installed: beside the binary; run from the build tree: the source tree's folder.
+    if (auto installed = installedAssetsDir()) return *installed;
     return fs::path(HOGLET_ASSET_DIR);
 }
 

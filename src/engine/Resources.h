@@ -40,7 +40,8 @@ public:
     bool hasTemplate(std::string_view name) const;
     const TemplateFactory* findTemplate(std::string_view name) const;
 
-    // The folder of the installed assets: $HOGLET_ASSETS, else the source tree's assets/.
+    // The asset folder: $HOGLET_ASSETS, else the installed one beside the binary, else the source
+    // tree's assets/ (a binary run from the build tree).
     static std::filesystem::path defaultRoot();
 
 private:
