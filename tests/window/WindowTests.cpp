@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -37,11 +38,13 @@ public:
                                          "--set",      "device.picturesPath=" + (dir_ / "pictures").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         std::string error;
-        started_ = process_.start(HOGLET_BINARY, args, {"SDL_AUDIODRIVER=dummy"},
+        // The window's log file goes into the test's folder, not the user's state folder.
+        started_ = process_.start(HOGLET_BINARY, args,
+                                  {"SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (dir_ / "state").string()},
                                   (dir_ / "stderr.log").string(), error);
     }
     ~Game() {
-        if (started_) process_.finish();
+        finish();
     }
     bool started() const { return started_; }
     void send(const std::string& line) { process_.send(line); }
@@ -82,6 +85,16 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return {};
+    }
+    // The window run's log file in its state folder.
+    std::string logFileText() {
+        std::ifstream in(dir_ / "state" / "hoglet" / "hoglet.log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Ends the game (quit), so its files are complete.
+    void finish() {
+        if (started_) process_.finish();
+        started_ = false;
     }
     std::string logText() {
         auto j = ask("log");
@@ -187,6 +200,45 @@ TEST_F(WindowTest, DialogPanelMenuAndPetAnimation) {
     EXPECT_EQ(panels.back(), "menu");
     PngImage menu = game.shot("menu");
     EXPECT_GT(differing(later, menu, {0, 0, 1, 1}), 5000);
+}
+
+TEST_F(WindowTest, WindowRunsLogToTheStateFolderAtTheChosenLevel) {
+    // A player's run keeps the file free of debug lines; --verbose writes them there too.
+    for (bool verbose : {false, true}) {
+        Game game("en", verbose ? std::vector<std::string>{"--verbose"} : std::vector<std::string>{});
+        ASSERT_TRUE(game.started());
+        game.send("frames 120");
+        game.send("key escape");  // the exit panel: the stand-in SDK logs its calls at debug level
+        game.send("frames 30");
+        EXPECT_FALSE(game.logText().empty()) << "the capture holds every line whatever the level";
+        game.finish();
+        std::string file = game.logFileText();
+        if (verbose)
+            EXPECT_NE(file.find("[debug] "), std::string::npos) << file;
+        else
+            EXPECT_EQ(file.find("[debug] "), std::string::npos) << file;
+    }
+}
+
+// Not a check: with HOGLET_SCREENSHOTS_OUT=DIR it writes the software centre's screenshots
+// (packaging/screenshots/main.png and menu.png are made this way).
+TEST_F(WindowTest, StoreScreenshots) {
+    const char* out = std::getenv("HOGLET_SCREENSHOTS_OUT");
+    if (!out || !*out) GTEST_SKIP() << "set HOGLET_SCREENSHOTS_OUT=DIR to write the screenshots";
+    Game game("en", {"--review-mode"});  // the game without the publisher's test ads
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    game.closeDialogs();
+    game.send("press food");
+    game.send("frames 50");
+    PngImage main = game.shot("store-main");
+    game.send("frames 120");
+    game.send("press menu");
+    game.send("frames 60");
+    PngImage menu = game.shot("store-menu");
+    fs::create_directories(out);
+    fs::copy_file(game.dir() / "store-main.png", fs::path(out) / "main.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(game.dir() / "store-menu.png", fs::path(out) / "menu.png", fs::copy_options::overwrite_existing);
 }
 
 TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
