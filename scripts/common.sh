@@ -13,6 +13,7 @@ HOGLET_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-zenhei
   xvfb xauth xdotool tzdata ca-certificates xdg-utils libnotify-bin python3
   clang libclang-rt-14-dev
+  desktop-file-utils appstream lintian dpkg-dev file man-db xdg-user-dirs
 )
 
 hoglet_install_packages() {

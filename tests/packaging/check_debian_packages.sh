@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The Debian packages as a user gets them: cpack makes them from the finished build tree (no second
+# build), lintian finds no error in them, their dependencies are what the game needs, and the game
+# unpacked into a scratch root (dpkg-deb -x, nothing touches the system) runs from there: --version
+# and a short headless script, with its assets and manual found in the unpacked tree.
+# Usage: check_debian_packages.sh BUILD_DIR      (exit 77: lintian or dpkg-deb is not installed)
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+for tool in cpack lintian dpkg-deb dpkg-shlibdeps; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is not installed (apt-get install lintian dpkg-dev)"
+    exit 77
+  fi
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
+game="$(ls "$work"/out/hoglet_*.deb)"
+server="$(ls "$work"/out/hoglet-server_*.deb)"
+
+# lintian: errors fail the check; warnings are shown.
+lintian --allow-root --fail-on error "$game" "$server"
+
+depends="$(dpkg-deb -f "$game" Depends)"
+for dep in fonts-wqy-zenhei ca-certificates libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libcurl4; do
+  [[ "$depends" == *"$dep"* ]] || { echo "hoglet does not depend on $dep: $depends"; exit 1; }
+done
+depends="$(dpkg-deb -f "$server" Depends)"
+for dep in ca-certificates libsqlite3-0 libssl3; do
+  [[ "$depends" == *"$dep"* ]] || { echo "hoglet-server does not depend on $dep: $depends"; exit 1; }
+done
+[ "$(dpkg-deb -f "$game" Section)" = games ]
+
+root="$work/root"
+dpkg-deb -x "$game" "$root"
+dpkg-deb -x "$server" "$root"
+for f in usr/games/hoglet usr/share/hoglet/Master/StringMaster.csv usr/share/applications/com.hoglet.Hoglet.desktop \
+         usr/share/metainfo/com.hoglet.Hoglet.metainfo.xml usr/share/icons/hicolor/scalable/apps/com.hoglet.Hoglet.svg \
+         usr/share/icons/hicolor/48x48/apps/com.hoglet.Hoglet.png usr/share/man/man6/hoglet.6.gz \
+         usr/sbin/hoglet-server usr/share/man/man8/hoglet-server.8.gz usr/lib/systemd/system/hoglet-server.service \
+         usr/share/doc/hoglet/copyright usr/share/doc/hoglet-server/copyright; do
+  [ -e "$root/$f" ] || { echo "missing from the packages: /$f"; exit 1; }
+done
+
+# The unpacked game, run from elsewhere, with a home of its own.
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" XDG_STATE_HOME="$work/home/state"
+cd "$work"
+version="$("$root/usr/games/hoglet" --version)"
+[ "$version" = "hoglet $(dpkg-deb -f "$game" Version)" ] || { echo "--version says: $version"; exit 1; }
+# The installed string master is the one read: mark its default pet name and look for it.
+sed -i 's/^DEFAULT_NAME,ハリネズミ,Hedgehog,/DEFAULT_NAME,ハリネズミ,Packaged Hedgehog,/' "$root/usr/share/hoglet/Master/StringMaster.csv"
+out="$(printf 'frames 300\ndump\nquit\n' |
+  "$root/usr/games/hoglet" --headless --clock 2024-01-01T00:00:00Z --lang en --script - 2>"$work/err")"
+grep -q '"name":"Packaged Hedgehog"' <<<"$out" || { echo "the unpacked game did not read its own assets:"; echo "$out" | head -c 2000; cat "$work/err"; exit 1; }
+grep -q '"scenes":\["default"' <<<"$out" || { echo "the unpacked game did not reach the main scene"; exit 1; }
+if grep -q '^\[debug\]' "$work/err"; then echo "a default run printed debug lines:"; cat "$work/err"; exit 1; fi
+"$root/usr/sbin/hoglet-server" --help >/dev/null
+echo "packages: $(basename "$game") $(basename "$server"): lintian clean of errors, unpacked game runs"
