@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's folders: the XDG base directories (config, data, state, cache) and the user
+// The desktop's folders: the XDG base directories (config, data, state) and the user
 // directories that xdg-user-dirs writes into user-dirs.dirs (pictures).
 #include <filesystem>
 #include <string>
@@ -12,7 +12,6 @@ std::filesystem::path xdgBaseDir(const char* variable, const char* fallback);
 inline std::filesystem::path xdgConfigHome() { return xdgBaseDir("XDG_CONFIG_HOME", ".config"); }
 inline std::filesystem::path xdgDataHome() { return xdgBaseDir("XDG_DATA_HOME", ".local/share"); }
 inline std::filesystem::path xdgStateHome() { return xdgBaseDir("XDG_STATE_HOME", ".local/state"); }
-inline std::filesystem::path xdgCacheHome() { return xdgBaseDir("XDG_CACHE_HOME", ".cache"); }
 
 // One user directory by its name in user-dirs.dirs ("PICTURES" for XDG_PICTURES_DIR), read the way
 // xdg-user-dir reads it; empty when the file does not name it (or names the home itself, which
