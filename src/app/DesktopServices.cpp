@@ -42,5 +42,7 @@ std::string desktopLocale() {
 
 std::filesystem::path desktopPicturesDir() {
     std::filesystem::path dir = xdgUserDir("PICTURES");
-    return dir.empty() ? homeDir() / "Pictures" : dir;
+    if (!dir.empty()) return dir;
+    std::filesystem::path home = homeDir();
+    return (home.empty() ? std::filesystem::temp_directory_path() : home) / "Pictures";
 }

@@ -31,10 +31,15 @@ GameApp::~GameApp() {
     standIns_.reset();
 }
 
-fs::path GameApp::defaultDataDir() { return xdgDataHome() / "hoglet"; }
+fs::path GameApp::defaultDataDir() {
+    fs::path base = xdgDataHome();
+    return (base.empty() ? fs::temp_directory_path() : base) / "hoglet";
+}
 
 std::optional<fs::path> GameApp::defaultConfigFile() {
-    fs::path file = xdgConfigHome() / "hoglet" / "config.json";
+    fs::path base = xdgConfigHome();
+    if (base.empty()) return std::nullopt;
+    fs::path file = base / "hoglet" / "config.json";
     std::error_code ec;
     if (fs::is_regular_file(file, ec)) return file;
     return std::nullopt;

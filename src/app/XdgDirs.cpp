@@ -7,13 +7,14 @@ namespace fs = std::filesystem;
 
 fs::path homeDir() {
     const char* home = std::getenv("HOME");
-    return home && *home ? fs::path(home) : fs::temp_directory_path();
+    return home && *home ? fs::path(home) : fs::path();
 }
 
 fs::path xdgBaseDir(const char* variable, const char* fallback) {
     const char* v = std::getenv(variable);
     if (v && *v == '/') return fs::path(v);
-    return homeDir() / fallback;
+    fs::path home = homeDir();
+    return home.empty() ? home : home / fallback;
 }
 
 fs::path parseUserDirLine(const std::string& line, const std::string& name, const fs::path& home) {
@@ -54,8 +55,9 @@ fs::path parseUserDirLine(const std::string& line, const std::string& name, cons
 }
 
 fs::path xdgUserDir(const std::string& name) {
-    std::ifstream in(xdgConfigHome() / "user-dirs.dirs");
-    fs::path home = homeDir(), found;
+    fs::path config = xdgConfigHome(), home = homeDir(), found;
+    if (config.empty() || home.empty()) return found;
+    std::ifstream in(config / "user-dirs.dirs");
     std::string line;
     // The last line naming the directory wins, as when the shell sources the file.
     while (std::getline(in, line)) {

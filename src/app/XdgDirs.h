@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <string>
 
-// $HOME, else the temporary folder (a process without a home still gets somewhere to write).
+// $HOME, or empty when it is not set.
 std::filesystem::path homeDir();
 // A base directory: the variable when it holds an absolute path (relative ones are ignored, as the
-// base-directory rules say), else $HOME followed by `fallback` (".config", ".local/share", ...).
+// base-directory rules say), else $HOME followed by `fallback` (".config", ".local/share", ...);
+// empty for a process with neither (nothing is read from or written to a guessed place then).
 std::filesystem::path xdgBaseDir(const char* variable, const char* fallback);
 inline std::filesystem::path xdgConfigHome() { return xdgBaseDir("XDG_CONFIG_HOME", ".config"); }
 inline std::filesystem::path xdgDataHome() { return xdgBaseDir("XDG_DATA_HOME", ".local/share"); }

@@ -62,6 +62,11 @@ TEST_F(XdgEnvTest, RelativeBaseDirectoriesAreIgnored) {
     EXPECT_EQ(xdgStateHome(), fs::path(home_.path()) / ".local/state");
     setenv("XDG_STATE_HOME", "/var/tmp/state", 1);
     EXPECT_EQ(xdgStateHome(), fs::path("/var/tmp/state"));
+    // Without a home and without the variable there is no such folder: nothing is guessed.
+    unsetenv("HOME");
+    setenv("XDG_STATE_HOME", "relative/state", 1);
+    EXPECT_EQ(xdgStateHome(), fs::path());
+    EXPECT_EQ(xdgUserDir("PICTURES"), fs::path());
 }
 
 TEST_F(XdgEnvTest, PicturesFolderFromUserDirsElseHomePictures) {
