@@ -27,7 +27,7 @@ for dep in fonts-wqy-zenhei ca-certificates libsdl2-2.0-0 libsdl2-ttf-2.0-0 libs
   [[ "$depends" == *"$dep"* ]] || { echo "hoglet does not depend on $dep: $depends"; exit 1; }
 done
 depends="$(dpkg-deb -f "$server" Depends)"
-for dep in ca-certificates libsqlite3-0 libssl3; do
+for dep in ca-certificates libc6 libstdc++6; do  # libc6: dpkg-shlibdeps ran
   [[ "$depends" == *"$dep"* ]] || { echo "hoglet-server does not depend on $dep: $depends"; exit 1; }
 done
 [ "$(dpkg-deb -f "$game" Section)" = games ]
