@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "support/RunProcess.h"
+#include "support/ScriptSession.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 

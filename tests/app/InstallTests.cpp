@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "support/RunProcess.h"
+#include "support/ScriptSession.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

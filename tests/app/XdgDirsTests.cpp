@@ -8,6 +8,7 @@
 #include "app/DesktopServices.h"
 #include "app/XdgDirs.h"
 #include "support/RunProcess.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
