@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl->version) {
-        std::cout << "hoglet 1.4\n";
+        std::cout << "hoglet " HOGLET_VERSION "\n";
         return 0;
     }
     auto session = DesktopSession::start(*cl, error);

@@ -43,6 +43,9 @@ for f in usr/games/hoglet usr/share/hoglet/Master/StringMaster.csv usr/share/app
   [ -e "$root/$f" ] || { echo "missing from the packages: /$f"; exit 1; }
 done
 
+# The installed metainfo with the desktop entry and icons beside it, as a software centre reads them.
+if command -v appstreamcli >/dev/null; then appstreamcli validate-tree --no-net "$root"; fi
+
 # The unpacked game, run from elsewhere, with a home of its own.
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" XDG_STATE_HOME="$work/home/state"
 cd "$work"
