@@ -118,7 +118,9 @@ def main():
     env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
     data = tempfile.mkdtemp(prefix="hoglet-bench-")
     try:
-        game_argv = [a.game, "--data-dir", data, "--set", "window.startScene=default",
+        # --verbose: the start-up marker is a debug line; the window's log file goes to the folder too.
+        env["XDG_STATE_HOME"] = os.path.join(data, "state")
+        game_argv = [a.game, "--verbose", "--data-dir", data, "--set", "window.startScene=default",
                      "--set", "browser.launch=false"]
         blank = median_runs(a.runs, [a.blank], "first frame drawn", env, a.seconds, a.hidden_seconds)
         game = median_runs(a.runs, game_argv, "first frame of the main scene drawn", env, a.seconds,
