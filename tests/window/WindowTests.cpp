@@ -27,21 +27,36 @@ constexpr double kScale = kWindowW / 540.0;
 
 class Game {
 public:
-    explicit Game(const std::string& lang, const std::vector<std::string>& extra = {}) {
+    // The folders a desktop gives a game: photos into the pictures folder of a home of the test's
+    // own, named in its user-dirs.dirs as xdg-user-dirs writes it ("Bilder", a German desktop's
+    // name), instead of device.picturesPath.
+    enum class Pictures { Setting, DesktopHome };
+
+    explicit Game(const std::string& lang, const std::vector<std::string>& extra = {},
+                  Pictures pictures = Pictures::Setting) {
         std::vector<std::string> args = {"--script",   "-",
                                          "--data-dir", (dir_ / "data").string(),
                                          "--clock",    "2024-05-01T09:00:00Z",
                                          "--seed",     "7",
                                          "--lang",     lang,
                                          "--set",      "window.width=" + std::to_string(kWindowW),
-                                         "--set",      "window.height=" + std::to_string(kWindowH),
-                                         "--set",      "device.picturesPath=" + (dir_ / "pictures").string()};
+                                         "--set",      "window.height=" + std::to_string(kWindowH)};
+        // The window's log file goes into the test's folder, not the user's state folder.
+        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (dir_ / "state").string()};
+        if (pictures == Pictures::Setting) {
+            args.insert(args.end(), {"--set", "device.picturesPath=" + (dir_ / "pictures").string()});
+        } else {
+            fs::path config = dir_ / "home" / ".config";
+            fs::create_directories(config);
+            std::ofstream(config / "user-dirs.dirs") << "# This file is written by xdg-user-dirs-update\n"
+                                                     << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                     << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+            env.push_back("HOME=" + (dir_ / "home").string());
+            env.push_back("XDG_CONFIG_HOME=" + config.string());
+        }
         args.insert(args.end(), extra.begin(), extra.end());
         std::string error;
-        // The window's log file goes into the test's folder, not the user's state folder.
-        started_ = process_.start(HOGLET_BINARY, args,
-                                  {"SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (dir_ / "state").string()},
-                                  (dir_ / "stderr.log").string(), error);
+        started_ = process_.start(HOGLET_BINARY, args, env, (dir_ / "stderr.log").string(), error);
     }
     ~Game() {
         finish();
@@ -239,6 +254,26 @@ TEST_F(WindowTest, StoreScreenshots) {
     fs::create_directories(out);
     fs::copy_file(game.dir() / "store-main.png", fs::path(out) / "main.png", fs::copy_options::overwrite_existing);
     fs::copy_file(game.dir() / "store-menu.png", fs::path(out) / "menu.png", fs::copy_options::overwrite_existing);
+}
+
+TEST_F(WindowTest, PhotosGoToThePicturesFolderTheDesktopNames) {
+    Game game("en", {}, Game::Pictures::DesktopHome);
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    game.closeDialogs();
+    game.send("press picture");  // the storage permission first, as on a phone
+    game.send("frames 10");
+    game.send("panel-click allow");
+    game.send("frames 10");
+    game.send("press picture");
+    game.send("frames 150");
+    ASSERT_EQ(game.dump()["ad"], "game_win") << "the photo's end (its ad) was reached";
+    std::vector<fs::path> photos;
+    std::error_code ec;
+    for (auto& e : fs::recursive_directory_iterator(game.dir() / "home", ec))
+        if (e.path().extension() == ".png") photos.push_back(e.path());
+    ASSERT_EQ(photos.size(), 1u);
+    EXPECT_EQ(photos[0].parent_path(), game.dir() / "home" / "Bilder" / "Tobu");
 }
 
 TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
