@@ -55,7 +55,7 @@ TEST_F(InstallTest, PutsEachFileWhereTheDesktopLooks) {
                           "share/icons/hicolor/256x256/apps/com.hoglet.Hoglet.png", "share/man/man6/hoglet.6.gz"})
         EXPECT_TRUE(fs::is_regular_file(prefix() / f)) << f;
 #ifdef HOGLET_SERVER_BINARY
-    EXPECT_TRUE(fs::is_regular_file(prefix() / "sbin/hoglet-server"));
+    EXPECT_TRUE(fs::is_regular_file(prefix() / "bin/hoglet-server"));
     EXPECT_TRUE(fs::is_regular_file(prefix() / "share/man/man8/hoglet-server.8.gz"));
 #endif
     // What only the Debian packages carry stays out of a plain install.

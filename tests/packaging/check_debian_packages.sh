@@ -38,7 +38,8 @@ dpkg-deb -x "$server" "$root"
 for f in usr/games/hoglet usr/share/hoglet/Master/StringMaster.csv usr/share/applications/com.hoglet.Hoglet.desktop \
          usr/share/metainfo/com.hoglet.Hoglet.metainfo.xml usr/share/icons/hicolor/scalable/apps/com.hoglet.Hoglet.svg \
          usr/share/icons/hicolor/48x48/apps/com.hoglet.Hoglet.png usr/share/man/man6/hoglet.6.gz \
-         usr/sbin/hoglet-server usr/share/man/man8/hoglet-server.8.gz usr/lib/systemd/system/hoglet-server.service \
+         usr/bin/hoglet-server usr/share/man/man8/hoglet-server.8.gz usr/lib/systemd/system/hoglet-server.service \
+         usr/lib/sysusers.d/hoglet-server.conf etc/hoglet-server/config.json usr/share/doc/hoglet-server/server.md \
          usr/share/doc/hoglet/copyright usr/share/doc/hoglet-server/copyright; do
   [ -e "$root/$f" ] || { echo "missing from the packages: /$f"; exit 1; }
 done
@@ -58,5 +59,5 @@ out="$(printf 'frames 300\ndump\nquit\n' |
 grep -q '"name":"Packaged Hedgehog"' <<<"$out" || { echo "the unpacked game did not read its own assets:"; echo "$out" | head -c 2000; cat "$work/err"; exit 1; }
 grep -q '"scenes":\["default"' <<<"$out" || { echo "the unpacked game did not reach the main scene"; exit 1; }
 if grep -q '^\[debug\]' "$work/err"; then echo "a default run printed debug lines:"; cat "$work/err"; exit 1; fi
-"$root/usr/sbin/hoglet-server" --help >/dev/null
+"$root/usr/bin/hoglet-server" --help >/dev/null
 echo "packages: $(basename "$game") $(basename "$server"): lintian clean of errors, unpacked game runs"
