@@ -420,12 +420,20 @@ TEST_F(WindowTest, HiddenWindowPausesTheGame) {
     std::string win = game.windowId();
     ASSERT_FALSE(win.empty());
     game.logText();  // drop what came before
+    // The X server tells the game about the change on its own time; on a busy machine that can
+    // take more than a few frames, so give it up to a few seconds of frames.
+    auto logShowsWithin = [&game](const std::string& line) {
+        std::string seen;
+        for (int i = 0; i < 60 && seen.find(line) == std::string::npos; ++i) {
+            game.send("frames 5");
+            seen += game.logText();
+        }
+        return seen.find(line) != std::string::npos;
+    };
     ASSERT_TRUE(runTool("xdotool windowunmap --sync " + win));
-    game.send("frames 5");
-    EXPECT_NE(game.logText().find("the game pauses"), std::string::npos);
+    EXPECT_TRUE(logShowsWithin("the game pauses"));
     ASSERT_TRUE(runTool("xdotool windowmap --sync " + win));
-    game.send("frames 5");
-    EXPECT_NE(game.logText().find("the game resumes"), std::string::npos);
+    EXPECT_TRUE(logShowsWithin("the game resumes"));
 }
 
 }  // namespace
