@@ -12,6 +12,7 @@
 #include "engine/Object.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "online/ArrivalCheck.h"
 #include "online/Define.h"
 #include "online/OnlineText.h"
 #include "shell/Dialog.h"
@@ -120,7 +121,16 @@ void DataTransferManager::onRestored(const engine::JsonReply& reply) {
     auto binary = engine::parseBinaryDateText(*dateText);
     if (!binary || !engine::isValidBinaryDate(world().clock(), *binary)) {
         engine::Log::warning("data transfer: the restored adoption moment is not a binary date: " +
-                             *dateText);
+                             dateText->substr(0, 200));
+        return fail();
+    }
+    // A server (or whoever answers in its place) must not plant a pet the game cannot show.
+    if (auto problem = online::adoptionMomentProblem(world().clock(), *binary)) {
+        engine::Log::warning("data transfer: the restored adoption moment is refused: " + *problem);
+        return fail();
+    }
+    if (auto problem = online::petNameProblem(*name)) {
+        engine::Log::warning("data transfer: the restored name is refused: " + *problem);
         return fail();
     }
     auto* player = world().findRequired<Player>("Player");
