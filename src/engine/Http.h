@@ -26,6 +26,9 @@ struct HttpResponse {
 struct HttpRequest {
     std::string url;
     double timeoutSeconds = 30;
+    // The largest body taken, counted after decoding (a small gzip reply can unpack to gigabytes);
+    // a larger one fails the request. 0: the client's own limit.
+    size_t maxBodyBytes = 0;
 };
 
 class Http {

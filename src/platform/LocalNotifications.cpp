@@ -1,5 +1,6 @@
 #include "platform/LocalNotifications.h"
 
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/StandIns.h"
@@ -137,7 +139,7 @@ void LocalNotifications::load() {
     std::error_code ec;
     if (!fs::exists(file_, ec)) return;
     std::ifstream in(file_);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json j = engine::parseJson(std::string(std::istreambuf_iterator<char>(in), {}));
     if (j.is_discarded() || !j.is_object() || !j.contains("notifications") ||
         !j["notifications"].is_array()) {
         // Keep the unreadable file aside for a look later instead of overwriting it.

@@ -1,9 +1,11 @@
 #include "platform/SdkPermissionPrompt.h"
 
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
@@ -121,7 +123,7 @@ void SdkPermissionPrompt::loadState() {
     std::error_code ec;
     if (!fs::exists(stateFile_, ec)) return;
     std::ifstream in(stateFile_);
-    json j = json::parse(in, nullptr, false);
+    json j = engine::parseJson(std::string(std::istreambuf_iterator<char>(in), {}));
     if (j.is_discarded() || !j.is_object()) {
         fs::path aside = stateFile_;
         aside += ".bad";

@@ -10,8 +10,10 @@
 #include "engine/Http.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "engine/ui/UI.h"
 #include "online/DataTransferManager.h"
 #include "online/Define.h"
+#include "online/ServerNoticeDialog.h"
 #include "online/WTToolTimeManager.h"
 
 namespace {
@@ -51,6 +53,14 @@ void registerOnlineCommands(ScriptRunner& r) {
                 std::get<int32_t>(value) == 1)
                 shown.push_back(key.substr(kPrefix.size()));
         return nlohmann::json{{"shown", shown}};
+    });
+    // The open notice dialog: its text and how many picture bytes it shows (0: none); null when closed.
+    r.addDumpField("noticeDialog", [](GameApp& app) -> nlohmann::json {
+        auto* dialog = app.world().find<ServerNoticeDialog>();
+        if (!dialog) return nullptr;
+        const auto* image = dialog->rawImage.get();
+        return {{"text", dialog->data.text.value_or("")},
+                {"pictureBytes", image && image->texture ? image->texture->size() : 0}};
     });
     r.addDumpField("netTime", [](GameApp&) {
         return nlohmann::json{{"known", WTToolTimeManager::hasDetectDateTime()},
