@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/AtomicFile.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -171,20 +172,10 @@ void LocalNotifications::save() const {
                         {"scheduledAtMicros", micros(n.scheduledAt)},
                         {"dueMicros", micros(n.due)}});
     nlohmann::json j = {{"notifications", list}};
-    // Written beside the file and renamed over it, so a crash never leaves half a list.
-    fs::path tmp = file_;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << j.dump(1) << '\n';
-        if (!out) {
-            engine::Log::error("notifications: cannot write " + tmp.string());
-            return;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, file_, ec);
-    if (ec) engine::Log::error("notifications: cannot replace " + file_.string() + ": " + ec.message());
+    // Replaced whole, so a crash or a full disk never leaves half a list.
+    std::string error;
+    if (!engine::writeFileAtomically(file_, j.dump(1) + "\n", error))
+        engine::Log::error("notifications: the list was not saved: " + error);
 }
 
 }  // namespace platform

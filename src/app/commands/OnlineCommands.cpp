@@ -28,8 +28,7 @@ void registerOnlineCommands(ScriptRunner& r) {
     // game clock moves one frame (1/60 s) per step while it waits, so how far it moves depends on
     // how fast the server answers.
     r.addCommand("wait-http", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
-        double limit = c.args.empty() ? 30 : c.number(0, "seconds");
-        if (!(limit > 0)) throw ScriptError("wait-http: seconds must be positive");
+        double limit = c.args.empty() ? 30 : c.number(0, "seconds", 0.001, 3600);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
         while (app.world().http().inFlight() > 0) {
             if (std::chrono::steady_clock::now() > deadline)
