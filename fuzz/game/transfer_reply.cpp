@@ -7,6 +7,7 @@
 
 #include "engine/BinaryDate.h"
 #include "engine/Clock.h"
+#include "engine/Json.h"
 #include "online/ArrivalCheck.h"
 #include "online/DataTransferManager.h"
 
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return c;
     }();
     std::string why;
-    auto save = DataTransferManager::readRestoreReply(std::string(reinterpret_cast<const char*>(data), size), clock, why);
+    nlohmann::json reply = engine::parseJson(std::string(reinterpret_cast<const char*>(data), size));
+    auto save = DataTransferManager::readRestoreReply(reply, clock, why);
     if (!save) return 0;
     auto binary = engine::parseBinaryDateText(save->date_text);
     if (!binary || online::adoptionMomentProblem(clock, *binary) || online::petNameProblem(save->name)) std::abort();

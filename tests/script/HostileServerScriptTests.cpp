@@ -9,7 +9,8 @@
 
 #include "engine/Png.h"
 #include "online/OnlineTestServer.h"
-#include "support/RunProcess.h"
+#include "support/ScriptSession.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/RunProcess.h"
+#include "support/ScriptSession.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
