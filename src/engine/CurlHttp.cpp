@@ -31,6 +31,7 @@ std::once_flag globalInit;
 size_t CurlHttp::onBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    if (!transfer->request.keepBody) return n;
     if (n > transfer->maxBodyBytes - std::min(transfer->maxBodyBytes, transfer->response.body.size())) {
         transfer->tooLarge = true;
         return 0;

@@ -188,6 +188,20 @@ TEST(CurlHttp, ABodyOverItsLimitFailsTheRequestAndKeepsNothing) {
     }
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->networkError);
+
+    // Where only the headers matter, a body of any size is read and dropped.
+    engine::HttpRequest headersOnly{server.url("/large"), 10};
+    headersOnly.keepBody = false;
+    got.reset();
+    http.get(headersOnly, [&](const engine::HttpResponse& r) { got = r; });
+    for (int i = 0; i < 10000 && !got; ++i) {
+        http.poll();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok()) << got->error;
+    EXPECT_TRUE(got->body.empty());
+    EXPECT_EQ(got->header("content-type"), "application/octet-stream");
 }
 
 TEST(CurlHttp, RequestsRunSideBySide) {
