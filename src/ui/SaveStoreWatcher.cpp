@@ -4,11 +4,11 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "shell/Dialog.h"
 #include "shell/DialogPanel.h"
 #include "shell/KelUIManager.h"
 #include "sim/AppManager.h"
 #include "text/StringMasterManager.h"
-#include "ui/Dialog.h"
 
 std::pair<std::string, std::string> SaveStoreWatcher::dialogTexts(const engine::PrefsNotice& notice) {
     StringMasterManager* strings = StringMasterManager::Instance();
@@ -25,10 +25,12 @@ std::pair<std::string, std::string> SaveStoreWatcher::dialogTexts(const engine::
 }
 
 SaveStoreWatcher& SaveStoreWatcher::Ensure(engine::World& world) {
-    if (auto* existing = world.find<SaveStoreWatcher>()) return *existing;
+    if (auto* existing = world.singleton<SaveStoreWatcher>()) return *existing;
     engine::Object& object = world.createObject("SaveStoreWatcher");
     world.keepAcrossLoads(object);
-    return object.addComponent<SaveStoreWatcher>();
+    auto& watcher = object.addComponent<SaveStoreWatcher>();
+    world.registerSingleton(watcher);
+    return watcher;
 }
 
 void SaveStoreWatcher::awake() {

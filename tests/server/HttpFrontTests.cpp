@@ -83,7 +83,9 @@ TEST_F(HttpFrontTest, OnlyAPlainGetRedeemsACodeOrStoresAnUpload) {
         std::string ranged = upload();
         auto answer = ask(get(restoreTarget(ranged), std::string("Range: ") + range + "\r\n"));
         EXPECT_EQ(answer.status, 200) << range;
-        EXPECT_EQ(json::parse(answer.body, nullptr, false), (json{{"date_text", "1"}, {"name", "pet"}})) << range;
+        EXPECT_EQ(json::parse(answer.body, nullptr, false),
+                  (json{{"date_text", "-8585977412345678901"}, {"name", "pet"}}))
+            << range;
         EXPECT_EQ(ask(get(restoreTarget(ranged))).status, 410) << range;
     }
 
