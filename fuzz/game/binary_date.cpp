@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t offset = (static_cast<int64_t>(data[0] % 113) - 56) * 900;
     engine::ManualClock clock(engine::Instant{});
     clock.setFixedOffset(offset);
-    auto binary = engine::parseBinaryDateText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    auto binary =
+        engine::parseBinaryDateText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     if (!binary) return 0;
     const engine::Instant at = engine::decodeBinaryDate(*binary);
     if (!engine::isValidBinaryDate(clock, *binary)) return 0;

@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nlohmann::json j = engine::parseJson(std::string(reinterpret_cast<const char*>(data), size));
     if (j.is_discarded() || !j.is_object()) return 0;
     engine::Settings settings(std::move(j));
-    for (const char* key : {"server.baseUrl", "server.timeoutSeconds", "server.maxReplyBytes", "server.maxPictureBytes",
-                            "window.fps", "window.width", "app.id", "time.sources", "a.b.c"}) {
+    for (const char* key :
+         {"server.baseUrl", "server.timeoutSeconds", "server.maxReplyBytes", "server.maxPictureBytes",
+          "window.fps", "window.width", "app.id", "time.sources", "a.b.c"}) {
         (void)settings.getString(key);
         (void)settings.getInt(key, 1);
         (void)settings.getDouble(key, 1);

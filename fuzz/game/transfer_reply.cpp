@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto save = DataTransferManager::readRestoreReply(reply, clock, why);
     if (!save) return 0;
     auto binary = engine::parseBinaryDateText(save->date_text);
-    if (!binary || online::adoptionMomentProblem(clock, *binary) || online::petNameProblem(save->name)) std::abort();
+    if (!binary || online::adoptionMomentProblem(clock, *binary) || online::petNameProblem(save->name))
+        std::abort();
     return 0;
 }

@@ -102,7 +102,8 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
         if (maxReply > 0)
             web.maxBodyBytes = static_cast<size_t>(maxReply);
         else
-            engine::Log::error("setting server.maxReplyBytes must be a positive number of bytes; using 1048576");
+            engine::Log::error(
+                "setting server.maxReplyBytes must be a positive number of bytes; using 1048576");
         app->http_ = std::make_unique<engine::CurlHttp>(web);
     } else
         app->http_ = std::make_unique<engine::NullHttp>();

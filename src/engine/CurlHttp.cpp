@@ -198,8 +198,8 @@ void CurlHttp::run() {
                 transfer->response.error = curl_easy_strerror(result);
                 if (!detail.empty()) transfer->response.error += ": " + detail;
                 if (transfer->tooLarge)
-                    transfer->response.error = "the reply is larger than " +
-                                               std::to_string(transfer->maxBodyBytes) + " bytes";
+                    transfer->response.error =
+                        "the reply is larger than " + std::to_string(transfer->maxBodyBytes) + " bytes";
                 transfer->response.status = 0;
                 transfer->response.headers.clear();
                 transfer->response.body.clear();

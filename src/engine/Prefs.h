@@ -25,8 +25,8 @@ struct PrefsNotice {
     enum class Cause { NoPermission, DiskFull, InUse, Other };
     Kind kind = Kind::Unavailable;
     Cause cause = Cause::Other;
-    std::string why;                      // the system's own words, for the log and the "other" case
-    std::filesystem::path movedTo;        // Damaged: where the damaged file was kept
+    std::string why;                // the system's own words, for the log and the "other" case
+    std::filesystem::path movedTo;  // Damaged: where the damaged file was kept
 };
 
 class Prefs {

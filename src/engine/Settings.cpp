@@ -64,7 +64,9 @@ int64_t Settings::getInt(std::string_view path, int64_t fallback) const {
     const auto* v = find(path);
     if (!v) return fallback;
     if (v->is_number_unsigned())
-        return v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? fallback : static_cast<int64_t>(v->get<uint64_t>());
+        return v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)
+                   ? fallback
+                   : static_cast<int64_t>(v->get<uint64_t>());
     if (v->is_number_integer()) return v->get<int64_t>();
     if (v->is_number_float()) {
         // Converting a float outside the 64-bit range (or not a number) is undefined: such a setting

@@ -38,15 +38,17 @@ bool isDamage(int rc) {
 // What the player can do about a failure: free space, fix the folder's rights, close the other copy.
 PrefsNotice::Cause causeOf(int rc, int sysErrno) {
     const int primary = rc & 0xff;
-    if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT) return PrefsNotice::Cause::DiskFull;
+    if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT)
+        return PrefsNotice::Cause::DiskFull;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return PrefsNotice::Cause::InUse;
-    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH || sysErrno == EACCES ||
-        sysErrno == EPERM || sysErrno == EROFS)
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH ||
+        sysErrno == EACCES || sysErrno == EPERM || sysErrno == EROFS)
         return PrefsNotice::Cause::NoPermission;
     return PrefsNotice::Cause::Other;
 }
 
-sqlite3* openConnection(const fs::path& file, int flags, int& rc, int* sysErrno = nullptr, int busyMs = 2000) {
+sqlite3* openConnection(const fs::path& file, int flags, int& rc, int* sysErrno = nullptr,
+                        int busyMs = 2000) {
     sqlite3* db = nullptr;
     rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -239,7 +241,8 @@ std::vector<PrefsNotice> SqlitePrefs::takeNotices() {
 void SqlitePrefs::reportUnavailable() {
     if (db_ || unavailableReported_) return;
     unavailableReported_ = true;
-    notices_.push_back(PrefsNotice{.kind = PrefsNotice::Kind::Unavailable, .cause = lastCause_, .why = lastWhy_});
+    notices_.push_back(
+        PrefsNotice{.kind = PrefsNotice::Kind::Unavailable, .cause = lastCause_, .why = lastWhy_});
 }
 
 std::vector<std::pair<std::string, PrefValue>> SqlitePrefs::entries() const {
@@ -439,9 +442,9 @@ bool SqlitePrefs::openForWriting() {
         Log::error("prefs: ignored " + std::to_string(malformed) + " malformed entries in " + file_.string());
     if (storedUnread_) {
         // Memory was filled while the file could not be read: the file holds the real state.
-        Log::warning("prefs: " + file_.string() + " opened at last; loaded its " + std::to_string(stored.size()) +
-                     " entries in place of the " + std::to_string(dirty_.size()) +
-                     " changes made while it could not be read");
+        Log::warning("prefs: " + file_.string() + " opened at last; loaded its " +
+                     std::to_string(stored.size()) + " entries in place of the " +
+                     std::to_string(dirty_.size()) + " changes made while it could not be read");
         values_ = std::move(stored);
         dirty_.clear();
         storedUnread_ = false;

@@ -112,8 +112,8 @@ void DataTransferManager::GetData(const std::string& code) {
 }
 
 std::optional<DataTransferGetResult> DataTransferManager::readRestoreReply(const nlohmann::json& reply,
-                                                                          const engine::Clock& clock,
-                                                                          std::string& why) {
+                                                                           const engine::Clock& clock,
+                                                                           std::string& why) {
     if (std::string shape = restoreShape(reply); !shape.empty()) {
         why = shape;
         return std::nullopt;

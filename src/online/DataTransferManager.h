@@ -51,7 +51,8 @@ public:
     std::string restoreUrl(const std::string& code) const;
     // The save in a restore reply, checked as it arrives; nullopt, with `why`, when it holds none.
     static std::optional<DataTransferGetResult> readRestoreReply(const nlohmann::json& reply,
-                                                                 const engine::Clock& clock, std::string& why);
+                                                                 const engine::Clock& clock,
+                                                                 std::string& why);
 
 private:
     // Fetches `url`; a reply that fails logs why (`logName` says which request) before `callback`.

@@ -141,7 +141,8 @@ Define Define::build(const engine::Settings& settings, engine::SystemLanguage sy
     if (pictureBytes > 0) {
         d.SERVER_MAX_PICTURE_BYTES = static_cast<size_t>(pictureBytes);
     } else {
-        engine::Log::error("setting server.maxPictureBytes must be a positive number of bytes; using 8388608");
+        engine::Log::error(
+            "setting server.maxPictureBytes must be a positive number of bytes; using 8388608");
     }
     return d;
 }

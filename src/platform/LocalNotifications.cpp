@@ -1,12 +1,12 @@
 #include "platform/LocalNotifications.h"
 
-#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "engine/AtomicFile.h"

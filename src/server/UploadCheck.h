@@ -14,6 +14,7 @@ namespace server {
 // - the adoption moment (binary date text: bit 63 marks a local time, the low 62 bits count 100 ns
 //   ticks since 0001-01-01) lies between 2000-01-01 and one day after `nowSeconds`.
 // The name's length and UTF-8 form are checked by the handler before this.
-std::optional<std::string> uploadProblem(std::string_view name, std::string_view dateText, int64_t nowSeconds);
+std::optional<std::string> uploadProblem(std::string_view name, std::string_view dateText,
+                                         int64_t nowSeconds);
 
 }  // namespace server

@@ -13,13 +13,22 @@
 std::pair<std::string, std::string> SaveStoreWatcher::dialogTexts(const engine::PrefsNotice& notice) {
     StringMasterManager* strings = StringMasterManager::Instance();
     if (notice.kind == engine::PrefsNotice::Kind::Damaged)
-        return {strings->Get("SAVE_DAMAGED_TITLE"), strings->Get("SAVE_DAMAGED_BODY", notice.movedTo.string())};
+        return {strings->Get("SAVE_DAMAGED_TITLE"),
+                strings->Get("SAVE_DAMAGED_BODY", notice.movedTo.string())};
     std::string cause;
     switch (notice.cause) {
-        case engine::PrefsNotice::Cause::NoPermission: cause = strings->Get("SAVE_CAUSE_NO_PERMISSION"); break;
-        case engine::PrefsNotice::Cause::DiskFull: cause = strings->Get("SAVE_CAUSE_DISK_FULL"); break;
-        case engine::PrefsNotice::Cause::InUse: cause = strings->Get("SAVE_CAUSE_IN_USE"); break;
-        case engine::PrefsNotice::Cause::Other: cause = strings->Get("SAVE_CAUSE_OTHER", notice.why); break;
+        case engine::PrefsNotice::Cause::NoPermission:
+            cause = strings->Get("SAVE_CAUSE_NO_PERMISSION");
+            break;
+        case engine::PrefsNotice::Cause::DiskFull:
+            cause = strings->Get("SAVE_CAUSE_DISK_FULL");
+            break;
+        case engine::PrefsNotice::Cause::InUse:
+            cause = strings->Get("SAVE_CAUSE_IN_USE");
+            break;
+        case engine::PrefsNotice::Cause::Other:
+            cause = strings->Get("SAVE_CAUSE_OTHER", notice.why);
+            break;
     }
     return {strings->Get("SAVE_UNAVAILABLE_TITLE"), strings->Get("SAVE_UNAVAILABLE_BODY", cause)};
 }
@@ -62,9 +71,10 @@ void SaveStoreWatcher::update() {
         // The store opened at last and its pet replaced the one made up meanwhile: start the scene
         // again from it. Notices of the old state are not shown any more.
         engine::Log::warning("prefs: the saved state could be read at last; reloading the scene from it");
-        pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                      [](const auto& n) { return n.kind == engine::PrefsNotice::Kind::Unavailable; }),
-                       pending_.end());
+        pending_.erase(
+            std::remove_if(pending_.begin(), pending_.end(),
+                           [](const auto& n) { return n.kind == engine::PrefsNotice::Kind::Unavailable; }),
+            pending_.end());
         world().loadScene(world().activeScene().name);
         seenReloads_ = prefs.reloadCount();
         return;

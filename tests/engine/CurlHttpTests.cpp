@@ -180,8 +180,10 @@ TEST(CurlHttp, ABodyOverItsLimitFailsTheRequestAndKeepsNothing) {
     EXPECT_TRUE(over.body.empty());
     // A request's own limit replaces the client's, either way.
     std::optional<engine::HttpResponse> got;
-    http.get({server.url("/large"), 10, 6u * 1024 * 1024 - 1}, [&](const engine::HttpResponse& r) { got = r; });
-    http.get({server.url("/hello"), 10, 17}, [&](const engine::HttpResponse& r) { EXPECT_TRUE(r.ok()) << r.error; });
+    http.get({server.url("/large"), 10, 6u * 1024 * 1024 - 1},
+             [&](const engine::HttpResponse& r) { got = r; });
+    http.get({server.url("/hello"), 10, 17},
+             [&](const engine::HttpResponse& r) { EXPECT_TRUE(r.ok()) << r.error; });
     for (int i = 0; i < 10000 && http.inFlight() > 0; ++i) {
         http.poll();
         std::this_thread::sleep_for(1ms);

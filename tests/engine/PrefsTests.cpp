@@ -262,9 +262,10 @@ TEST_F(SqlitePrefsTest, AStoreThatCouldNotBeReadIsNeverWrittenOverAndWinsWhenItO
     // Another program holds the file for itself: it cannot even be read.
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(file().c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
 
     SqlitePrefs prefs(file());
     EXPECT_FALSE(prefs.isOpen());

@@ -20,7 +20,9 @@ const std::string kFirstLaunch = "frames 600\npanel-click close\nframes 60\npane
 std::vector<std::string> args(const TempDir& dir, const std::string& base) {
     std::string config = dir.path() + "/config.json";
     std::ofstream(config) << nlohmann::json{{"server", {{"baseUrl", base}, {"timeoutSeconds", 20}}}}.dump();
-    return {"--data-dir", dir.path() + "/data", "--clock", "2024-06-01T00:00:00Z", "--config", config, "--lang", "en"};
+    return {
+        "--data-dir", dir.path() + "/data", "--clock", "2024-06-01T00:00:00Z", "--config", config, "--lang",
+        "en"};
 }
 
 std::string gzip(const std::string& data) {
@@ -39,7 +41,9 @@ std::string gzip(const std::string& data) {
 
 // A gzip-encoded answer. The type is not one the test server compresses by itself.
 OnlineTestServer::Answer gzipped(const std::string& body) {
-    return {.body = gzip(body), .contentType = "application/octet-stream", .headers = {{"Content-Encoding", "gzip"}}};
+    return {.body = gzip(body),
+            .contentType = "application/octet-stream",
+            .headers = {{"Content-Encoding", "gzip"}}};
 }
 
 std::vector<nlohmann::json> dumps(const ProcessResult& r) {
@@ -94,8 +98,10 @@ TEST(HostileServerScript, APictureOverItsLimitIsNotLoadedAndTheNoticeStillShows)
     const std::string bomb = picture + std::string(64 << 20, '\0');
     Case cases[] = {
         {"gzip bomb", gzipped(bomb), {}, 0},
-        {"over a limit set lower", {.body = picture + std::string(5000, '\0'), .contentType = "image/png"},
-         {"--set", "server.maxPictureBytes=4096"}, 0},
+        {"over a limit set lower",
+         {.body = picture + std::string(5000, '\0'), .contentType = "image/png"},
+         {"--set", "server.maxPictureBytes=4096"},
+         0},
         {"within the limit", {.body = picture, .contentType = "image/png"}, {}, picture.size()},
     };
     for (auto& c : cases) {
@@ -124,7 +130,8 @@ TEST(HostileServerScript, RestoresWithHostileValuesShowTheErrorAndStoreNothing) 
         nlohmann::json reply;
     };
     const Case cases[] = {
-        {"a name of 5,000,000 characters", {{"name", std::string(5'000'000, 'a')}, {"date_text", moment(kNow - 86400)}}},
+        {"a name of 5,000,000 characters",
+         {{"name", std::string(5'000'000, 'a')}, {"date_text", moment(kNow - 86400)}}},
         {"65 characters", {{"name", std::string(65, 'a')}, {"date_text", moment(kNow - 86400)}}},
         {"NUL in the name", {{"name", std::string("Spi\0ke", 6)}, {"date_text", moment(kNow - 86400)}}},
         {"ESC in the name", {{"name", "\x1b[2J\x1b[31mSpike"}, {"date_text", moment(kNow - 86400)}}},
@@ -133,15 +140,17 @@ TEST(HostileServerScript, RestoresWithHostileValuesShowTheErrorAndStoreNothing) 
         {"a moment in year 9999", {{"name", "Spike"}, {"date_text", moment(253402214400)}}},
         {"a moment before 2000", {{"name", "Spike"}, {"date_text", moment(946684799)}}},
         {"a moment two days ahead", {{"name", "Spike"}, {"date_text", moment(kNow + 2 * 86400)}}},
-        {"a reply over the size limit", {{"name", "Spike"}, {"date_text", moment(kNow - 86400)}, {"pad", std::string(2 << 20, 'x')}}},
+        {"a reply over the size limit",
+         {{"name", "Spike"}, {"date_text", moment(kNow - 86400)}, {"pad", std::string(2 << 20, 'x')}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         server.answer("/dataTransfer_get", 200, c.reply.dump());
-        auto r = runHoglet(args(dir, server.base()), kFirstLaunch +
-                                                         "dump\npress data_transfer_get\nframes 2\ninput ABCD-EFGH-JKMN\n"
-                                                         "panel-click ok\nwait-http\ndump\nquit\n");
+        auto r = runHoglet(args(dir, server.base()),
+                           kFirstLaunch +
+                               "dump\npress data_transfer_get\nframes 2\ninput ABCD-EFGH-JKMN\n"
+                               "panel-click ok\nwait-http\ndump\nquit\n");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         auto d = dumps(r);
         ASSERT_EQ(d.size(), 2u) << r.out.substr(0, 2000);
@@ -152,9 +161,12 @@ TEST(HostileServerScript, RestoresWithHostileValuesShowTheErrorAndStoreNothing) 
     // The honest reply passes the same checks: a name of 64 characters, a moment one day ahead.
     TempDir dir;
     const std::string name = std::string(60, 'a') + "\u3042\u3042\u3042\u3042";
-    server.answer("/dataTransfer_get", 200, nlohmann::json{{"name", name}, {"date_text", moment(kNow + 86400 - 60)}}.dump());
-    auto r = runHoglet(args(dir, server.base()),
-                       kFirstLaunch + "press data_transfer_get\nframes 2\ninput ABCD-EFGH-JKMN\npanel-click ok\nwait-http\ndump\nquit\n");
+    server.answer("/dataTransfer_get", 200,
+                  nlohmann::json{{"name", name}, {"date_text", moment(kNow + 86400 - 60)}}.dump());
+    auto r =
+        runHoglet(args(dir, server.base()), kFirstLaunch +
+                                                "press data_transfer_get\nframes 2\ninput "
+                                                "ABCD-EFGH-JKMN\npanel-click ok\nwait-http\ndump\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(dumps(r).at(0)["dialog"]["msg"], "Your data has been restored!");
     EXPECT_EQ(dumps(r).at(0)["prefs"]["playerName"], name);
@@ -163,15 +175,17 @@ TEST(HostileServerScript, RestoresWithHostileValuesShowTheErrorAndStoreNothing) 
 TEST(HostileServerScript, ANoticeListWithAHugeIdIsAFailedList) {
     OnlineTestServer server;
     TempDir dir;
-    server.answer("/", 200,
-                  nlohmann::json::array({{{"id", std::string(5 << 20, 'i')}, {"text", "huge id"}, {"image_url", ""}},
-                                         {{"id", "fine"}, {"text", "fine"}, {"image_url", ""}}})
-                      .dump());
+    server.answer(
+        "/", 200,
+        nlohmann::json::array({{{"id", std::string(5 << 20, 'i')}, {"text", "huge id"}, {"image_url", ""}},
+                               {{"id", "fine"}, {"text", "fine"}, {"image_url", ""}}})
+            .dump());
     auto r = runHoglet(args(dir, server.base()), "frames 600\nwait-http\ndump\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto d = dumps(r);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_TRUE(d[0]["noticeDialog"].is_null());
     EXPECT_EQ(d[0]["notices"]["shown"], nlohmann::json::array());
-    for (const auto& [key, value] : d[0]["prefs"].items()) EXPECT_LT(key.size(), 200u) << "a key of " << key.size() << " bytes";
+    for (const auto& [key, value] : d[0]["prefs"].items())
+        EXPECT_LT(key.size(), 200u) << "a key of " << key.size() << " bytes";
 }

@@ -16,8 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> args(const std::string& dataDir, const std::string& clock, const std::string& lang = "en") {
-    return {"--data-dir", dataDir, "--clock", clock, "--lang", lang, "--set", "server.baseUrl=http://127.0.0.1:9/"};
+std::vector<std::string> args(const std::string& dataDir, const std::string& clock,
+                              const std::string& lang = "en") {
+    return {"--data-dir", dataDir, "--clock", clock,
+            "--lang",     lang,    "--set",   "server.baseUrl=http://127.0.0.1:9/"};
 }
 
 // Another program holding the store for itself: every other connection finds it locked.
@@ -41,7 +43,8 @@ public:
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db_, "SELECT text_value FROM prefs WHERE key = ?1", -1, &s, nullptr);
         sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        std::string out = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        std::string out =
+            sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
         sqlite3_finalize(s);
         return out;
     }
@@ -68,10 +71,11 @@ TEST(SaveStoreScript, AStoreThatCouldNotBeOpenedIsNeverOverwrittenAndItsPetLoads
     TempDir dir;
     const std::string data = dir.path() + "/data";
     // A pet adopted on 1 January and named.
-    auto first = runHoglet(args(data, "2024-01-01T00:00:00Z"),
-                           "frames 400\npanel-click close\nframes 2\npanel-click close\nframes 2\n"
-                           "press menu\nframes 30\npress name\nframes 30\ninput Bristle\npanel-click ok\nframes 2\n"
-                           "dump\nquit\n");
+    auto first =
+        runHoglet(args(data, "2024-01-01T00:00:00Z"),
+                  "frames 400\npanel-click close\nframes 2\npanel-click close\nframes 2\n"
+                  "press menu\nframes 30\npress name\nframes 30\ninput Bristle\npanel-click ok\nframes 2\n"
+                  "dump\nquit\n");
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
     ASSERT_EQ(first.jsonLines().back()["name"], "Bristle") << first.out;
     const std::string adopted = first.jsonLines().back()["prefs"]["firstSaveDate"];
@@ -83,8 +87,9 @@ TEST(SaveStoreScript, AStoreThatCouldNotBeOpenedIsNeverOverwrittenAndItsPetLoads
     nlohmann::json d = closeDialogsUntil(game, "Your pet can't be loaded or saved");
     ASSERT_FALSE(d["dialog"].is_null()) << d.dump();
     EXPECT_EQ(d["dialog"]["title"], "Your pet can't be loaded or saved");
-    EXPECT_EQ(d["dialog"]["msg"],
-              "Another copy of the game is using the save.\nThe game keeps trying and won't save over your pet.");
+    EXPECT_EQ(
+        d["dialog"]["msg"],
+        "Another copy of the game is using the save.\nThe game keeps trying and won't save over your pet.");
     // What runs meanwhile is a stand-in; going to the background does not write it anywhere.
     EXPECT_EQ(d["day"], "Day 1");
     d = game.dumpAfter("panel-click close\nframes 2\npause\nframes 2\nresume\nframes 2\n");
@@ -115,10 +120,13 @@ TEST(SaveStoreScript, ADamagedStoreIsKeptAsideAndThePlayerToldWhereInTheirLangua
         const char* before;
     };
     const Case cases[] = {
-        {"zero-length", "", "en", "Your saved pet couldn't be read", "The save was damaged. The damaged file was kept at:\n"},
-        {"not a database", std::string(4096, '\x5a'), "zh-Hans", "无法读取已保存的宠物", "存档已损坏。损坏的文件已保留在：\n"},
+        {"zero-length", "", "en", "Your saved pet couldn't be read",
+         "The save was damaged. The damaged file was kept at:\n"},
+        {"not a database", std::string(4096, '\x5a'), "zh-Hans", "无法读取已保存的宠物",
+         "存档已损坏。损坏的文件已保留在：\n"},
         {"cut-off header", std::string("SQLite format 3\0", 16) + std::string(80, '\x01'), "ja",
-         "保存されたペットを読み込めませんでした", "セーブデータが壊れていました。壊れたファイルはここに残してあります：\n"},
+         "保存されたペットを読み込めませんでした",
+         "セーブデータが壊れていました。壊れたファイルはここに残してあります：\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

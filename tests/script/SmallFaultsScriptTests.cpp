@@ -14,16 +14,17 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> args(const std::string& dataDir) {
-    return {"--data-dir", dataDir, "--clock", "2024-01-01T00:00:00Z", "--lang", "en",
-            "--set", "server.baseUrl=http://127.0.0.1:9/"};
+    return {"--data-dir", dataDir, "--clock", "2024-01-01T00:00:00Z",
+            "--lang",     "en",    "--set",   "server.baseUrl=http://127.0.0.1:9/"};
 }
 
 }  // namespace
 
 TEST(SmallFaultsScript, OutOfRangeScriptArgumentsAreRefusedAndTheClockAndStoreStayIntact) {
     TempDir dir;
-    auto r = runHoglet(args(dir.path()), "frames 400\ndump\nskip 1e15\nskip -1e15\nskip 3000000000\nskip -75000000000\n"
-                                         "frames 1e12\nadvance 1e15\ntap 1e300 0\nwait-http 1e300\ndump\nquit\n");
+    auto r = runHoglet(args(dir.path()),
+                       "frames 400\ndump\nskip 1e15\nskip -1e15\nskip 3000000000\nskip -75000000000\n"
+                       "frames 1e12\nadvance 1e15\ntap 1e300 0\nwait-http 1e300\ndump\nquit\n");
     EXPECT_EQ(r.exitCode, 1) << "a refused line fails the script";
     auto lines = r.jsonLines();
     // A dump, seven refusals (the legal skip of 3e9 s, 95 years, answers nothing), a dump.
@@ -41,7 +42,8 @@ TEST(SmallFaultsScript, OutOfRangeScriptArgumentsAreRefusedAndTheClockAndStoreSt
     };
     for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(lines[i + 1]["error"], expected[i]);
     EXPECT_EQ(after["prefs"]["firstSaveDate"], before["prefs"]["firstSaveDate"]);
-    EXPECT_EQ(after["clock"].get<std::string>().substr(0, 4), "2119") << "only the one legal skip moved the clock";
+    EXPECT_EQ(after["clock"].get<std::string>().substr(0, 4), "2119")
+        << "only the one legal skip moved the clock";
 }
 
 TEST(SmallFaultsScript, ASettingsFileNestedTooDeepIsABadSettingsFileNotACrash) {
@@ -50,7 +52,8 @@ TEST(SmallFaultsScript, ASettingsFileNestedTooDeepIsABadSettingsFileNotACrash) {
     std::ofstream(config) << "{\"server\":" << std::string(100000, '[') << std::string(100000, ']') << "}";
     auto r = runHoglet({"--data-dir", dir.path() + "/data", "--config", config}, "frames 10\nquit\n");
     EXPECT_EQ(r.exitCode, 2) << r.err.substr(0, 500);
-    EXPECT_NE(r.err.find("is not valid JSON: nested deeper than 64 levels"), std::string::npos) << r.err.substr(0, 500);
+    EXPECT_NE(r.err.find("is not valid JSON: nested deeper than 64 levels"), std::string::npos)
+        << r.err.substr(0, 500);
 
     // The same value on the command line is taken as a text, as any value that is not JSON.
     auto set = runHoglet({"--data-dir", dir.path() + "/data2", "--set",
@@ -64,7 +67,9 @@ TEST(SmallFaultsScript, TheNotificationListSurvivesAFullDisk) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
     // Going to the background schedules the reminders; the list is kept on disk.
-    auto first = runHoglet(args(data), "frames 400\npanel-click close\nframes 2\npanel-click close\nframes 2\npause\ndump\nquit\n");
+    auto first = runHoglet(
+        args(data),
+        "frames 400\npanel-click close\nframes 2\npanel-click close\nframes 2\npause\ndump\nquit\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const auto scheduled = first.jsonLines().back()["notifications"];
     ASSERT_FALSE(scheduled.empty());

@@ -31,9 +31,9 @@ TEST(UploadCheck, HostileNamesAndMomentsAreRefusedWith400AndNothingIsStored) {
     httplib::Client client("127.0.0.1", server.port());
     client.set_url_encode(false);
     auto upload = [&](const std::string& name, const std::string& date) {
-        return client.Get(("/dataTransfer_add?" + kAppQuery + "&name=" + name + "&date_text=" + date +
-                           "&user_id=0a1b2")
-                              .c_str());
+        return client.Get(
+            ("/dataTransfer_add?" + kAppQuery + "&name=" + name + "&date_text=" + date + "&user_id=0a1b2")
+                .c_str());
     };
     struct Case {
         const char* what;

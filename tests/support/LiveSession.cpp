@@ -15,7 +15,8 @@
 
 LiveSession::LiveSession(const std::vector<std::string>& args) {
     std::random_device rd;
-    errFile_ = (std::filesystem::temp_directory_path() / ("hoglet-session-" + std::to_string(rd()) + ".err")).string();
+    errFile_ = (std::filesystem::temp_directory_path() / ("hoglet-session-" + std::to_string(rd()) + ".err"))
+                   .string();
     int in[2], out[2];
     if (pipe(in) || pipe(out)) throw std::runtime_error("pipe failed");
     pid_ = fork();
@@ -74,7 +75,8 @@ nlohmann::json LiveSession::next(int timeoutSeconds) {
             if (!j.is_discarded() && j.is_object()) return j;
         }
         int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count());
         if (left <= 0) throw std::runtime_error("no answer from the game in time; stderr:\n" + errors());
         pollfd p{out_, POLLIN, 0};
         if (poll(&p, 1, left) <= 0) continue;

@@ -450,7 +450,8 @@ TEST(WindowRealTime, AnAbsurdFrameRateIsClampedAndSigtermStillEndsTheGame) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (logged().find("window.fps") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(logged().find("window.fps 0.001 is out of range (1 to 1000): using 1"), std::string::npos) << logged();
+    EXPECT_NE(logged().find("window.fps 0.001 is out of range (1 to 1000): using 1"), std::string::npos)
+        << logged();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // into the frame loop's sleeps
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(game.pid(), SIGTERM), 0);

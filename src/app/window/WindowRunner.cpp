@@ -121,8 +121,8 @@ double windowFps(const engine::Settings& settings) {
     const double fps = settings.getDouble("window.fps", 0);
     if (fps >= kMin && fps <= kMax) return fps;
     const double used = fps > kMax ? kMax : kMin;
-    engine::Log::warning("window.fps " + settings.getString("window.fps") + " is out of range (1 to 1000): using " +
-                         std::to_string(static_cast<int>(used)));
+    engine::Log::warning("window.fps " + settings.getString("window.fps") +
+                         " is out of range (1 to 1000): using " + std::to_string(static_cast<int>(used)));
     return used;
 }
 
@@ -143,8 +143,10 @@ int runRealTime(GameApp& app, engine::SdlScreen& screen, std::atomic<bool>& stop
         app.frame(std::chrono::duration<double>(now - last).count());
         screen.present();  // the frame is complete (its end-of-frame captures are done): show it
         last = now;
-        double fps = fpsSetting > 0 ? fpsSetting
-                                    : (world.targetFrameRate >= 1 && world.targetFrameRate <= 1000 ? world.targetFrameRate : 60);
+        double fps =
+            fpsSetting > 0
+                ? fpsSetting
+                : (world.targetFrameRate >= 1 && world.targetFrameRate <= 1000 ? world.targetFrameRate : 60);
         auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
         next += period;
         auto after = Clock::now();
