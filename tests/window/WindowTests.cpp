@@ -441,7 +441,11 @@ TEST(WindowRealTime, AnAbsurdFrameRateIsClampedAndSigtermStillEndsTheGame) {
     ASSERT_TRUE(game.start(HOGLET_BINARY,
                            {"--data-dir", (dir / "data").string(), "--clock", "2024-05-01T09:00:00Z", "--set",
                             "window.fps=0.001", "--set", "server.baseUrl=http://127.0.0.1:9/"},
-                           {"SDL_AUDIODRIVER=dummy"}, log, error))
+                           // What counts here is how soon the game ends; the window's system
+                           // libraries (D-Bus) leave a few blocks behind at exit, which a leak
+                           // check would turn into a failed exit.
+                           {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"}, log,
+                           error))
         << error;
     auto logged = [&] {
         std::ifstream in(log);
