@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "engine/Clock.h"
+#include "engine/Json.h"
 
 const char* usageText() {
     return "usage: hoglet [--headless] [--script FILE|-] [--data-dir DIR] [--clock 2024-01-01T00:00:00Z]\n"
@@ -88,7 +89,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             std::string key = v->substr(0, eq), text = v->substr(eq + 1);
-            nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+            nlohmann::json parsed = engine::parseJson(text);
             cl.app.settingOverrides.emplace_back(key, parsed.is_discarded() ? nlohmann::json(text) : parsed);
         } else if (a == "--assets") {
             auto v = value("--assets");

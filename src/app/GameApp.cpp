@@ -94,9 +94,18 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     fs::path assets = options.assetsDir ? *options.assetsDir : engine::Resources::defaultRoot();
     app->resources_ = std::make_unique<engine::Resources>(assets);
 
-    if (!options.networkOff)
-        app->http_ = std::make_unique<engine::CurlHttp>();
-    else
+    if (!options.networkOff) {
+        engine::CurlHttp::Options web;
+        // Every reply is held in memory whole: a server (or anyone in its place) must not be able to
+        // make the game hold gigabytes. Pictures have a limit of their own.
+        const int64_t maxReply = app->settings_->getInt("server.maxReplyBytes", 1024 * 1024);
+        if (maxReply > 0)
+            web.maxBodyBytes = static_cast<size_t>(maxReply);
+        else
+            engine::Log::error(
+                "setting server.maxReplyBytes must be a positive number of bytes; using 1048576");
+        app->http_ = std::make_unique<engine::CurlHttp>(web);
+    } else
         app->http_ = std::make_unique<engine::NullHttp>();
 
     if (backend.audio) {

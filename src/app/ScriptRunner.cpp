@@ -31,6 +31,33 @@ int64_t ScriptCall::integer(size_t i, const char* what) const {
     throw ScriptError(command + ": " + what + " must be an integer, got '" + s + "'");
 }
 
+namespace {
+
+std::string shortNumber(double v) {
+    std::ostringstream out;
+    out.precision(15);
+    out << v;
+    return out.str();
+}
+
+}  // namespace
+
+double ScriptCall::number(size_t i, const char* what, double min, double max) const {
+    const double v = number(i, what);
+    if (!(v >= min && v <= max))
+        throw ScriptError(command + ": " + what + " must lie between " + shortNumber(min) + " and " +
+                          shortNumber(max) + ", got '" + args[i] + "'");
+    return v;
+}
+
+int64_t ScriptCall::integer(size_t i, const char* what, int64_t min, int64_t max) const {
+    const int64_t v = integer(i, what);
+    if (v < min || v > max)
+        throw ScriptError(command + ": " + what + " must lie between " + std::to_string(min) + " and " +
+                          std::to_string(max) + ", got '" + args[i] + "'");
+    return v;
+}
+
 ScriptRunner::ScriptRunner(GameApp& app) : app_(app) {}
 
 void ScriptRunner::addCommand(std::string name, Handler handler) { commands_[std::move(name)] = std::move(handler); }

@@ -32,6 +32,10 @@ struct ScriptCall {
     const std::string& arg(size_t i, const char* what) const;
     double number(size_t i, const char* what) const;
     int64_t integer(size_t i, const char* what) const;
+    // The same, refusing anything outside [min, max] (and a number that is not finite): an argument
+    // far out of range would overflow the clock or keep the game busy for ever.
+    double number(size_t i, const char* what, double min, double max) const;
+    int64_t integer(size_t i, const char* what, int64_t min, int64_t max) const;
 };
 
 class ScriptRunner {

@@ -14,6 +14,8 @@ struct CurlHttp::Transfer {
     HttpRequest request;
     std::function<void(const HttpResponse&)> done;
     HttpResponse response;
+    size_t maxBodyBytes = 0;
+    bool tooLarge = false;
     CURL* easy = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
 };
@@ -22,11 +24,23 @@ namespace {
 
 std::once_flag globalInit;
 
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-    auto* response = static_cast<HttpResponse*>(user);
-    response->body.append(data, size * count);
-    return size * count;
+}  // namespace
+
+// libcurl hands the body over already decoded, a piece at a time: the limit holds whatever the
+// compression ratio, and a reply over it stops the transfer at once (a write error for libcurl).
+size_t CurlHttp::onBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (!transfer->request.keepBody) return n;
+    if (n > transfer->maxBodyBytes - std::min(transfer->maxBodyBytes, transfer->response.body.size())) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    transfer->response.body.append(data, n);
+    return n;
 }
+
+namespace {
 
 std::string trimmed(std::string_view text) {
     size_t a = 0, b = text.size();
@@ -138,8 +152,9 @@ void CurlHttp::startTransfer(void* multi, std::unique_ptr<Transfer> transfer) {
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(options_.connectTimeoutSeconds * 1000));
     }
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->response);
+    transfer->maxBodyBytes = req.maxBodyBytes > 0 ? req.maxBodyBytes : options_.maxBodyBytes;
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlHttp::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer->response);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
@@ -182,6 +197,9 @@ void CurlHttp::run() {
                 std::string detail = transfer->errorText;
                 transfer->response.error = curl_easy_strerror(result);
                 if (!detail.empty()) transfer->response.error += ": " + detail;
+                if (transfer->tooLarge)
+                    transfer->response.error =
+                        "the reply is larger than " + std::to_string(transfer->maxBodyBytes) + " bytes";
                 transfer->response.status = 0;
                 transfer->response.headers.clear();
                 transfer->response.body.clear();

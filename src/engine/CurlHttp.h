@@ -28,6 +28,8 @@ public:
         std::string userAgent = "Hoglet";
         // Time allowed to open the connection, within the request's own time-out.
         double connectTimeoutSeconds = 10;
+        // The largest reply body, after decoding, for requests that set no limit of their own.
+        size_t maxBodyBytes = 1024 * 1024;
     };
 
     CurlHttp();
@@ -44,6 +46,7 @@ public:
 
 private:
     struct Transfer;
+    static size_t onBody(char* data, size_t size, size_t count, void* user);
     void run();
     void startTransfer(void* multi, std::unique_ptr<Transfer> transfer);
 

@@ -26,6 +26,12 @@ struct HttpResponse {
 struct HttpRequest {
     std::string url;
     double timeoutSeconds = 30;
+    // The largest body taken, counted after decoding (a small gzip reply can unpack to gigabytes);
+    // a larger one fails the request. 0: the client's own limit.
+    size_t maxBodyBytes = 0;
+    // False when only the status and headers matter (a time source's Date header): the body is read
+    // and dropped, whatever its size.
+    bool keepBody = true;
 };
 
 class Http {

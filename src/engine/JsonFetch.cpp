@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "engine/Json.h"
+
 namespace engine {
 
 namespace {
@@ -35,7 +37,7 @@ JsonReply classifyJson(HttpResponse response, const JsonShape& shape) {
         reply.outcome = JsonFetchOutcome::NotJson;
         reply.error = "the reply is not JSON: " + bodyStart(r.body);
     } else {
-        reply.value = nlohmann::json::parse(r.body, nullptr, /*allow_exceptions=*/false);
+        reply.value = parseJson(r.body);  // refuses absurd nesting too
         if (!shape && reply.value.is_discarded()) {
             reply.outcome = JsonFetchOutcome::NotJson;
             reply.error = "the reply is not JSON: " + bodyStart(r.body);

@@ -2,6 +2,7 @@
 // The preference store: one flat namespace of keys, each holding a 32-bit signed integer or a text.
 // Writes land in memory at once and become durable on save() (the "flush"), which is all-or-nothing.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,22 @@
 namespace engine {
 
 using PrefValue = std::variant<int32_t, std::string>;
+
+// Something about the store that the player has to hear of, not just the log.
+struct PrefsNotice {
+    enum class Kind {
+        // The saved state exists (or may) but can be neither read nor written; the store keeps trying.
+        Unavailable,
+        // The file was damaged and moved aside; the game goes on from what could still be read.
+        Damaged,
+    };
+    // Why the store could not be opened, in words the player can act on.
+    enum class Cause { NoPermission, DiskFull, InUse, Other };
+    Kind kind = Kind::Unavailable;
+    Cause cause = Cause::Other;
+    std::string why;                // the system's own words, for the log and the "other" case
+    std::filesystem::path movedTo;  // Damaged: where the damaged file was kept
+};
 
 class Prefs {
 public:
@@ -28,6 +45,14 @@ public:
     virtual bool save() = 0;
     // Every key with its value, sorted by key (script dump, tests).
     virtual std::vector<std::pair<std::string, PrefValue>> entries() const = 0;
+
+    // Notices raised since the last call, oldest first; each is handed out once.
+    virtual std::vector<PrefsNotice> takeNotices() { return {}; }
+    // Tries again to open a store that could not be opened; true when it is open now.
+    virtual bool retryOpen() { return true; }
+    // Grows each time the values were replaced by the ones read from disk (a store that opened
+    // late): whatever was built from the old values has to be built again.
+    virtual uint64_t reloadCount() const { return 0; }
 };
 
 // Keeps everything in memory; save() always succeeds. For tests.

@@ -1,6 +1,10 @@
 #include "engine/Settings.h"
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
+
+#include "engine/Json.h"
 
 namespace engine {
 
@@ -10,17 +14,17 @@ std::optional<Settings> Settings::load(const std::filesystem::path& file, std::s
         error = "cannot read settings file " + file.string();
         return std::nullopt;
     }
-    try {
-        nlohmann::json j = nlohmann::json::parse(in);
-        if (!j.is_object()) {
-            error = "settings file " + file.string() + " must hold a JSON object";
-            return std::nullopt;
-        }
-        return Settings(std::move(j));
-    } catch (const nlohmann::json::exception& e) {
-        error = "settings file " + file.string() + " is not valid JSON: " + e.what();
+    std::string why;
+    nlohmann::json j = parseJson(std::string(std::istreambuf_iterator<char>(in), {}), &why);
+    if (j.is_discarded()) {
+        error = "settings file " + file.string() + " is not valid JSON: " + why;
         return std::nullopt;
     }
+    if (!j.is_object()) {
+        error = "settings file " + file.string() + " must hold a JSON object";
+        return std::nullopt;
+    }
+    return Settings(std::move(j));
 }
 
 const nlohmann::json* Settings::find(std::string_view path) const {
@@ -59,7 +63,18 @@ std::string Settings::getString(std::string_view path, std::string_view fallback
 int64_t Settings::getInt(std::string_view path, int64_t fallback) const {
     const auto* v = find(path);
     if (!v) return fallback;
-    if (v->is_number()) return v->get<int64_t>();
+    if (v->is_number_unsigned())
+        return v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)
+                   ? fallback
+                   : static_cast<int64_t>(v->get<uint64_t>());
+    if (v->is_number_integer()) return v->get<int64_t>();
+    if (v->is_number_float()) {
+        // Converting a float outside the 64-bit range (or not a number) is undefined: such a setting
+        // is as good as absent. 2^63 itself is one past the largest value.
+        const double d = v->get<double>();
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return fallback;
+        return static_cast<int64_t>(d);
+    }
     if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
     if (v->is_string()) {
         try {

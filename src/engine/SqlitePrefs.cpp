@@ -1,5 +1,6 @@
 #include "engine/SqlitePrefs.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -34,16 +35,30 @@ bool isDamage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-sqlite3* openConnection(const fs::path& file, int flags, int& rc) {
+// What the player can do about a failure: free space, fix the folder's rights, close the other copy.
+PrefsNotice::Cause causeOf(int rc, int sysErrno) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT)
+        return PrefsNotice::Cause::DiskFull;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return PrefsNotice::Cause::InUse;
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH ||
+        sysErrno == EACCES || sysErrno == EPERM || sysErrno == EROFS)
+        return PrefsNotice::Cause::NoPermission;
+    return PrefsNotice::Cause::Other;
+}
+
+sqlite3* openConnection(const fs::path& file, int flags, int& rc, int* sysErrno = nullptr,
+                        int busyMs = 2000) {
     sqlite3* db = nullptr;
     rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
+        if (sysErrno) *sysErrno = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close(db);
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
     // Another copy of the game holding the file briefly is waited for, not treated as an error.
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, busyMs);
     return db;
 }
 
@@ -137,17 +152,33 @@ SqlitePrefs::SqlitePrefs(fs::path file) : file_(std::move(file)) {
         return;
     }
     // Not writable: still show the player what the file holds, if it can be read at all.
+    bool readInFull = false;
     if (values_.empty() && fs::is_regular_file(file_, ec)) {
         int rc;
         if (sqlite3* ro = openConnection(file_, SQLITE_OPEN_READONLY, rc)) {
             size_t malformed = 0;
-            readRows(ro, values_, malformed);
+            ValueMap read;
+            readInFull = readRows(ro, read, malformed);
             sqlite3_close(ro);
-            if (!values_.empty())
+            // Part of the rows is no base to go on from: the game would fill the gaps with new values
+            // and later write them over the stored ones.
+            if (readInFull) values_ = std::move(read);
+            if (readInFull && !values_.empty())
                 Log::warning("prefs: read " + std::to_string(values_.size()) + " entries from " +
                              file_.string() + " but cannot write it");
         }
     }
+    // Only a file known to be absent holds nothing that memory could overwrite.
+    const bool knownMissing = !fs::exists(file_, ec) && !ec;
+    if (!knownMissing && !readInFull) {
+        storedUnread_ = true;
+        Log::error("prefs: " + file_.string() +
+                   " could not be read; nothing will be written to it until it can be, and then its "
+                   "entries replace the ones made meanwhile");
+    }
+    // Later attempts come from saves and retries while the game runs: they must not stall a frame long.
+    openWaitMs_ = 200;
+    reportUnavailable();
 }
 
 SqlitePrefs::~SqlitePrefs() {
@@ -190,38 +221,62 @@ void SqlitePrefs::setString(std::string_view key, std::string_view value) {
 bool SqlitePrefs::save() {
     if (!db_ && !openForWriting()) {
         Log::error("prefs: save failed; " + std::to_string(dirty_.size()) + " changes kept in memory");
+        reportUnavailable();
         return false;
     }
     return writePending();
+}
+
+bool SqlitePrefs::retryOpen() {
+    if (db_) return true;
+    if (!openForWriting()) return false;
+    writePending();
+    return true;
+}
+
+std::vector<PrefsNotice> SqlitePrefs::takeNotices() {
+    return std::exchange(notices_, {});
+}
+
+void SqlitePrefs::reportUnavailable() {
+    if (db_ || unavailableReported_) return;
+    unavailableReported_ = true;
+    notices_.push_back(
+        PrefsNotice{.kind = PrefsNotice::Kind::Unavailable, .cause = lastCause_, .why = lastWhy_});
 }
 
 std::vector<std::pair<std::string, PrefValue>> SqlitePrefs::entries() const {
     return {values_.begin(), values_.end()};
 }
 
-SqlitePrefs::OpenStatus SqlitePrefs::tryOpen(sqlite3** out, std::string& why) const {
+SqlitePrefs::OpenStatus SqlitePrefs::tryOpen(sqlite3** out, std::string& why) {
     std::error_code ec;
     const auto status = fs::status(file_, ec);
     if (!fs::exists(status)) {
         if (ec && ec != std::errc::no_such_file_or_directory) {
             why = ec.message();
+            lastCause_ = causeOf(SQLITE_CANTOPEN, ec.value());
             return OpenStatus::Unavailable;
         }
         return OpenStatus::Missing;
     }
     if (!fs::is_regular_file(status)) {
         why = "not a regular file";
+        lastCause_ = PrefsNotice::Cause::Other;
         return OpenStatus::Unavailable;
     }
 
     int rc;
-    sqlite3* db = openConnection(file_, SQLITE_OPEN_READWRITE, rc);
+    int sysErrno = 0;
+    sqlite3* db = openConnection(file_, SQLITE_OPEN_READWRITE, rc, &sysErrno, openWaitMs_);
     if (!db) {
         why = sqlite3_errstr(rc);
+        lastCause_ = causeOf(rc, sysErrno);
         return isDamage(rc) ? OpenStatus::Damaged : OpenStatus::Unavailable;
     }
     auto fail = [&](int code, std::string reason = {}) {
         why = reason.empty() ? std::string(sqlite3_errmsg(db)) : std::move(reason);
+        lastCause_ = causeOf(code, sqlite3_system_errno(db));
         // A statement may still be open at this point; the connection closes once it is finalised.
         sqlite3_close_v2(db);
         return isDamage(code) ? OpenStatus::Damaged : OpenStatus::Unavailable;
@@ -255,7 +310,7 @@ SqlitePrefs::OpenStatus SqlitePrefs::tryOpen(sqlite3** out, std::string& why) co
     return OpenStatus::Ok;
 }
 
-bool SqlitePrefs::createEmptyFile(std::string& why) const {
+bool SqlitePrefs::createEmptyFile(std::string& why) {
     // The file is built under another name and renamed into place, so the store's file, whenever it
     // exists, holds the table: a file without it can only be damage.
     const fs::path fresh = withSuffix(file_, ".new");
@@ -264,15 +319,20 @@ bool SqlitePrefs::createEmptyFile(std::string& why) const {
         fs::remove(withSuffix(file_, suffix), ec);
 
     int rc;
-    sqlite3* db = openConnection(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc);
+    int sysErrno = 0;
+    sqlite3* db = openConnection(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc, &sysErrno);
     if (!db) {
         why = sqlite3_errstr(rc);
+        lastCause_ = causeOf(rc, sysErrno);
         return false;
     }
     const bool built = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK &&
                        sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
                        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!built) why = sqlite3_errmsg(db);
+    if (!built) {
+        why = sqlite3_errmsg(db);
+        lastCause_ = causeOf(sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+    }
     const bool closed = sqlite3_close(db) == SQLITE_OK;
     if (!built || !closed) {
         if (built) why = "could not close the new file";
@@ -283,6 +343,7 @@ bool SqlitePrefs::createEmptyFile(std::string& why) const {
     fs::rename(fresh, file_, ec);
     if (ec) {
         why = ec.message();
+        lastCause_ = causeOf(SQLITE_CANTOPEN, ec.value());
         fs::remove(fresh, ec);
         return false;
     }
@@ -318,11 +379,13 @@ bool SqlitePrefs::openForWriting() {
     std::string why;
     sqlite3* db = nullptr;
     OpenStatus status = tryOpen(&db, why);
+    auto failed = [&](const std::string& line) {
+        lastWhy_ = why;
+        Log::error(line);
+        return false;
+    };
     if (status == OpenStatus::Missing) {
-        if (!createEmptyFile(why)) {
-            Log::error("prefs: cannot create " + file_.string() + ": " + why);
-            return false;
-        }
+        if (!createEmptyFile(why)) return failed("prefs: cannot create " + file_.string() + ": " + why);
         status = tryOpen(&db, why);
     }
     if (status == OpenStatus::Damaged) {
@@ -334,42 +397,64 @@ bool SqlitePrefs::openForWriting() {
             sqlite3_close(ro);
         }
         const size_t rescuedCount = rescued.size();
-        for (auto& [key, value] : rescued) values_.try_emplace(key, std::move(value));
 
         fs::path movedTo;
         std::string moveWhy;
         if (!moveDamagedAside(movedTo, moveWhy)) {
-            Log::error("prefs: " + file_.string() + " is damaged (" + why +
-                       ") and cannot be moved aside: " + moveWhy);
-            return false;
+            const std::string damage = why;
+            why = moveWhy;
+            lastCause_ = PrefsNotice::Cause::NoPermission;
+            return failed("prefs: " + file_.string() + " is damaged (" + damage +
+                          ") and cannot be moved aside: " + moveWhy);
         }
         Log::error("prefs: " + file_.string() + " was damaged (" + why + "); moved it to " +
                    movedTo.string() + " and kept the " + std::to_string(rescuedCount) +
                    " entries that could be read");
+        std::error_code absEc;
+        fs::path shownAt = fs::absolute(movedTo, absEc);
+        notices_.push_back(PrefsNotice{
+            .kind = PrefsNotice::Kind::Damaged, .why = why, .movedTo = absEc ? movedTo : shownAt});
+        if (storedUnread_) {
+            // Memory was made up without the file: what it still gave back counts, not memory.
+            values_ = std::move(rescued);
+            dirty_.clear();
+            storedUnread_ = false;
+            ++reloads_;
+        } else {
+            for (auto& [key, value] : rescued) values_.try_emplace(key, std::move(value));
+        }
         // The new file starts empty: everything held in memory has to be written to it.
         for (const auto& [key, value] : values_) dirty_.insert(key);
-        if (!createEmptyFile(why)) {
-            Log::error("prefs: cannot create " + file_.string() + ": " + why);
-            return false;
-        }
+        if (!createEmptyFile(why)) return failed("prefs: cannot create " + file_.string() + ": " + why);
         status = tryOpen(&db, why);
     }
-    if (status != OpenStatus::Ok) {
-        Log::error("prefs: cannot open " + file_.string() + ": " + why);
-        return false;
-    }
+    if (status != OpenStatus::Ok) return failed("prefs: cannot open " + file_.string() + ": " + why);
 
     ValueMap stored;
     size_t malformed = 0;
     if (!readRows(db, stored, malformed)) {
-        Log::error("prefs: cannot read " + file_.string() + ": " + sqlite3_errmsg(db));
+        why = sqlite3_errmsg(db);
+        lastCause_ = causeOf(sqlite3_extended_errcode(db), sqlite3_system_errno(db));
         sqlite3_close(db);
-        return false;
+        return failed("prefs: cannot read " + file_.string() + ": " + why);
     }
     if (malformed > 0)
         Log::error("prefs: ignored " + std::to_string(malformed) + " malformed entries in " + file_.string());
-    // What was written in memory meanwhile is newer than the file.
-    for (auto& [key, value] : stored) values_.try_emplace(key, std::move(value));
+    if (storedUnread_) {
+        // Memory was filled while the file could not be read: the file holds the real state.
+        Log::warning("prefs: " + file_.string() + " opened at last; loaded its " +
+                     std::to_string(stored.size()) + " entries in place of the " +
+                     std::to_string(dirty_.size()) + " changes made while it could not be read");
+        values_ = std::move(stored);
+        dirty_.clear();
+        storedUnread_ = false;
+        ++reloads_;
+    } else {
+        // What was written in memory meanwhile is newer than the file.
+        for (auto& [key, value] : stored) values_.try_emplace(key, std::move(value));
+    }
+    unavailableReported_ = false;
+    sqlite3_busy_timeout(db, 2000);
     db_ = db;
     return true;
 }

@@ -8,6 +8,11 @@
 // "<file>.damaged-<n>" with an error line in the log, and the store starts from whatever entries could
 // still be read from it. A file that cannot be opened at all (no permission, no folder) gives an error
 // line and an empty store; save() then keeps trying and answers false until it can write.
+//
+// A file that exists but could not be read is never written over by what memory holds meanwhile:
+// those values were made up without it (a new pet, most likely). When such a file opens at last, its
+// entries replace memory's, unsaved changes included, and reloadCount() grows so the game rebuilds
+// its scene from them. Both troubles are also handed to the game as notices for the player.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -38,6 +43,9 @@ class SqlitePrefs : public Prefs {
     void setString(std::string_view key, std::string_view value) override;
     bool save() override;
     std::vector<std::pair<std::string, PrefValue>> entries() const override;
+    std::vector<PrefsNotice> takeNotices() override;
+    bool retryOpen() override;
+    uint64_t reloadCount() const override { return reloads_; }
 
     const std::filesystem::path& file() const { return file_; }
     // True while the file is open for writing.
@@ -50,18 +58,29 @@ class SqlitePrefs : public Prefs {
 
     enum class OpenStatus { Ok, Missing, Damaged, Unavailable };
 
-    OpenStatus tryOpen(sqlite3** out, std::string& why) const;
-    bool createEmptyFile(std::string& why) const;
+    OpenStatus tryOpen(sqlite3** out, std::string& why);
+    bool createEmptyFile(std::string& why);
     bool moveDamagedAside(std::filesystem::path& movedTo, std::string& why) const;
     // Opens the file for writing, repairing or creating it as needed, and merges its entries into
-    // memory (memory wins). False, with an error line, when it cannot be written.
+    // memory (memory wins, unless memory was made up without the file). False, with an error line,
+    // when it cannot be written.
     bool openForWriting();
     bool writePending();
+    // Raises the Unavailable notice once for each stretch of time the store cannot be opened.
+    void reportUnavailable();
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     ValueMap values_;
     std::set<std::string, std::less<>> dirty_;
+    // The file exists (or could not be checked) but its entries were not read in full.
+    bool storedUnread_ = false;
+    bool unavailableReported_ = false;
+    std::string lastWhy_;  // why the last attempt to open failed
+    PrefsNotice::Cause lastCause_ = PrefsNotice::Cause::Other;
+    std::vector<PrefsNotice> notices_;
+    uint64_t reloads_ = 0;
+    int openWaitMs_ = 2000;  // how long an open waits for another copy of the game to let go
 };
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/Object.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "online/ArrivalCheck.h"
 #include "online/Define.h"
 #include "online/OnlineText.h"
 #include "shell/Dialog.h"
@@ -110,24 +111,48 @@ void DataTransferManager::GetData(const std::string& code) {
     }));
 }
 
+std::optional<DataTransferGetResult> DataTransferManager::readRestoreReply(const nlohmann::json& reply,
+                                                                           const engine::Clock& clock,
+                                                                           std::string& why) {
+    if (std::string shape = restoreShape(reply); !shape.empty()) {
+        why = shape;
+        return std::nullopt;
+    }
+    std::string dateText = *stringField(reply, "date_text");
+    std::string name = *stringField(reply, "name");
+    // Checked before anything is stored: a save whose moment cannot be read must not leave the
+    // new name behind on its own.
+    auto binary = engine::parseBinaryDateText(dateText);
+    if (!binary || !engine::isValidBinaryDate(clock, *binary)) {
+        why = "the restored adoption moment is not a binary date: " + dateText.substr(0, 200);
+        return std::nullopt;
+    }
+    // A server (or whoever answers in its place) must not plant a pet the game cannot show.
+    if (auto problem = online::adoptionMomentProblem(clock, *binary)) {
+        why = "the restored adoption moment is refused: " + *problem;
+        return std::nullopt;
+    }
+    if (auto problem = online::petNameProblem(name)) {
+        why = "the restored name is refused: " + *problem;
+        return std::nullopt;
+    }
+    return DataTransferGetResult{.date_text = std::move(dateText), .name = std::move(name)};
+}
+
 void DataTransferManager::onRestored(const engine::JsonReply& reply) {
     auto fail = [] { Dialog::ShowTitleDialog(text("DIALOG_DATA_INPUT_ERROR")); };
     if (!reply.ok()) return fail();
-    std::optional<std::string> dateText = stringField(reply.value, "date_text");
-    std::optional<std::string> name = stringField(reply.value, "name");
-    // Checked before anything is stored: a save whose moment cannot be read must not leave the
-    // new name behind on its own.
-    auto binary = engine::parseBinaryDateText(*dateText);
-    if (!binary || !engine::isValidBinaryDate(world().clock(), *binary)) {
-        engine::Log::warning("data transfer: the restored adoption moment is not a binary date: " +
-                             *dateText);
+    std::string why;
+    std::optional<DataTransferGetResult> save = readRestoreReply(reply.value, world().clock(), why);
+    if (!save) {
+        engine::Log::warning("data transfer: " + why);
         return fail();
     }
     auto* player = world().findRequired<Player>("Player");
     auto* timeManager = world().findRequired<TimeManager>("TimeManager");
     if (!player || !timeManager) return fail();
 
-    DataTransferGetResult result{.date_text = *dateText, .name = *name};
+    const DataTransferGetResult& result = *save;
     player->SetPlayerName(result.name);
     if (!timeManager->forceSetFirstSaveDate(result.date_text)) return fail();
     Dialog::SetNormalLabel();

@@ -4,12 +4,19 @@
 // types the code into the code-entry panel; the name and adoption moment it names become the current
 // pet's and the main scene starts again. One per main scene; it keeps no state between requests.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/Component.h"
 #include "engine/JsonFetch.h"
 #include "engine/Routine.h"
+
+namespace engine {
+class Clock;
+}
 
 // The upload's answer: only `code` is shown.
 struct DataTransferAddResult {
@@ -42,6 +49,10 @@ public:
     std::string uploadUrl(const std::string& name, const std::string& dateText,
                           const std::string& userId) const;
     std::string restoreUrl(const std::string& code) const;
+    // The save in a restore reply, checked as it arrives; nullopt, with `why`, when it holds none.
+    static std::optional<DataTransferGetResult> readRestoreReply(const nlohmann::json& reply,
+                                                                 const engine::Clock& clock,
+                                                                 std::string& why);
 
 private:
     // Fetches `url`; a reply that fails logs why (`logName` says which request) before `callback`.

@@ -136,6 +136,14 @@ Define Define::build(const engine::Settings& settings, engine::SystemLanguage sy
         timeout = 30;
     }
     d.SERVER_TIMEOUT_SECONDS = timeout;
+
+    const int64_t pictureBytes = settings.getInt("server.maxPictureBytes", 8 * 1024 * 1024);
+    if (pictureBytes > 0) {
+        d.SERVER_MAX_PICTURE_BYTES = static_cast<size_t>(pictureBytes);
+    } else {
+        engine::Log::error(
+            "setting server.maxPictureBytes must be a positive number of bytes; using 8388608");
+    }
     return d;
 }
 

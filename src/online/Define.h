@@ -49,4 +49,7 @@ struct Define {
     std::vector<std::string> TIME_SOURCE_URLS;
     // How long a save transfer or a notice request may take before it counts as failed.
     double SERVER_TIMEOUT_SECONDS = 30;
+    // The largest notice picture taken, after decoding (setting "server.maxPictureBytes"); the JSON
+    // replies' limit ("server.maxReplyBytes") is the web client's own, set where it is made.
+    size_t SERVER_MAX_PICTURE_BYTES = 8 * 1024 * 1024;
 };

@@ -1,5 +1,7 @@
 #include "online/ServerNoticeData.h"
 
+#include "online/ArrivalCheck.h"
+
 namespace {
 
 std::optional<std::string> stringField(const nlohmann::json& object, const char* name) {
@@ -24,6 +26,12 @@ std::string noticeListShape(const nlohmann::json& reply) {
     if (reply.is_discarded()) return "the notice list is not valid JSON";
     // The list is an array of notices; a single object (or anything else) is not a list.
     if (!reply.is_array()) return "the notice list is not a JSON array";
+    // Each id becomes part of a preference key: a list that carries a huge one is not trusted.
+    for (const auto& item : reply) {
+        auto id = serverNoticeData::fromJson(item).id;
+        if (id && !online::isShortNoticeId(*id))
+            return "a notice id is longer than " + std::to_string(online::kMaxNoticeIdBytes) + " bytes";
+    }
     return "";
 }
 

@@ -1,5 +1,6 @@
 #include "online/ServerNoticeDialog.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/Http.h"
@@ -12,9 +13,10 @@
 
 namespace {
 
-// What the picture widget can show: PNG or JPEG bytes.
+// What the picture widget can show: PNG or JPEG bytes. Only the header is looked at.
 bool isPicture(const std::string& bytes) {
-    std::vector<unsigned char> data(bytes.begin(), bytes.end());
+    std::vector<unsigned char> data(bytes.begin(),
+                                    bytes.begin() + static_cast<long>(std::min<size_t>(bytes.size(), 64)));
     int w = 0, h = 0;
     if (engine::pngSize(data, w, h)) return w > 0 && h > 0;
     return data.size() > 4 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
@@ -62,7 +64,8 @@ void ServerNoticeDialog::SetData(const serverNoticeData& notice) {
 engine::Routine ServerNoticeDialog::LoadImage(std::string url) {
     auto reply = std::make_shared<engine::HttpResponse>();
     // The request is a named local: g++ 12 destroys temporaries inside a co_await expression twice.
-    engine::HttpRequest request{url, Define::get().SERVER_TIMEOUT_SECONDS};
+    engine::HttpRequest request{url, Define::get().SERVER_TIMEOUT_SECONDS,
+                                Define::get().SERVER_MAX_PICTURE_BYTES};
     co_await engine::httpGet(world().http(), request, reply);
     if (!reply->ok()) {
         engine::Log::debug("server notices: picture not loaded: " +

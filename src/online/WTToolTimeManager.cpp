@@ -224,6 +224,7 @@ engine::Routine WTToolTimeManager::requestTime(std::string url) {
     auto reply = std::make_shared<engine::HttpResponse>();
     // The request is a named local: g++ 12 destroys temporaries inside a co_await expression twice.
     engine::HttpRequest request{url, DATE_DETECT_TIMEOUT};
+    request.keepBody = false;  // any page will do, however large: only its Date header is read
     co_await engine::httpGet(world().http(), request, reply);
     if (reply->networkError || !reply->ok()) {
         engine::Log::debug(url + ": " +

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 
+#include "engine/AtomicFile.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -65,16 +66,9 @@ std::string loadClientId(const fs::path& dir) {
     std::string id = randomUuid();
     std::error_code ec;
     fs::create_directories(dir, ec);
-    fs::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << id << '\n';
-    }
-    fs::rename(tmp, file, ec);
-    if (ec)
-        engine::Log::warning("analytics: cannot store the client id in " + file.string() + ": " +
-                             ec.message());
+    std::string error;
+    if (!engine::writeFileAtomically(file, id + "\n", error))
+        engine::Log::warning("analytics: cannot store the client id: " + error);
     return id;
 }
 

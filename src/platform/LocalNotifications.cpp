@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "engine/AtomicFile.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/StandIns.h"
@@ -137,7 +140,7 @@ void LocalNotifications::load() {
     std::error_code ec;
     if (!fs::exists(file_, ec)) return;
     std::ifstream in(file_);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json j = engine::parseJson(std::string(std::istreambuf_iterator<char>(in), {}));
     if (j.is_discarded() || !j.is_object() || !j.contains("notifications") ||
         !j["notifications"].is_array()) {
         // Keep the unreadable file aside for a look later instead of overwriting it.
@@ -169,20 +172,10 @@ void LocalNotifications::save() const {
                         {"scheduledAtMicros", micros(n.scheduledAt)},
                         {"dueMicros", micros(n.due)}});
     nlohmann::json j = {{"notifications", list}};
-    // Written beside the file and renamed over it, so a crash never leaves half a list.
-    fs::path tmp = file_;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << j.dump(1) << '\n';
-        if (!out) {
-            engine::Log::error("notifications: cannot write " + tmp.string());
-            return;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, file_, ec);
-    if (ec) engine::Log::error("notifications: cannot replace " + file_.string() + ": " + ec.message());
+    // Replaced whole, so a crash or a full disk never leaves half a list.
+    std::string error;
+    if (!engine::writeFileAtomically(file_, j.dump(1) + "\n", error))
+        engine::Log::error("notifications: the list was not saved: " + error);
 }
 
 }  // namespace platform

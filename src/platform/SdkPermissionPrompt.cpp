@@ -1,9 +1,12 @@
 #include "platform/SdkPermissionPrompt.h"
 
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/AtomicFile.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
@@ -33,16 +36,10 @@ std::vector<std::string> split(const std::string& text, char sep) {
 
 // An atomic replace: the new text goes beside the file and is renamed over it.
 bool writeFile(const fs::path& file, const std::string& text) {
-    fs::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << text;
-        if (!out) return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    return !ec;
+    std::string error;
+    if (engine::writeFileAtomically(file, text, error)) return true;
+    engine::Log::error("publisher SDK: " + error);
+    return false;
 }
 
 }  // namespace
@@ -121,7 +118,7 @@ void SdkPermissionPrompt::loadState() {
     std::error_code ec;
     if (!fs::exists(stateFile_, ec)) return;
     std::ifstream in(stateFile_);
-    json j = json::parse(in, nullptr, false);
+    json j = engine::parseJson(std::string(std::istreambuf_iterator<char>(in), {}));
     if (j.is_discarded() || !j.is_object()) {
         fs::path aside = stateFile_;
         aside += ".bad";

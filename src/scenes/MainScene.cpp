@@ -23,6 +23,7 @@
 #include "text/TextStringReplacer.h"
 #include "ui/ButtonManager.h"
 #include "ui/ConfigManager.h"
+#include "ui/SaveStoreWatcher.h"
 
 namespace scenes {
 
@@ -79,6 +80,8 @@ engine::Object& dispatchButton(engine::World& world, engine::Object& parent, But
 }  // namespace
 
 void buildMain(engine::World& world) {
+    // Before anything reads the store, so a store that opens later is known to have changed under them.
+    SaveStoreWatcher::Ensure(world);
     MainSceneRefs refs;
 
     // --- world space ---

@@ -11,6 +11,7 @@
 #include "base/HttpDate.h"
 #include "server/ServerLog.h"
 #include "server/TransferCode.h"
+#include "server/UploadCheck.h"
 #include "server/Utf8.h"
 
 namespace server {
@@ -314,6 +315,7 @@ void HogletServer::handleUpload(const HttpRequest& req, HttpResponse& res) {
     }
     if (!isSignedInt64(*dateText)) return reject("date_text is not a signed 64-bit integer");
     if (!isUserId(*userId)) return reject("user_id is not five lower-case hex digits");
+    if (auto problem = uploadProblem(*name, *dateText, nowSeconds())) return reject(*problem);
     res.setHeader("Cache-Control", "no-store");
 
     int64_t now = nowSeconds();

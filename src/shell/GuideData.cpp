@@ -2,13 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
 
 GuideConfig GuideConfig::fromJson(const std::string& text) {
     GuideConfig config;
-    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json json = engine::parseJson(text);
     if (!json.is_object() || !json.contains("titleConfig") || !json["titleConfig"].is_array()) return config;
     for (const auto& entry : json["titleConfig"]) {
         if (!entry.is_object()) continue;

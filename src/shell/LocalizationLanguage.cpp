@@ -2,13 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Services.h"
 #include "engine/World.h"
 
 std::optional<Localization> Localization::fromJson(const std::string& text) {
-    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json json = engine::parseJson(text);
     if (!json.is_object()) return std::nullopt;
     Localization table;
     auto it = json.find("language");

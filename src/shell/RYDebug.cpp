@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
@@ -34,7 +35,7 @@ RYDebug* RYDebug::Instance() {
         if (inEditor()) engine::Log::error("RYDebug: the editor switches need the resource \"RYDebug\"");
         return instance_.get();
     }
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = engine::parseJson(*text);
     if (!j.is_object()) {
         engine::Log::error("RYDebug: the resource \"RYDebug\" is not a JSON object");
         return instance_.get();

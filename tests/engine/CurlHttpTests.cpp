@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "engine/CurlHttp.h"
@@ -159,12 +160,50 @@ TEST(CurlHttp, SlowAnswerEndsInATimeOut) {
 
 TEST(CurlHttp, LargeBodyArrivesWhole) {
     LoopbackServer server;
-    engine::CurlHttp http;
+    engine::CurlHttp::Options options;
+    options.maxBodyBytes = 6u * 1024 * 1024;  // exactly the body: a limit is inclusive
+    engine::CurlHttp http(options);
     auto r = fetch(http, server.url("/large"));
-    ASSERT_EQ(r.body.size(), 6u * 1024 * 1024);
+    ASSERT_EQ(r.body.size(), 6u * 1024 * 1024) << r.error;
     EXPECT_EQ(r.body[0], 'a');
     EXPECT_EQ(r.body[4096 * 27], 'b');
     EXPECT_EQ(r.body[1], 'x');
+}
+
+TEST(CurlHttp, ABodyOverItsLimitFailsTheRequestAndKeepsNothing) {
+    LoopbackServer server;
+    engine::CurlHttp http;  // 1 MB by default
+    auto over = fetch(http, server.url("/large"));
+    EXPECT_TRUE(over.networkError);
+    EXPECT_FALSE(over.ok());
+    EXPECT_EQ(over.error, "the reply is larger than 1048576 bytes");
+    EXPECT_TRUE(over.body.empty());
+    // A request's own limit replaces the client's, either way.
+    std::optional<engine::HttpResponse> got;
+    http.get({server.url("/large"), 10, 6u * 1024 * 1024 - 1},
+             [&](const engine::HttpResponse& r) { got = r; });
+    http.get({server.url("/hello"), 10, 17},
+             [&](const engine::HttpResponse& r) { EXPECT_TRUE(r.ok()) << r.error; });
+    for (int i = 0; i < 10000 && http.inFlight() > 0; ++i) {
+        http.poll();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->networkError);
+
+    // Where only the headers matter, a body of any size is read and dropped.
+    engine::HttpRequest headersOnly{server.url("/large"), 10};
+    headersOnly.keepBody = false;
+    got.reset();
+    http.get(headersOnly, [&](const engine::HttpResponse& r) { got = r; });
+    for (int i = 0; i < 10000 && !got; ++i) {
+        http.poll();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok()) << got->error;
+    EXPECT_TRUE(got->body.empty());
+    EXPECT_EQ(got->header("content-type"), "application/octet-stream");
 }
 
 TEST(CurlHttp, RequestsRunSideBySide) {

@@ -251,3 +251,60 @@ TEST_F(SqlitePrefsTest, FailedWriteReturnsFalseAndALaterSaveWritesEverything) {
     EXPECT_EQ(reopened.getInt("poolLv"), 2);
     EXPECT_EQ(reopened.getString("playerName").size(), 256u * 1024u);
 }
+
+TEST_F(SqlitePrefsTest, AStoreThatCouldNotBeReadIsNeverWrittenOverAndWinsWhenItOpensLate) {
+    {
+        SqlitePrefs prefs(file());
+        prefs.setInt("poolLv", 3);
+        prefs.setString("playerName", "Kept");
+        ASSERT_TRUE(prefs.save());
+    }
+    // Another program holds the file for itself: it cannot even be read.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+
+    SqlitePrefs prefs(file());
+    EXPECT_FALSE(prefs.isOpen());
+    EXPECT_TRUE(prefs.entries().empty());
+    auto notices = prefs.takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, engine::PrefsNotice::Kind::Unavailable);
+    EXPECT_EQ(notices[0].cause, engine::PrefsNotice::Cause::InUse);
+    // The game meanwhile makes up a new pet; it goes nowhere, and the player is told once.
+    prefs.setInt("poolLv", 1);
+    prefs.setString("playerName", "Stand-in");
+    EXPECT_FALSE(prefs.save());
+    EXPECT_FALSE(prefs.retryOpen());
+    EXPECT_TRUE(prefs.takeNotices().empty());
+    EXPECT_EQ(prefs.reloadCount(), 0u);
+
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(prefs.retryOpen());
+    EXPECT_EQ(prefs.reloadCount(), 1u);
+    EXPECT_EQ(prefs.getInt("poolLv"), 3);
+    EXPECT_EQ(prefs.getString("playerName"), "Kept");
+    EXPECT_EQ(prefs.pendingCount(), 0u);
+    // From here on it is an ordinary store: memory's changes are newer and are written.
+    prefs.setInt("poolLv", 4);
+    ASSERT_TRUE(prefs.save());
+    SqlitePrefs reopened(file());
+    EXPECT_EQ(reopened.getInt("poolLv"), 4);
+    EXPECT_EQ(reopened.getString("playerName"), "Kept");
+}
+
+TEST_F(SqlitePrefsTest, ADamagedFileRaisesANoticeWithWhereItWasKept) {
+    fs::create_directories(file().parent_path());
+    writeBytes(file(), std::string(3000, 'z'));
+    SqlitePrefs prefs(file());
+    auto notices = prefs.takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, engine::PrefsNotice::Kind::Damaged);
+    EXPECT_EQ(notices[0].movedTo, fs::absolute(file().string() + ".damaged-1"));
+    EXPECT_TRUE(prefs.isOpen());
+    EXPECT_TRUE(prefs.takeNotices().empty());
+}

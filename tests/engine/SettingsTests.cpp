@@ -33,3 +33,32 @@ TEST(SettingsTest, ABadFileIsAnErrorNotAnEmptySetting) {
     EXPECT_FALSE(Settings::load(bad, error));
     EXPECT_FALSE(Settings::load(dir / "hoglet-no-such-file.json", error));
 }
+
+TEST(SettingsTest, NumbersOutsideTheIntegerRangeAreAsGoodAsAbsent) {
+    Settings s(nlohmann::json::parse(
+        R"({"huge":1e300,"tiny":-1e300,"edge":9223372036854775808.0,"big":18446744073709551615,
+            "max":9223372036854775807,"half":2.9,"neg":-2.9})"));
+    for (const char* key : {"huge", "tiny", "edge", "big"}) EXPECT_EQ(s.getInt(key, 7), 7) << key;
+    EXPECT_EQ(s.getInt("max", 7), INT64_MAX);
+    EXPECT_EQ(s.getInt("half", 7), 2);
+    EXPECT_EQ(s.getInt("neg", 7), -2);
+}
+
+TEST(SettingsTest, AFileNestedTooDeepIsRefusedLikeBadJson) {
+    auto file = std::filesystem::temp_directory_path() / "hoglet-settings-deep.json";
+    for (size_t depth : {64u, 65u, 100000u}) {
+        std::string text = "{\"a\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+        std::ofstream(file) << text;
+        std::string error;
+        auto loaded = Settings::load(file, error);
+        EXPECT_EQ(loaded.has_value(), depth <= 64) << depth << ": " << error;
+        if (!loaded) {
+            EXPECT_NE(error.find("nested deeper than 64 levels"), std::string::npos) << error;
+        }
+    }
+    // Brackets inside texts are not nesting.
+    std::ofstream(file) << "{\"a\":\"" + std::string(1000, '[') + "\\\"\"}";
+    std::string error;
+    EXPECT_TRUE(Settings::load(file, error)) << error;
+    std::filesystem::remove(file);
+}

@@ -18,6 +18,11 @@ using servertest::kAppQuery;
 
 namespace {
 
+// Distinct adoption moments the server accepts (late 2020, local time, before the test clock's now).
+std::string moment(int64_t i) {
+    return std::to_string(-8585977412345678901LL + i);
+}
+
 class HogletServerTest : public ::testing::Test {
   protected:
     void SetUp() override { server::ServerLog::setEnabled(false); }
@@ -103,11 +108,11 @@ TEST_F(HogletServerTest, TypedCodesIgnoreCaseSpacesAndDashes) {
                 " " + plain.substr(0, 4) + " " + plain.substr(4, 4) + " - " + plain.substr(8) + " ", shown};
     };
     for (int i = 0; i < 4; ++i) {
-        std::string shown = upload("pet", std::to_string(i));
+        std::string shown = upload("pet", moment(i));
         std::string typed = variants(shown)[static_cast<size_t>(i)];
         auto res = restore(typed);
         ASSERT_EQ(res->status, 200) << "typed \"" << typed << "\" for " << shown;
-        EXPECT_EQ(json::parse(res->body).at("date_text"), std::to_string(i));
+        EXPECT_EQ(json::parse(res->body).at("date_text"), moment(i));
     }
 }
 
@@ -115,8 +120,8 @@ TEST_F(HogletServerTest, EmptyNameAndLongestNameAreStored) {
     start();
     std::string longest;
     for (int i = 0; i < 64; ++i) longest += "%e3%81%82";  // 64 characters, 192 bytes
-    std::string empty = upload("", "5");
-    std::string full = upload(longest, "6");
+    std::string empty = upload("", moment(5));
+    std::string full = upload(longest, moment(6));
     EXPECT_EQ(json::parse(restore(empty)->body).at("name"), "");
     std::string expected;
     for (int i = 0; i < 64; ++i) expected += "あ";
@@ -168,9 +173,9 @@ TEST_F(HogletServerTest, BadUploadsGet400WithJsonErrorAndStoreNothing) {
         EXPECT_EQ(errorOf(res), c.error) << c.query;
     }
     EXPECT_EQ(server_->transferRows(), 0);
-    // The extremes of the range are fine.
-    upload("pet", "-9223372036854775808");
-    upload("pet", "9223372036854775807");
+    // Moments in the accepted range are fine (its ends: tests/server/UploadCheckTests.cpp).
+    upload("pet", moment(0));
+    upload("pet", moment(1));
     EXPECT_EQ(server_->transferRows(), 2);
 }
 
@@ -178,7 +183,7 @@ TEST_F(HogletServerTest, RestoreOfUnknownMalformedOrForeignCodesFails) {
     server::Config config = baseConfig();
     config.appIds = {"hoglet", "otherpet"};
     start(config);
-    std::string code = upload("pet", "1");
+    std::string code = upload("pet", moment(1));
     EXPECT_EQ(get("/dataTransfer_get?" + kAppQuery)->status, 400);
     EXPECT_EQ(errorOf(get("/dataTransfer_get?" + kAppQuery)), "missing parameter: code");
     for (const std::string& typed :
@@ -195,8 +200,8 @@ TEST_F(HogletServerTest, RestoreOfUnknownMalformedOrForeignCodesFails) {
 
 TEST_F(HogletServerTest, CodesExpireAfterTheirLifetime) {
     start();
-    std::string early = upload("pet", "1");
-    std::string late = upload("pet", "2");
+    std::string early = upload("pet", moment(1));
+    std::string late = upload("pet", moment(2));
     server_->clock().advance(3599);
     EXPECT_EQ(restore(early)->status, 200);
     server_->clock().advance(1);
@@ -210,8 +215,8 @@ TEST_F(HogletServerTest, FailedGuessesAreThrottledPerClientUntilTheWindowPasses)
     config.throttleMaxFailures = 10;
     config.throttleWindowSeconds = 600;
     start(config);
-    std::string good = upload("pet", "7");
-    std::string spare = upload("pet", "8");
+    std::string good = upload("pet", moment(7));
+    std::string spare = upload("pet", moment(8));
     for (int i = 0; i < 9; ++i) EXPECT_EQ(restore("2345-6789-ABCD")->status, 404);
     // A success does not count against the client.
     EXPECT_EQ(restore(spare)->status, 200);
@@ -222,7 +227,7 @@ TEST_F(HogletServerTest, FailedGuessesAreThrottledPerClientUntilTheWindowPasses)
     EXPECT_EQ(errorOf(blocked), "too many failed attempts; try again later");
     EXPECT_EQ(blocked->get_header_value("Retry-After"), "500");
     // Failed restores do not hold back uploads.
-    upload("pet", "9");
+    upload("pet", moment(9));
     server_->clock().advance(500);  // the first nine failures leave the window
     auto after = restore(good);
     EXPECT_EQ(after->status, 200) << after->body;
@@ -243,7 +248,7 @@ TEST_F(HogletServerTest, ConcurrentUploadsGetDistinctCodesEachRestorableExactlyO
     worker([&](int t) {
         httplib::Client client("127.0.0.1", server_->port());
         for (int i = 0; i < kPerThread; ++i) {
-            std::string date = std::to_string(t * 1000 + i);
+            std::string date = moment(t * 1000 + i);
             auto res = client.Get(("/dataTransfer_add?" + kAppQuery + "&name=p" + date +
                                    "&date_text=" + date + "&user_id=0a1b2")
                                       .c_str());

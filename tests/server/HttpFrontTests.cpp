@@ -50,7 +50,9 @@ class HttpFrontTest : public ::testing::Test {
     }
 
     std::string upload(const std::string& source = "") {
-        auto answer = ask(get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=1&user_id=0a1b2"), source);
+        auto answer = ask(
+            get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=-8585977412345678901&user_id=0a1b2"),
+            source);
         EXPECT_EQ(answer.status, 200) << answer.body;
         json body = json::parse(answer.body, nullptr, false);
         return body.is_object() && body.contains("code") ? body["code"].get<std::string>() : "";
@@ -72,8 +74,10 @@ TEST_F(HttpFrontTest, OnlyAPlainGetRedeemsACodeOrStoresAnUpload) {
     for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS"}) {
         EXPECT_EQ(ask(get(restoreTarget(code), "Content-Length: 0\r\n", method)).status, 405) << method;
     }
-    auto headUpload = ask(get("/dataTransfer_add?" + kAppQuery + "&name=p&date_text=1&user_id=0a1b2", "", "HEAD"),
-                          "", true);
+    auto headUpload =
+        ask(get("/dataTransfer_add?" + kAppQuery + "&name=p&date_text=-8585977412345678901&user_id=0a1b2", "",
+                "HEAD"),
+            "", true);
     EXPECT_EQ(headUpload.status, 405);
     EXPECT_EQ(server_->transferRows(), 1);
 
@@ -83,7 +87,9 @@ TEST_F(HttpFrontTest, OnlyAPlainGetRedeemsACodeOrStoresAnUpload) {
         std::string ranged = upload();
         auto answer = ask(get(restoreTarget(ranged), std::string("Range: ") + range + "\r\n"));
         EXPECT_EQ(answer.status, 200) << range;
-        EXPECT_EQ(json::parse(answer.body, nullptr, false), (json{{"date_text", "1"}, {"name", "pet"}})) << range;
+        EXPECT_EQ(json::parse(answer.body, nullptr, false),
+                  (json{{"date_text", "-8585977412345678901"}, {"name", "pet"}}))
+            << range;
         EXPECT_EQ(ask(get(restoreTarget(ranged))).status, 410) << range;
     }
 
@@ -208,7 +214,9 @@ TEST_F(HttpFrontTest, UploadsAreThrottledPerClientAndTheStoreIsCapped) {
     config.uploadWindowSeconds = 600;
     start(config);
     for (int i = 0; i < 3; ++i) upload("127.0.3.1");
-    auto blocked = ask(get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=1&user_id=0a1b2"), "127.0.3.1");
+    auto blocked =
+        ask(get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=-8585977412345678901&user_id=0a1b2"),
+            "127.0.3.1");
     EXPECT_EQ(blocked.status, 429);
     EXPECT_EQ(blocked.header("Retry-After"), "600");
     EXPECT_EQ(json::parse(blocked.body).at("error"), "too many uploads; try again later");
@@ -225,12 +233,16 @@ TEST_F(HttpFrontTest, StoredSavesAreCappedAndARestoreFreesAPlace) {
     start(config);
     std::vector<std::string> codes;
     for (int i = 0; i < 3; ++i) codes.push_back(upload());
-    auto full = ask(get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=1&user_id=0a1b2"));
+    auto full =
+        ask(get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=-8585977412345678901&user_id=0a1b2"));
     EXPECT_EQ(full.status, 507);
     EXPECT_EQ(server_->transferRows(), 3);
     EXPECT_EQ(ask(get(restoreTarget(codes[0]))).status, 200);
     upload();
-    EXPECT_EQ(ask(get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=1&user_id=0a1b2")).status, 507);
+    EXPECT_EQ(
+        ask(get("/dataTransfer_add?" + kAppQuery + "&name=pet&date_text=-8585977412345678901&user_id=0a1b2"))
+            .status,
+        507);
 }
 
 TEST_F(HttpFrontTest, ForwardedForCountsOnlyFromTrustedProxies) {

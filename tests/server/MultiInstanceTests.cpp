@@ -118,8 +118,10 @@ protected:
     std::optional<std::string> upload(int i, const std::string& name) {
         httplib::Client client("127.0.0.1", port(i));
         client.set_connection_timeout(2);
-        auto res = client.Get(
-            ("/dataTransfer_add?" + kAppQuery + "&name=" + name + "&date_text=42&user_id=0a1b2").c_str());
+        // A moment in late 2020, local time: one the server accepts.
+        auto res = client.Get(("/dataTransfer_add?" + kAppQuery + "&name=" + name +
+                               "&date_text=-8585977412345678901&user_id=0a1b2")
+                                  .c_str());
         if (!res || res->status != 200) return std::nullopt;
         return json::parse(res->body).at("code").get<std::string>();
     }

@@ -75,7 +75,7 @@ TEST(ServerProcessTest, SigtermStopsCleanlyAndTheLogHoldsNoSecrets) {
     std::string log = dir.file("server.log");
     ServerProcess process({"--listen", "127.0.0.1:0", "--db", db}, log);
     auto client = clientFor(process);
-    auto up = client.Get(uploadTarget("Secret Hedgehog", "123").c_str());
+    auto up = client.Get(uploadTarget("Secret Hedgehog", "-8585977412345678901").c_str());
     ASSERT_TRUE(up);
     std::string code = json::parse(up->body).at("code");
     std::string plain;
@@ -146,7 +146,8 @@ TEST(ServerProcessTest, ConfigFileSetsAppsLifetimeAndSecret) {
     ServerProcess process({"--listen", "127.0.0.1:0", "--config", config}, dir.file("c.log"));
     auto client = clientFor(process);
     auto up = client.Get(
-        "/dataTransfer_add?appid=tobu&osname=android&version=1.4&name=a&date_text=1&user_id=fffff");
+        "/dataTransfer_add?appid=tobu&osname=android&version=1.4&name=a&date_text=-8585977412345678901"
+        "&user_id=fffff");
     ASSERT_TRUE(up);
     ASSERT_EQ(up->status, 200) << up->body;
     EXPECT_EQ(json::parse(up->body).at("text"), "Enter this code on your new device within 2 hours.");

@@ -3,6 +3,7 @@
 // X mouse input pressing a button. Skipped (exit code 77) where Xvfb or the window build is missing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -434,6 +435,42 @@ TEST_F(WindowTest, HiddenWindowPausesTheGame) {
     EXPECT_TRUE(logShowsWithin("the game pauses"));
     ASSERT_TRUE(runTool("xdotool windowmap --sync " + win));
     EXPECT_TRUE(logShowsWithin("the game resumes"));
+}
+
+// Without a script the window runs in real time under its frame limiter. A rate far below one frame a
+// second is clamped with a warning: before, the loop slept 1000 s a frame and never saw SIGTERM.
+TEST(WindowRealTime, AnAbsurdFrameRateIsClampedAndSigtermStillEndsTheGame) {
+    const fs::path dir = fs::temp_directory_path() / ("hoglet-window-fps-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string log = (dir / "stderr.log").string();
+    GameProcess game;
+    std::string error;
+    ASSERT_TRUE(game.start(HOGLET_BINARY,
+                           {"--data-dir", (dir / "data").string(), "--clock", "2024-05-01T09:00:00Z", "--set",
+                            "window.fps=0.001", "--set", "server.baseUrl=http://127.0.0.1:9/"},
+                           // What counts here is how soon the game ends; the window's system
+                           // libraries (D-Bus) leave a few blocks behind at exit, which a leak
+                           // check would turn into a failed exit.
+                           {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"}, log,
+                           error))
+        << error;
+    auto logged = [&] {
+        std::ifstream in(log);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (logged().find("window.fps") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(logged().find("window.fps 0.001 is out of range (1 to 1000): using 1"), std::string::npos)
+        << logged();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // into the frame loop's sleeps
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(game.pid(), SIGTERM), 0);
+    const int rc = game.finish(10000);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    EXPECT_EQ(rc, 0) << logged();
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The script mode's core commands: time, pause, the preference store, the log, the dump, panels.
+#include <chrono>
 #include <cmath>
 
 #include "app/GameApp.h"
@@ -15,6 +16,11 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+// The most frames one command runs (about 46 hours of game time), and the furthest one skip moves
+// the wall clock (100 years): beyond them a script line would keep the game busy for days or
+// overflow the clock.
+constexpr int64_t kMaxFrames = 10'000'000;
+constexpr double kMaxSkipSeconds = 100 * 365.25 * 86400;
 
 void runFrames(GameApp& app, int64_t n) {
     for (int64_t i = 0; i < n && !app.quitRequested(); ++i) app.frame(kFrame);
@@ -41,21 +47,23 @@ engine::Object* topmostPanel(engine::World& world) {
 
 void registerCoreCommands(ScriptRunner& r) {
     r.addCommand("frames", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
-        int64_t n = c.integer(0, "frame count");
-        if (n < 0) throw ScriptError("frames: the count must not be negative");
-        runFrames(app, n);
+        runFrames(app, c.integer(0, "frame count", 0, kMaxFrames));
         return std::nullopt;
     });
     r.addCommand("advance", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
-        double s = c.number(0, "seconds");
-        if (s < 0 || !std::isfinite(s)) throw ScriptError("advance: seconds must be a finite number >= 0");
+        double s = c.number(0, "seconds", 0, static_cast<double>(kMaxFrames) / 60.0);
         runFrames(app, static_cast<int64_t>(std::llround(s * 60.0)));
         return std::nullopt;
     });
     r.addCommand("skip", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
-        double s = c.number(0, "seconds");
-        if (!std::isfinite(s)) throw ScriptError("skip: seconds must be finite");
+        double s = c.number(0, "seconds", -kMaxSkipSeconds, kMaxSkipSeconds);
         if (!app.manualClock()) throw ScriptError("skip: needs a manual clock (start with --clock)");
+        // A moment outside years 1..9999 has no binary date: stored, it would spoil the save.
+        using namespace std::chrono;
+        const auto to = app.manualClock()->now() + round<microseconds>(duration<double>(s));
+        const year y = year_month_day(floor<days>(to)).year();
+        if (y < year{1} || y > year{9999})
+            throw ScriptError("skip: the clock would leave the years 1 to 9999");
         app.manualClock()->advance(s);
         return std::nullopt;
     });

@@ -10,8 +10,10 @@
 #include "engine/Http.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "engine/ui/UI.h"
 #include "online/DataTransferManager.h"
 #include "online/Define.h"
+#include "online/ServerNoticeDialog.h"
 #include "online/WTToolTimeManager.h"
 
 namespace {
@@ -26,8 +28,7 @@ void registerOnlineCommands(ScriptRunner& r) {
     // game clock moves one frame (1/60 s) per step while it waits, so how far it moves depends on
     // how fast the server answers.
     r.addCommand("wait-http", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
-        double limit = c.args.empty() ? 30 : c.number(0, "seconds");
-        if (!(limit > 0)) throw ScriptError("wait-http: seconds must be positive");
+        double limit = c.args.empty() ? 30 : c.number(0, "seconds", 0.001, 3600);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
         while (app.world().http().inFlight() > 0) {
             if (std::chrono::steady_clock::now() > deadline)
@@ -51,6 +52,14 @@ void registerOnlineCommands(ScriptRunner& r) {
                 std::get<int32_t>(value) == 1)
                 shown.push_back(key.substr(kPrefix.size()));
         return nlohmann::json{{"shown", shown}};
+    });
+    // The open notice dialog: its text and how many picture bytes it shows (0: none); null when closed.
+    r.addDumpField("noticeDialog", [](GameApp& app) -> nlohmann::json {
+        auto* dialog = app.world().find<ServerNoticeDialog>();
+        if (!dialog) return nullptr;
+        const auto* image = dialog->rawImage.get();
+        return {{"text", dialog->data.text.value_or("")},
+                {"pictureBytes", image && image->texture ? image->texture->size() : 0}};
     });
     r.addDumpField("netTime", [](GameApp&) {
         return nlohmann::json{{"known", WTToolTimeManager::hasDetectDateTime()},

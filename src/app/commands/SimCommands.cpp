@@ -42,9 +42,9 @@ void registerSimCommands(ScriptRunner& r) {
         return std::nullopt;
     });
     r.addCommand("tap", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
-        double x = c.number(0, "world x");
-        double y = c.number(1, "world y");
-        if (!std::isfinite(x) || !std::isfinite(y)) throw ScriptError("tap: coordinates must be finite");
+        // Far beyond the screen, but within what a float holds.
+        double x = c.number(0, "world x", -1e6, 1e6);
+        double y = c.number(1, "world y", -1e6, 1e6);
         Player* player = app.world().find<Player>();
         if (!player) {
             // Once the pet has died for good it is hidden with the whole screen until the dialog closes.

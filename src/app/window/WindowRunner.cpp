@@ -112,6 +112,20 @@ int runScript(GameApp& app, const CommandLine& cl, std::atomic<bool>& stop, cons
     return runner.failed() || !flushed ? 1 : 0;
 }
 
+// The frame limiter's rate from "window.fps", kept within 1..1000: below one frame a second the loop
+// would sleep through a quit request for minutes (0.001 slept 1000 s a frame and ignored SIGTERM).
+// 0: not set, the game's own rate.
+double windowFps(const engine::Settings& settings) {
+    constexpr double kMin = 1, kMax = 1000;
+    if (!settings.has("window.fps")) return 0;
+    const double fps = settings.getDouble("window.fps", 0);
+    if (fps >= kMin && fps <= kMax) return fps;
+    const double used = fps > kMax ? kMax : kMin;
+    engine::Log::warning("window.fps " + settings.getString("window.fps") +
+                         " is out of range (1 to 1000): using " + std::to_string(static_cast<int>(used)));
+    return used;
+}
+
 int runRealTime(GameApp& app, engine::SdlScreen& screen, std::atomic<bool>& stop, engine::SdlEventPump& pump,
                 double fpsSetting) {
     engine::World& world = app.world();
@@ -129,7 +143,10 @@ int runRealTime(GameApp& app, engine::SdlScreen& screen, std::atomic<bool>& stop
         app.frame(std::chrono::duration<double>(now - last).count());
         screen.present();  // the frame is complete (its end-of-frame captures are done): show it
         last = now;
-        double fps = fpsSetting > 0 ? fpsSetting : (world.targetFrameRate > 0 ? world.targetFrameRate : 60);
+        double fps =
+            fpsSetting > 0
+                ? fpsSetting
+                : (world.targetFrameRate >= 1 && world.targetFrameRate <= 1000 ? world.targetFrameRate : 60);
         auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
         next += period;
         auto after = Clock::now();
@@ -215,7 +232,7 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
         if (cl.script)
             rc = runScript(*app, cl, stop, pump, registerAll);
         else
-            rc = runRealTime(*app, screenRef, stop, pump, settings->getDouble("window.fps", 0));
+            rc = runRealTime(*app, screenRef, stop, pump, windowFps(*settings));
 
         world.drawHook = nullptr;
         screenRef.setDrawer(nullptr);

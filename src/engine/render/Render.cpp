@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
@@ -61,7 +62,7 @@ bool Animator::useSpriteFrames(const Resources& resources, std::string folder, s
         Log::error("animation clips not found: " + std::string(clipsResource));
         return false;
     }
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = engine::parseJson(*text);
     if (j.is_discarded() || !j.contains("animations") || !j["animations"].is_object()) {
         Log::error("animation clips are not valid: " + std::string(clipsResource));
         return false;

@@ -1,4 +1,5 @@
 #include "shell/kel/ADParam.h"
+#include "engine/Json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +37,7 @@ void readInt(const nlohmann::json& j, const char* key, int32_t& into) {
 }  // namespace
 
 std::optional<ADParam> ADParam::fromJson(const std::string& text, std::string* why) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json j = engine::parseJson(text);
     if (j.is_discarded() || !j.is_object()) {
         if (why) *why = j.is_discarded() ? "not JSON" : "not a JSON object";
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "shell/kel/Permission.h"
+#include "engine/Json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,7 @@ int32_t intField(const nlohmann::json& j, const char* key) {
 }  // namespace
 
 std::optional<Permission> Permission::fromJson(const std::string& text, std::string* why) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json j = engine::parseJson(text);
     if (j.is_discarded() || !j.is_object()) {
         if (why) *why = j.is_discarded() ? "not JSON" : "not a JSON object";
         return std::nullopt;
