@@ -21,5 +21,6 @@ fi
 
 fuzz_seconds="${HOGLET_FUZZ_SECONDS:-30}"
 if [ "$fuzz_seconds" != "0" ] && command -v clang++ > /dev/null; then
-  "$HOGLET_ROOT/scripts/fuzz.sh" "$fuzz_seconds"
+  # One target a core: the run takes SECONDS times the targets over the cores.
+  FUZZ_JOBS="${FUZZ_JOBS:-$(nproc)}" "$HOGLET_ROOT/scripts/fuzz.sh" "$fuzz_seconds"
 fi
