@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Builds the browser build's libraries into a cached prefix, from Debian packages and Debian source
+# packages only: SDL2, SDL2_image (PNG, SVG), SDL2_ttf with FreeType, SDL2_mixer (WAV) and SQLite,
+# all static, with Debian's emscripten. Each library is skipped when the prefix already holds it.
+#   scripts/web-deps.sh            -> prefix in $HOGLET_WEB_CACHE (default ~/.cache/hoglet-web)
+# Prints the prefix on its last line.
+set -euo pipefail
+HOGLET_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+CACHE="${HOGLET_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/hoglet-web}"
+PREFIX="$CACHE/prefix"
+JOBS="${HOGLET_WEB_JOBS:-$(nproc)}"
+mkdir -p "$CACHE"/{src,build,logs,apt} "$PREFIX"/{lib,include}
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+need=()
+for p in emscripten cmake ninja-build dpkg-dev tcl python3 nlohmann-json3-dev fonts-wqy-zenhei nodejs; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+# Debian's emscripten 3.1.6 finds its JavaScript tools through Debian's node modules and wants
+# Debian's python whatever else comes first on PATH.
+export NODE_PATH=/usr/share/nodejs
+export EMSDK_PYTHON=/usr/bin/python3
+
+# Source packages come through a private copy of the sources list with deb-src switched on, so the
+# machine's own apt configuration is left as it is.
+fetch_sources() {
+  local parts="$CACHE/apt/parts" state="$CACHE/apt/state"
+  mkdir -p "$parts" "$state/lists/partial"
+  : >"$parts/none.sources"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    sed 's/^Types: deb$/Types: deb deb-src/' "$f" >"$parts/$(basename "$f")"
+  done
+  if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$parts/from-list.list"
+  fi
+  local opts=(-o Dir::Etc::sourcelist=/dev/null -o Dir::Etc::sourceparts="$parts"
+              -o Dir::State::Lists="$state/lists")
+  apt-get "${opts[@]}" update -qq
+  (cd "$CACHE/src" && apt-get "${opts[@]}" source "$@" >"$CACHE/logs/apt-source.log" 2>&1)
+}
+srcdir() { local d; for d in "$CACHE"/src/$1/; do [ -d "$d" ] && { echo "$d"; return; }; done; }
+if [ -z "$(srcdir 'libsdl2-2.*')" ] || [ -z "$(srcdir 'libsdl2-image-*')" ] || [ -z "$(srcdir 'libsdl2-ttf-*')" ] ||
+   [ -z "$(srcdir 'libsdl2-mixer-*')" ] || [ -z "$(srcdir 'freetype-*')" ] || [ -z "$(srcdir 'sqlite3-*')" ]; then
+  fetch_sources libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype sqlite3
+fi
+
+build_cmake() {  # build_cmake NAME SOURCE [cmake args...]
+  local name="$1" src="$2"; shift 2
+  echo "web deps: building $name"
+  emcmake cmake -S "$src" -B "$CACHE/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF "$@" >"$CACHE/logs/$name.log" 2>&1 &&
+  cmake --build "$CACHE/build/$name" -j"$JOBS" >>"$CACHE/logs/$name.log" 2>&1 &&
+  cmake --install "$CACHE/build/$name" >>"$CACHE/logs/$name.log" 2>&1 || {
+    echo "web deps: $name failed; the last lines of $CACHE/logs/$name.log:" >&2
+    tail -n 30 "$CACHE/logs/$name.log" >&2
+    exit 1
+  }
+}
+WITH_PREFIX=(-DCMAKE_FIND_ROOT_PATH="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2")
+
+[ -f "$PREFIX/lib/libSDL2.a" ] ||
+  build_cmake sdl2 "$(srcdir 'libsdl2-2.*')" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF
+# Debian's SDL2_ttf source carries no FreeType of its own.
+[ -f "$PREFIX/lib/libfreetype.a" ] ||
+  build_cmake freetype "$(srcdir 'freetype-*')" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+[ -f "$PREFIX/lib/libSDL2_image.a" ] ||
+  build_cmake sdl2_image "$(srcdir 'libsdl2-image-*')" "${WITH_PREFIX[@]}" -DSDL2IMAGE_SAMPLES=OFF \
+    -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON \
+    -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF \
+    -DSDL2IMAGE_WEBP=OFF
+[ -f "$PREFIX/lib/libSDL2_ttf.a" ] ||
+  build_cmake sdl2_ttf "$(srcdir 'libsdl2-ttf-*')" "${WITH_PREFIX[@]}" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF \
+    -DSDL2TTF_HARFBUZZ=OFF -DFREETYPE_LIBRARY="$PREFIX/lib/libfreetype.a" \
+    -DFREETYPE_INCLUDE_DIRS="$PREFIX/include/freetype2"
+[ -f "$PREFIX/lib/libSDL2_mixer.a" ] ||
+  build_cmake sdl2_mixer "$(srcdir 'libsdl2-mixer-*')" "${WITH_PREFIX[@]}" -DSDL2MIXER_SAMPLES=OFF \
+    -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
+    -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= \
+    -DSDL2MIXER_WAVE=ON
+if [ ! -f "$PREFIX/lib/libsqlite3.a" ]; then
+  # The amalgamation is generated natively (it needs tclsh), then compiled for the browser.
+  echo "web deps: building sqlite3"
+  mkdir -p "$CACHE/build/sqlite"
+  (cd "$CACHE/build/sqlite" && "$(srcdir 'sqlite3-*')configure" --disable-tcl >"$CACHE/logs/sqlite.log" 2>&1 &&
+    make sqlite3.c >>"$CACHE/logs/sqlite.log" 2>&1)
+  emcc -O2 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 -c "$CACHE/build/sqlite/sqlite3.c" \
+    -o "$CACHE/build/sqlite/sqlite3.o"
+  emar rcs "$PREFIX/lib/libsqlite3.a" "$CACHE/build/sqlite/sqlite3.o"
+  cp "$CACHE/build/sqlite/sqlite3.h" "$PREFIX/include/"
+fi
+# Header-only JSON; the browser build never sees /usr/include itself.
+[ -d "$PREFIX/include/nlohmann" ] || cp -r /usr/include/nlohmann "$PREFIX/include/"
+echo "$PREFIX"
