@@ -44,12 +44,23 @@ fetch_sources() {
   local opts=(-o Dir::Etc::sourcelist=/dev/null -o Dir::Etc::sourceparts="$parts"
               -o Dir::State::Lists="$state/lists")
   apt-get "${opts[@]}" update -qq
-  (cd "$CACHE/src" && apt-get "${opts[@]}" source "$@" >"$CACHE/logs/apt-source.log" 2>&1)
+  local p
+  : >"$CACHE/logs/apt-source.log"
+  for p in "$@"; do
+    # The security archive does not always carry the sources of its updates; the release's own
+    # source package is the fallback.
+    (cd "$CACHE/src" && { apt-get "${opts[@]}" source "$p" || apt-get "${opts[@]}" source "$p/bookworm"; } \
+      >>"$CACHE/logs/apt-source.log" 2>&1) || {
+      echo "web deps: could not fetch the source package $p (see $CACHE/logs/apt-source.log)" >&2
+      exit 1
+    }
+  done
 }
 srcdir() { local d; for d in "$CACHE"/src/$1/; do [ -d "$d" ] && { echo "$d"; return; }; done; }
 if [ -z "$(srcdir 'libsdl2-2.*')" ] || [ -z "$(srcdir 'libsdl2-image-*')" ] || [ -z "$(srcdir 'libsdl2-ttf-*')" ] ||
-   [ -z "$(srcdir 'libsdl2-mixer-*')" ] || [ -z "$(srcdir 'freetype-*')" ] || [ -z "$(srcdir 'sqlite3-*')" ]; then
-  fetch_sources libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype sqlite3
+   [ -z "$(srcdir 'libsdl2-mixer-*')" ] || [ -z "$(srcdir 'freetype-*')" ] || [ -z "$(srcdir 'sqlite3-*')" ] ||
+   [ -z "$(srcdir 'zlib-*')" ]; then
+  fetch_sources libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype sqlite3 zlib
 fi
 
 build_cmake() {  # build_cmake NAME SOURCE [cmake args...]
@@ -96,6 +107,16 @@ if [ ! -f "$PREFIX/lib/libsqlite3.a" ]; then
     -o "$CACHE/build/sqlite/sqlite3.o"
   emar rcs "$PREFIX/lib/libsqlite3.a" "$CACHE/build/sqlite/sqlite3.o"
   cp "$CACHE/build/sqlite/sqlite3.h" "$PREFIX/include/"
+fi
+if [ ! -f "$PREFIX/lib/libz.a" ]; then
+  # zlib for our own PNG writer (photos and screenshots).
+  echo "web deps: building zlib"
+  rm -rf "$CACHE/build/zlib" && mkdir -p "$CACHE/build/zlib"
+  for c in adler32 crc32 deflate inflate inftrees inffast trees zutil compress uncompr; do
+    emcc -O2 -c "$(srcdir 'zlib-*')$c.c" -o "$CACHE/build/zlib/$c.o"
+  done
+  emar rcs "$PREFIX/lib/libz.a" "$CACHE/build/zlib"/*.o
+  cp "$(srcdir 'zlib-*')zlib.h" "$(srcdir 'zlib-*')zconf.h" "$PREFIX/include/"
 fi
 # Header-only JSON; the browser build never sees /usr/include itself.
 [ -d "$PREFIX/include/nlohmann" ] || cp -r /usr/include/nlohmann "$PREFIX/include/"
