@@ -20,8 +20,14 @@
 #include "engine/backends/headless/RecordingAudio.h"
 #include "engine/ui/UI.h"
 #include "scenes/Scenes.h"
-#include "engine/CurlHttp.h"
 #include "platform/StandIns.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/WebServices.h"
+#include "engine/FetchHttp.h"
+#include "platform/WebPage.h"
+#else
+#include "engine/CurlHttp.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -65,6 +71,11 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     auto level = engine::parseLogLevel(levelName);
     if (!level) engine::Log::warning("log.level: not error, warning, info or debug: " + levelName + "; using warning");
     engine::Log::setEchoLevel(level.value_or(engine::LogLevel::Warning));
+#ifdef __EMSCRIPTEN__
+    // The page and its server share one origin unless the settings name another server.
+    if (!app->settings_->has("server.baseUrl"))
+        app->settings_->set("server.baseUrl", platform::web::pageOrigin() + "/");
+#endif
     // Headless runs (tests, automation) never pop up desktop notifications unless asked to.
     if (options.headless && !app->settings_->has("notifications.desktop"))
         app->settings_->set("notifications.desktop", false);
@@ -82,6 +93,9 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
         app->prefs_ = engine::makeMemoryPrefs();
     else
         app->prefs_ = engine::SqlitePrefs::open(app->dataDir_ / "prefs.db");
+#ifdef __EMSCRIPTEN__
+    if (!options.memoryPrefs) app->prefs_ = web::syncedPrefs(std::move(app->prefs_));
+#endif
 
     if (options.clockStart) {
         auto manual = std::make_unique<engine::ManualClock>(*options.clockStart);
@@ -95,7 +109,13 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     app->resources_ = std::make_unique<engine::Resources>(assets);
 
     if (!options.networkOff) {
+#ifdef __EMSCRIPTEN__
+        struct {
+            size_t maxBodyBytes = 1024 * 1024;
+        } web;
+#else
         engine::CurlHttp::Options web;
+#endif
         // Every reply is held in memory whole: a server (or anyone in its place) must not be able to
         // make the game hold gigabytes. Pictures have a limit of their own.
         const int64_t maxReply = app->settings_->getInt("server.maxReplyBytes", 1024 * 1024);
@@ -104,7 +124,11 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
         else
             engine::Log::error(
                 "setting server.maxReplyBytes must be a positive number of bytes; using 1048576");
+#ifdef __EMSCRIPTEN__
+        app->http_ = std::make_unique<engine::FetchHttp>(web.maxBodyBytes);
+#else
         app->http_ = std::make_unique<engine::CurlHttp>(web);
+#endif
     } else
         app->http_ = std::make_unique<engine::NullHttp>();
 
@@ -120,14 +144,25 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
                        ? std::move(backend.screen)
                        : std::make_unique<engine::BlankScreen>(static_cast<int>(scenes::kCanvasSize.x),
                                                                static_cast<int>(scenes::kCanvasSize.y));
+#ifdef __EMSCRIPTEN__
+    auto browser = std::make_unique<web::WebBrowser>();
+    std::string systemLocale = platform::web::pageLanguage();
+#else
     auto browser = std::make_unique<DesktopBrowser>(!options.headless && app->settings_->getBool("browser.launch", true));
+    std::string systemLocale = desktopLocale();
+#endif
     app->recordingBrowser_ = browser.get();
     app->browser_ = std::move(browser);
 
-    std::string locale = app->settings_->getString("device.language", desktopLocale());
+    std::string locale = app->settings_->getString("device.language", systemLocale);
+#ifdef __EMSCRIPTEN__
+    // Photos are written here (in memory, not in IndexedDB), then offered to the player as downloads.
+    fs::path pictures = "/photos";
+#else
     fs::path pictures = app->settings_->has("device.picturesPath")
                             ? fs::path(app->settings_->getString("device.picturesPath"))
                             : (options.headless ? app->dataDir_ / "Pictures" : desktopPicturesDir());
+#endif
     app->device_ = std::make_unique<AppDevice>(engine::systemLanguageFromLocale(locale), app->dataDir_, pictures);
 
     engine::WorldServices services;

@@ -7,6 +7,9 @@
 #include "engine/Log.h"
 #include "engine/Services.h"
 #include "engine/World.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/WebPage.h"
+#endif
 
 namespace {
 
@@ -105,6 +108,10 @@ engine::Routine ScreenShot::capture(std::function<void(const std::string&)> call
         finish("");
         co_return;
     }
+#ifdef __EMSCRIPTEN__
+    // A browser has no pictures folder of its own: the photo becomes a PNG download.
+    platform::web::downloadFile(file, file.filename().string(), "image/png");
+#endif
     co_await engine::seconds(1);
 
     engine::NativeBridge& bridge = world().bridge();

@@ -14,6 +14,9 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/StandIns.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/WebPage.h"
+#endif
 
 extern char** environ;
 
@@ -36,7 +39,7 @@ engine::Instant fromMicros(int64_t v) {
     return engine::Instant(microseconds(v));
 }
 
-std::optional<fs::path> onPath(const std::string& program) {
+[[maybe_unused]] std::optional<fs::path> onPath(const std::string& program) {  // not in a browser
     const char* path = std::getenv("PATH");
     if (!path) return std::nullopt;
     std::string all(path);
@@ -117,6 +120,10 @@ void LocalNotifications::frame(engine::World& world) {
 void LocalNotifications::show(const PendingNotification& n) {
     engine::Log::debug("notification: " + n.title + " — " + n.body);
     if (!desktop_) return;
+#ifdef __EMSCRIPTEN__
+    // In the browser: the Notifications API, when the player has allowed it.
+    platform::web::showNotification(n.title, n.body);
+#else
     // Without a desktop session there is no one to show it to (headless runs, servers).
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -134,6 +141,7 @@ void LocalNotifications::show(const PendingNotification& n) {
         engine::Log::warning("notification: cannot run notify-send (error " + std::to_string(rc) + ")");
     else
         children_.push_back(pid);
+#endif
 }
 
 void LocalNotifications::load() {

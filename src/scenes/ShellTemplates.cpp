@@ -31,7 +31,6 @@ using scenes::box;
 // ad overlay.
 constexpr int kPanelManagerOrder = 100;
 constexpr int kWidgetPanelOrder = 90;
-constexpr engine::Vec2 kCenter{0.5f, 0.5f};
 
 engine::Text& label(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
                     engine::Vec2 size, float fontSize, const std::string& key = {}) {

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "engine/CharConv.h"
+
 namespace {
 
 bool isNumberSpace(char c) {
@@ -56,7 +58,7 @@ std::optional<F> parseFloating(std::string_view text) {
         return std::nullopt;
     F value{};
     auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+        engine::floatFromChars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return negative ? -value : value;
 }
@@ -98,7 +100,7 @@ double Decimal::toDouble() const {
     // Through the decimal text, so 0.1 becomes the nearest double rather than 1 / 10 rounded twice.
     std::string text = toString();
     double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    engine::floatFromChars(text.data(), text.data() + text.size(), value);
     return value;
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/CharConv.h"
 #include "engine/Prefs.h"
 #include "engine/Services.h"
 #include "engine/World.h"
@@ -50,9 +51,7 @@ std::string StringMasterManager::Get(std::string_view key, int replaceArgInt) {
 }
 
 std::string StringMasterManager::Get(std::string_view key, float replaceArgFloat) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, replaceArgFloat);
-    return Get(key, std::optional<std::string>(std::string(buf, res.ptr)));
+    return Get(key, std::optional<std::string>(engine::floatToChars(replaceArgFloat)));
 }
 
 std::string StringMasterManager::GetCurrentLangName() {

@@ -144,6 +144,19 @@ void SdlEventPump::handle(const SDL_Event& e, World& world) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+#ifdef __EMSCRIPTEN__
+                // The page's own visibility handler pauses and resumes at once (setHidden); these
+                // arrive only when the page runs frames again, both together, too late to act on.
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    screen_.invalidate();
+                    break;
+#else
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
                     setHidden(true);
@@ -156,6 +169,7 @@ void SdlEventPump::handle(const SDL_Event& e, World& world) {
                     if (!(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
                         setHidden(false);
                     break;
+#endif
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     screen_.refreshSize();

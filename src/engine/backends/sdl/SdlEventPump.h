@@ -27,13 +27,15 @@ public:
 
     bool closeRequested() const { return closeRequested_; }
     bool hidden() const { return hidden_; }
+    // The app goes to the background (true) or comes back; calls the pause hook on a change only.
+    // In a browser the page's visibility comes this way, at once, instead of as window events.
+    void setHidden(bool hidden);
     InputField* focusedField() const { return focused_.get(); }
 
 private:
     void pointerDown(World& world, float x, float y);
     void focus(InputField* field);
     void updateTextInput(World& world);
-    void setHidden(bool hidden);
 
     SDL_Window* window_;
     SdlScreen& screen_;
