@@ -69,7 +69,9 @@ void Config::applyJson(const std::string& jsonText) {
                                                    "request_timeout_seconds",
                                                    "max_connections_per_address",
                                                    "trusted_proxies",
-                                                   "metrics_listen"};
+                                                   "metrics_listen",
+                                                   "web_root",
+                                                   "cors_origins"};
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
             throw ConfigError("unknown config key \"" + it.key() + "\"");
@@ -163,6 +165,24 @@ void Config::applyJson(const std::string& jsonText) {
         }
     }
     if (root.contains("metrics_listen")) setMetricsListen(stringAt(root, "metrics_listen"));
+    if (root.contains("web_root")) webRoot = stringAt(root, "web_root");
+    if (root.contains("cors_origins")) {
+        const json& origins = root["cors_origins"];
+        if (!origins.is_array()) throw ConfigError("config key \"cors_origins\" must be an array");
+        corsOrigins.clear();
+        for (const auto& origin : origins) {
+            // An origin is "*" or scheme://host[:port], nothing after it; it goes into a header.
+            bool valid = origin.is_string() && (origin.get<std::string>() == "*" ||
+                                                ((origin.get<std::string>().rfind("http://", 0) == 0 ||
+                                                  origin.get<std::string>().rfind("https://", 0) == 0) &&
+                                                 origin.get<std::string>().find_first_of("/\r\n ", 8) ==
+                                                     std::string::npos));
+            if (!valid)
+                throw ConfigError("config key \"cors_origins\": each entry must be \"*\" or an origin such as "
+                                  "\"https://example.com\"");
+            corsOrigins.push_back(origin.get<std::string>());
+        }
+    }
 }
 
 void Config::setMetricsListen(const std::string& address) {

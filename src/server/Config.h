@@ -48,6 +48,8 @@ struct Config {
     // When set, /metrics is served only on this address of its own.
     std::optional<std::string> metricsHost;
     int metricsPort = 0;
+    std::optional<std::string> webRoot;    // the web build's folder, served as static files
+    std::vector<std::string> corsOrigins;  // other origins whose pages may read the answers ("*": all)
 
     // Reads a config file over the defaults. Throws ConfigError naming the key at fault.
     static Config fromFile(const std::string& path);

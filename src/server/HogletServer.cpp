@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/HttpDate.h"
+#include "server/CrossOrigin.h"
 #include "server/ServerLog.h"
 #include "server/TransferCode.h"
 #include "server/UploadCheck.h"
@@ -133,6 +134,7 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
                req.path != "/healthz";
     };
     http_ = std::make_unique<HttpListener>(options, std::move(callbacks));
+    if (config_.webRoot) webFiles_ = std::make_unique<StaticFiles>(*config_.webRoot);
 }
 
 HogletServer::~HogletServer() {
@@ -199,7 +201,15 @@ void HogletServer::handle(HttpRequest& req, HttpResponse& res) {
     if (!req.metricsListener && config_.metricsHost && route && route->handler == &HogletServer::handleMetrics) {
         route = nullptr;
     }
-    if (route == nullptr) {
+    // With a web root, every other address names a file of the web build, and the bare address
+    // (which the game never asks for) leads to the game's page.
+    bool webFile = webFiles_ && !req.metricsListener && (route == nullptr || (req.path == "/" && req.query.empty()));
+    if (webFile && (req.method == "GET" || req.method == "HEAD")) {
+        handleWebFile(req, res);
+        res.omitBody = req.method == "HEAD";
+    } else if (webFile && route == nullptr) {
+        methodNotAllowed(res, "GET, HEAD");
+    } else if (route == nullptr) {
         sendError(res, 404, "not found");
     } else if (req.method == "GET" || (req.method == "HEAD" && !route->changesState)) {
         // A Range header is ignored: every answer is whole (a partial restore would spend the code).
@@ -214,7 +224,26 @@ void HogletServer::handle(HttpRequest& req, HttpResponse& res) {
     } else {
         methodNotAllowed(res, route->changesState ? "GET" : "GET, HEAD");
     }
+    for (auto& [name, value] : crossOriginHeaders(config_.corsOrigins, req.header("Origin"))) {
+        std::string before = name == "Vary" ? res.header("Vary") : "";
+        res.setHeader(name, before.empty() ? value : before + ", " + value);
+    }
     finish(res);
+}
+
+void HogletServer::handleWebFile(const HttpRequest& req, HttpResponse& res) {
+    if (req.path == "/") {
+        res.status = 302;
+        res.setHeader("Location", "/hoglet.html");
+        res.setContent("", "text/plain; charset=utf-8");
+        return;
+    }
+    auto answer = webFiles_->answer(req.path, req.header("Accept-Encoding"), req.header("If-None-Match"));
+    if (!answer) return sendError(res, 404, "not found");
+    res.status = answer->status;
+    for (auto& [name, value] : answer->headers) res.setHeader(name, value);
+    if (answer->status == 200)
+        res.setContent(*answer->body, answer->contentType);
 }
 
 void HogletServer::logAccess(const HttpRequest& req, const HttpResponse& res, std::optional<double> millis) {

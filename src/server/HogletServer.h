@@ -24,6 +24,7 @@
 #include "server/NoticeStore.h"
 #include "server/QueryString.h"
 #include "server/ServerMetrics.h"
+#include "server/StaticFiles.h"
 #include "server/ThrottleStore.h"
 #include "server/TransferStore.h"
 
@@ -73,6 +74,7 @@ class HogletServer {
     void handleTime(const HttpRequest& req, HttpResponse& res);
     void handleHealth(const HttpRequest& req, HttpResponse& res);
     void handleMetrics(const HttpRequest& req, HttpResponse& res);
+    void handleWebFile(const HttpRequest& req, HttpResponse& res);
     // Whether another save fits under max_stored_saves; reserves its place when it does.
     bool reserveSave();
     void purgeIfDue(int64_t now);
@@ -98,6 +100,7 @@ class HogletServer {
     std::chrono::steady_clock::time_point savesCountedAt_{};
     bool savesCounted_ = false;
     std::unique_ptr<HttpListener> http_;
+    std::unique_ptr<StaticFiles> webFiles_;  // with a web root: the web build's files
 };
 
 }  // namespace server

@@ -16,20 +16,22 @@
 namespace server {
 
 void ServeCommand::printUsage(std::ostream& out) {
-    out << "  hoglet-server --listen HOST:PORT --db PATH [--config FILE]\n"
+    out << "  hoglet-server --listen HOST:PORT --db PATH [--config FILE] [--web-root DIR]\n"
            "      HOST:PORT  where to listen (default 127.0.0.1:8787; port 0 picks a free one)\n"
            "      PATH       an SQLite file (created if missing), or postgresql://... for a database\n"
            "                 that several servers share\n"
-           "      FILE       a JSON config file (keys: see docs/server.md)\n";
+           "      FILE       a JSON config file (keys: see docs/server.md)\n"
+           "      DIR        the web build's folder (build-web), served as the game's page\n";
 }
 
 int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::optional<std::string> listen, db, configFile;
+    std::optional<std::string> listen, db, configFile, webRoot;
     for (size_t i = 0; i < args.size(); ++i) {
         std::optional<std::string>* target = nullptr;
         if (args[i] == "--listen") target = &listen;
         if (args[i] == "--db") target = &db;
         if (args[i] == "--config") target = &configFile;
+        if (args[i] == "--web-root") target = &webRoot;
         if (target == nullptr || i + 1 >= args.size() || *target) {
             err << "hoglet-server: "
                 << (target == nullptr ? "unknown argument " + args[i]
@@ -54,6 +56,7 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
         Config config = configFile ? Config::fromFile(*configFile) : Config{};
         if (listen) config.setListen(*listen);
         if (db) config.databasePath = *db;
+        if (webRoot) config.webRoot = *webRoot;
         config.validate();
         std::string secret = config.secret ? *config.secret
                                            : ServerSecret::loadOrCreate(config.secretFile.value_or(

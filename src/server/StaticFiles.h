@@ -1,0 +1,52 @@
+#pragma once
+// The web build's files, served by the server itself (--web-root), so one process serves the whole
+// game: the page, its script, its WebAssembly and its packed assets, on the same origin as the API.
+//
+// Every regular file below the folder is read once at start, with a gzip copy of the kinds that
+// shrink, so serving is a lookup: no path from a request ever reaches the file system. Answers carry
+// the content type, an ETag (a 304 for a matching If-None-Match) and "Cache-Control: no-cache": the
+// names do not change between builds, so a browser keeps its copy but asks each time whether it is
+// still current. Restart the server to serve a new build.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace server {
+
+struct StaticAnswer {
+    int status = 200;  // 200, or 304 when the browser's copy is current
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;  // ETag, Cache-Control, Vary, Content-Encoding
+    const std::string* body = nullptr;                         // the stored bytes; empty for a 304
+};
+
+class StaticFiles {
+  public:
+    // Reads the folder; throws ConfigError when it is not a readable folder.
+    explicit StaticFiles(const std::string& root);
+
+    // The answer for a request of `path` ("/hoglet.html"), or nothing when there is no such file.
+    // `acceptEncoding` and `ifNoneMatch` are the request's headers ("" when absent).
+    std::optional<StaticAnswer> answer(const std::string& path, const std::string& acceptEncoding,
+                                       const std::string& ifNoneMatch) const;
+
+    size_t fileCount() const { return files_.size(); }
+    static std::string contentTypeFor(const std::string& name);
+
+  private:
+    struct File {
+        std::string contentType;
+        std::string etag;
+        std::string body;
+        std::optional<std::string> gzipped;
+    };
+    std::map<std::string, File, std::less<>> files_;  // by path below the root, "/hoglet.html"
+};
+
+// True when an Accept-Encoding header value allows gzip ("gzip", "deflate, gzip;q=0.5"; not "gzip;q=0").
+bool acceptsGzip(const std::string& acceptEncoding);
+
+}  // namespace server
