@@ -138,6 +138,14 @@ TEST_F(StaticFilesTest, ServesNothingOutsideTheFolderAndKeepsTheApi) {
         EXPECT_EQ(res->body.find("outside the web root"), std::string::npos) << path;
     }
     EXPECT_EQ(get("/getTime")->status, 200);
+    // The bare address leads to the page; with the game's query it is still the notice list.
+    auto bare = get("/");
+    EXPECT_EQ(bare->status, 302);
+    EXPECT_EQ(bare->get_header_value("Location"), "/hoglet.html");
+    auto head = client_->Head("/hoglet.wasm");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_TRUE(head->body.empty());
     auto notices = get("/?" + kAppQuery + "&lang=en");
     EXPECT_EQ(notices->status, 200);
     EXPECT_EQ(notices->get_header_value("Content-Type"), "application/json");
