@@ -65,13 +65,13 @@ function(hoglet_web_page target)
     list(APPEND preload --preload-file "${stage}/config.json@/config.json")
   endif()
   set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
-                        LINK_DEPENDS "${shell};${stage}/stamp")
+                        LINK_DEPENDS "${shell};${PROJECT_SOURCE_DIR}/src/app/web/library.js;${stage}/stamp")
   target_link_options(${target} PRIVATE
     --shell-file "${shell}" ${preload} -lidbfs.js
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB -sMINIFY_HTML=0 -sEXIT_RUNTIME=0
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sMINIFY_HTML=0 -sEXIT_RUNTIME=0
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=FS,ccall
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall','$allocateUTF8']")
+    --js-library "${PROJECT_SOURCE_DIR}/src/app/web/library.js")
 endfunction()
 
 # wasm-ld, like lld, finds symbols in archives in any order: a link group is just its libraries.

@@ -79,10 +79,27 @@ WITH_PREFIX=(-DCMAKE_FIND_ROOT_PATH="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DSD
 
 [ -f "$PREFIX/lib/libSDL2.a" ] ||
   build_cmake sdl2 "$(srcdir 'libsdl2-2.*')" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF
-# Debian's SDL2_ttf source carries no FreeType of its own.
+if [ ! -f "$PREFIX/lib/libz.a" ]; then
+  # zlib for our own PNG writer (photos and screenshots), and for FreeType.
+  echo "web deps: building zlib"
+  rm -rf "$CACHE/build/zlib" && mkdir -p "$CACHE/build/zlib"
+  for c in adler32 crc32 deflate inflate inftrees inffast trees zutil compress uncompr; do
+    emcc -O2 -c "$(srcdir 'zlib-*')$c.c" -o "$CACHE/build/zlib/$c.o"
+  done
+  emar rcs "$PREFIX/lib/libz.a" "$CACHE/build/zlib"/*.o
+  cp "$(srcdir 'zlib-*')zlib.h" "$(srcdir 'zlib-*')zconf.h" "$PREFIX/include/"
+fi
+# Debian's SDL2_ttf source carries no FreeType of its own. FreeType uses the zlib above: with its
+# own copy inside, the game's link would find every zlib function twice. (A prefix made before this
+# held such a FreeType; it is rebuilt.)
+if [ -f "$PREFIX/lib/libfreetype.a" ] && emnm "$PREFIX/lib/libfreetype.a" 2>/dev/null | grep " T zlibVersion" >/dev/null; then
+  rm -f "$PREFIX/lib/libfreetype.a" "$PREFIX/lib/libSDL2_ttf.a"
+  rm -rf "$CACHE/build/freetype" "$CACHE/build/sdl2_ttf"
+fi
 [ -f "$PREFIX/lib/libfreetype.a" ] ||
-  build_cmake freetype "$(srcdir 'freetype-*')" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  build_cmake freetype "$(srcdir 'freetype-*')" -DFT_DISABLE_ZLIB=OFF -DFT_REQUIRE_ZLIB=ON \
+    -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include" -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 [ -f "$PREFIX/lib/libSDL2_image.a" ] ||
   build_cmake sdl2_image "$(srcdir 'libsdl2-image-*')" "${WITH_PREFIX[@]}" -DSDL2IMAGE_SAMPLES=OFF \
     -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON \
@@ -107,16 +124,6 @@ if [ ! -f "$PREFIX/lib/libsqlite3.a" ]; then
     -o "$CACHE/build/sqlite/sqlite3.o"
   emar rcs "$PREFIX/lib/libsqlite3.a" "$CACHE/build/sqlite/sqlite3.o"
   cp "$CACHE/build/sqlite/sqlite3.h" "$PREFIX/include/"
-fi
-if [ ! -f "$PREFIX/lib/libz.a" ]; then
-  # zlib for our own PNG writer (photos and screenshots).
-  echo "web deps: building zlib"
-  rm -rf "$CACHE/build/zlib" && mkdir -p "$CACHE/build/zlib"
-  for c in adler32 crc32 deflate inflate inftrees inffast trees zutil compress uncompr; do
-    emcc -O2 -c "$(srcdir 'zlib-*')$c.c" -o "$CACHE/build/zlib/$c.o"
-  done
-  emar rcs "$PREFIX/lib/libz.a" "$CACHE/build/zlib"/*.o
-  cp "$(srcdir 'zlib-*')zlib.h" "$(srcdir 'zlib-*')zconf.h" "$PREFIX/include/"
 fi
 # Header-only JSON; the browser build never sees /usr/include itself.
 [ -d "$PREFIX/include/nlohmann" ] || cp -r /usr/include/nlohmann "$PREFIX/include/"

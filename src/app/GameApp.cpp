@@ -43,6 +43,12 @@ fs::path GameApp::defaultDataDir() {
 }
 
 std::optional<fs::path> GameApp::defaultConfigFile() {
+#ifdef __EMSCRIPTEN__
+    // The page carries its settings file, when it was built with one, at the root of its files.
+    std::error_code missing;
+    if (fs::is_regular_file("/config.json", missing)) return fs::path("/config.json");
+    return std::nullopt;
+#endif
     fs::path base = xdgConfigHome();
     if (base.empty()) return std::nullopt;
     fs::path file = base / "hoglet" / "config.json";

@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
         }
         return runHeadless(*app, *cl);
     }
-#ifdef HOGLET_HAS_SDL
+#if defined(HOGLET_HAS_SDL) && defined(__EMSCRIPTEN__)
+    return runWindowInBrowser(*cl, registerAllCommands);
+#elif defined(HOGLET_HAS_SDL)
     return runWindow(*cl, g_stop, registerAllCommands);
 #else
     std::cerr << "hoglet: this build has no window; run with --headless\n";

@@ -6,7 +6,12 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
@@ -62,6 +67,12 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
     }
     w.sdl = true;
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+#ifdef __EMSCRIPTEN__
+    // The page's canvas: the game's own 540x960 frame, which the page scales to fit the viewport.
+    int width = 540, height = 960;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    (void)settings;
+#else
     int width = static_cast<int>(settings.getInt("window.width", 450));
     int height = static_cast<int>(settings.getInt("window.height", 800));
     if (width < 100 || height < 100 || width > 16384 || height > 16384) {
@@ -69,8 +80,9 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
         width = 450;
         height = 800;
     }
-    w.window = SDL_CreateWindow("Hoglet", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+    w.window = SDL_CreateWindow("Hoglet", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
     if (!w.window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -126,28 +138,152 @@ double windowFps(const engine::Settings& settings) {
     return used;
 }
 
-int runRealTime(GameApp& app, engine::SdlScreen& screen, std::atomic<bool>& stop, engine::SdlEventPump& pump,
-                double fpsSetting) {
-    engine::World& world = app.world();
-    auto last = Clock::now();
-    auto next = last;
-    while (!stop && !pump.closeRequested() && !app.quitRequested()) {
+// One game in its window: the window, the game with the window's services, the drawing caches and
+// the event pump, wired together; the frames are run by whoever holds it (the desktop's loop, or the
+// browser's per-frame callback).
+class WindowSession {
+public:
+    // False, with `exitCode` and a line on stderr, when the window or the game cannot start.
+    bool open(const CommandLine& cl, int& exitCode);
+    ~WindowSession();
+
+    GameApp& app() { return *app_; }
+    engine::SdlEventPump& pump() { return *pump_; }
+    bool running() const { return !pump_->closeRequested() && !app_->quitRequested(); }
+    // One real-time frame, then the finished frame shown; answers how long until the next is due.
+    double frame();
+
+private:
+    Clock::time_point startedAt_ = Clock::now();
+    Clock::time_point last_;
+    double fpsSetting_ = 0;
+    Window window_;
+    engine::SdlScreen* screen_ = nullptr;
+    std::unique_ptr<GameApp> app_;
+    std::unique_ptr<engine::ImageCache> images_;
+    std::unique_ptr<engine::TextCache> text_;
+    std::unique_ptr<engine::SdlDrawer> drawer_;
+    std::unique_ptr<engine::SdlEventPump> pump_;
+    bool mainSceneDrawn_ = false;
+};
+
+bool WindowSession::open(const CommandLine& cl, int& exitCode) {
+    exitCode = 2;
+    std::string error;
+    auto settings = windowSettings(cl, error);
+    if (!settings) {
+        std::cerr << "hoglet: " << error << "\n";
+        return false;
+    }
+    if (!openWindow(window_, *settings, error)) {
+        std::cerr << "hoglet: " << error << " (run with --headless where there is no display)\n";
+        return false;
+    }
+
+    BackendServices backend;
+    auto screen = std::make_unique<engine::SdlScreen>(window_.window, window_.renderer);
+    screen_ = screen.get();
+    backend.screen = std::move(screen);
+    backend.audio = std::make_unique<engine::SdlAudio>(settings->getBool("audio.enabled", true));
+    AppOptions options = cl.app;
+    options.headless = false;
+    app_ = GameApp::create(options, error, std::move(backend));
+    if (!app_) {
+        std::cerr << "hoglet: " << error << "\n";
+        return false;
+    }
+    engine::World& world = app_->world();
+    engine::SdlScreen& screenRef = *screen_;
+
+    images_ = std::make_unique<engine::ImageCache>(window_.renderer, app_->resources());
+    text_ = std::make_unique<engine::TextCache>(window_.renderer, app_->resources());
+    drawer_ = std::make_unique<engine::SdlDrawer>(window_.renderer, *images_, *text_);
+    pump_ = std::make_unique<engine::SdlEventPump>(window_.window, screenRef,
+                                                   [this](bool paused) { app_->setPaused(paused); });
+
+    // Window events come first in the frame, so the UI event system sees this frame's pointer.
+    world.eventHooks.insert(world.eventHooks.begin(), [this](engine::World& wd) { pump_->pump(wd); });
+    bool skipUnchanged = settings->getBool("window.skipUnchangedFrames", true);
+    screenRef.setDrawer([this, &world, skipUnchanged](bool force) {
+        bool drawn = drawer_->draw(world, screen_->width(), screen_->height(), force || !skipUnchanged);
+        images_->endFrame();
+        text_->endFrame();
+        return drawn;
+    });
+    screenRef.setCaptureDrawer([this, &world] {
+        drawer_->drawGameOnly(world, screen_->width(), screen_->height());
+        images_->endFrame();
+        text_->endFrame();
+    });
+    world.drawHook = [this](engine::World& wd) {
+        if (pump_->hidden()) return;
+        screen_->drawFrame();
+        if (!mainSceneDrawn_ && wd.activeScene().name == "default") {
+            mainSceneDrawn_ = true;
+            double ms = std::chrono::duration<double, std::milli>(Clock::now() - startedAt_).count();
+            engine::Log::debug("first frame of the main scene drawn " + std::to_string(static_cast<int>(ms)) +
+                               " ms after start");
+        }
+    };
+
+    std::string startScene = settings->getString("window.startScene", "");
+    if (startScene.empty())
+        app_->start();
+    else if (world.buildIndexOf(startScene) >= 0)
+        app_->startIn(startScene);
+    else {
+        engine::Log::warning("window.startScene: no scene named '" + startScene + "': starting normally");
+        app_->start();
+    }
+    fpsSetting_ = windowFps(*settings);
+    last_ = Clock::now();
+    exitCode = 0;
+    return true;
+}
+
+double WindowSession::frame() {
+    auto now = Clock::now();
+    app_->frame(std::chrono::duration<double>(now - last_).count());
+    screen_->present();  // the frame is complete (its end-of-frame captures are done): show it
+    last_ = now;
+    engine::World& world = app_->world();
+    double fps = fpsSetting_ > 0
+                     ? fpsSetting_
+                     : (world.targetFrameRate >= 1 && world.targetFrameRate <= 1000 ? world.targetFrameRate : 60);
+    return 1.0 / fps;
+}
+
+WindowSession::~WindowSession() {
+    if (app_ && pump_) {
+        engine::World& world = app_->world();
+        world.drawHook = nullptr;
+        screen_->setDrawer(nullptr);
+        screen_->setCaptureDrawer(nullptr);
+        engine::Log::debug("frames drawn: " + std::to_string(screen_->framesDrawn()) + " of " +
+                           std::to_string(world.frameCount()) + " (the others looked the same)");
+        world.eventHooks.erase(world.eventHooks.begin());
+    }
+    pump_.reset();
+    drawer_.reset();
+    text_.reset();
+    images_.reset();
+    // The game goes before the window: its screen and sound still hold SDL objects.
+    app_.reset();
+}
+
+int runRealTime(WindowSession& session, std::atomic<bool>& stop) {
+    GameApp& app = session.app();
+    engine::SdlEventPump& pump = session.pump();
+    auto next = Clock::now();
+    while (!stop && session.running()) {
         if (pump.hidden()) {
             // Minimised: nothing is drawn or run; wake for events a few times a second.
             SDL_WaitEventTimeout(nullptr, 250);
-            pump.pump(world);
+            pump.pump(app.world());
             if (!pump.hidden()) next = Clock::now();
             continue;
         }
-        auto now = Clock::now();
-        app.frame(std::chrono::duration<double>(now - last).count());
-        screen.present();  // the frame is complete (its end-of-frame captures are done): show it
-        last = now;
-        double fps =
-            fpsSetting > 0
-                ? fpsSetting
-                : (world.targetFrameRate >= 1 && world.targetFrameRate <= 1000 ? world.targetFrameRate : 60);
-        auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(session.frame()));
         next += period;
         auto after = Clock::now();
         if (next < after - period) next = after;  // fell behind (a long frame): do not race to catch up
@@ -159,89 +295,100 @@ int runRealTime(GameApp& app, engine::SdlScreen& screen, std::atomic<bool>& stop
 }  // namespace
 
 int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll)(ScriptRunner&)) {
-    auto startedAt = Clock::now();
-    std::string error;
-    auto settings = windowSettings(cl, error);
-    if (!settings) {
-        std::cerr << "hoglet: " << error << "\n";
-        return 2;
-    }
-    Window w;
-    if (!openWindow(w, *settings, error)) {
-        std::cerr << "hoglet: " << error << " (run with --headless where there is no display)\n";
-        return 2;
-    }
-
-    BackendServices backend;
-    auto screen = std::make_unique<engine::SdlScreen>(w.window, w.renderer);
-    engine::SdlScreen& screenRef = *screen;
-    backend.screen = std::move(screen);
-    backend.audio = std::make_unique<engine::SdlAudio>(settings->getBool("audio.enabled", true));
-    AppOptions options = cl.app;
-    options.headless = false;
-    auto app = GameApp::create(options, error, std::move(backend));
-    if (!app) {
-        std::cerr << "hoglet: " << error << "\n";
-        return 2;
-    }
-    engine::World& world = app->world();
-
     int rc = 0;
-    {
-        engine::ImageCache images(w.renderer, app->resources());
-        engine::TextCache text(w.renderer, app->resources());
-        engine::SdlDrawer drawer(w.renderer, images, text);
-        engine::SdlEventPump pump(w.window, screenRef, [&app](bool paused) { app->setPaused(paused); });
-
-        // Window events come first in the frame, so the UI event system sees this frame's pointer.
-        world.eventHooks.insert(world.eventHooks.begin(), [&pump](engine::World& wd) { pump.pump(wd); });
-        bool skipUnchanged = settings->getBool("window.skipUnchangedFrames", true);
-        screenRef.setDrawer([&](bool force) {
-            bool drawn = drawer.draw(world, screenRef.width(), screenRef.height(), force || !skipUnchanged);
-            images.endFrame();
-            text.endFrame();
-            return drawn;
-        });
-        screenRef.setCaptureDrawer([&] {
-            drawer.drawGameOnly(world, screenRef.width(), screenRef.height());
-            images.endFrame();
-            text.endFrame();
-        });
-        bool mainSceneDrawn = false;
-        world.drawHook = [&](engine::World& wd) {
-            if (pump.hidden()) return;
-            screenRef.drawFrame();
-            if (!mainSceneDrawn && wd.activeScene().name == "default") {
-                mainSceneDrawn = true;
-                double ms = std::chrono::duration<double, std::milli>(Clock::now() - startedAt).count();
-                engine::Log::debug("first frame of the main scene drawn " +
-                                   std::to_string(static_cast<int>(ms)) + " ms after start");
-            }
-        };
-
-        std::string startScene = settings->getString("window.startScene", "");
-        if (startScene.empty())
-            app->start();
-        else if (world.buildIndexOf(startScene) >= 0)
-            app->startIn(startScene);
-        else {
-            engine::Log::warning("window.startScene: no scene named '" + startScene + "': starting normally");
-            app->start();
-        }
-
-        if (cl.script)
-            rc = runScript(*app, cl, stop, pump, registerAll);
-        else
-            rc = runRealTime(*app, screenRef, stop, pump, windowFps(*settings));
-
-        world.drawHook = nullptr;
-        screenRef.setDrawer(nullptr);
-        screenRef.setCaptureDrawer(nullptr);
-        engine::Log::debug("frames drawn: " + std::to_string(screenRef.framesDrawn()) + " of " +
-                           std::to_string(world.frameCount()) + " (the others looked the same)");
-        world.eventHooks.erase(world.eventHooks.begin());
-    }
-    // The game goes before the window: its screen and sound still hold SDL objects.
-    app.reset();
-    return rc;
+    WindowSession session;
+    if (!session.open(cl, rc)) return rc;
+    if (cl.script) return runScript(session.app(), cl, stop, session.pump(), registerAll);
+    return runRealTime(session, stop);
 }
+
+#ifdef __EMSCRIPTEN__
+// The browser runs the page's frames itself: the game gets one frame per animation frame through
+// emscripten's main loop (no loop of ours may block the page), and the page's events reach it through
+// the functions below, which the page's script calls.
+namespace {
+
+struct BrowserGame {
+    WindowSession session;
+    std::unique_ptr<ScriptRunner> script;
+    Clock::time_point due = Clock::now();
+    bool ended = false;
+};
+BrowserGame* g_browserGame = nullptr;
+
+// Sound goes quiet with the page and comes back with it (the browser's audio runs on by itself).
+EM_JS(void, hoglet_page_audio, (int on), {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return;
+    if (on) context.resume();
+    else context.suspend();
+});
+
+void browserFrame(void*) {
+    BrowserGame& game = *g_browserGame;
+    if (!game.session.running()) {
+        if (!game.ended) {
+            game.ended = true;
+            game.session.app().flush();
+            emscripten_cancel_main_loop();
+        }
+        return;
+    }
+    if (game.session.pump().hidden()) return;
+    // Animation frames come at the display's rate; the game's own rate (targetFrameRate) is kept by
+    // leaving out the callbacks that come too early.
+    auto now = Clock::now();
+    if (now + std::chrono::milliseconds(4) < game.due) return;
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(game.session.frame()));
+    game.due += period;
+    if (game.due < now) game.due = now + period;  // fell behind: do not race to catch up
+}
+
+}  // namespace
+
+extern "C" void hoglet_runtime_deps();  // src/app/web/library.js
+
+int runWindowInBrowser(const CommandLine& cl, void (*registerAll)(ScriptRunner&)) {
+    hoglet_runtime_deps();
+    // Lives as long as the page.
+    g_browserGame = new BrowserGame();
+    int rc = 0;
+    if (!g_browserGame->session.open(cl, rc)) return rc;
+    g_browserGame->script = std::make_unique<ScriptRunner>(g_browserGame->session.app());
+    registerAll(*g_browserGame->script);
+    // Does not return: the page goes on calling browserFrame.
+    emscripten_set_main_loop_arg(browserFrame, nullptr, 0, 1);
+    return 0;
+}
+
+// The page was hidden or left (1), or is shown again (0): the app's pause, which writes the saves.
+extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_page_hidden(int hidden) {
+    if (!g_browserGame || g_browserGame->ended) return;
+    g_browserGame->session.pump().setHidden(hidden != 0);
+    hoglet_page_audio(hidden ? 0 : 1);
+    if (!hidden) g_browserGame->due = Clock::now();
+}
+
+// The browser's back button or gesture: the back key, pressed and released.
+extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_back() {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = SDLK_AC_BACK;
+        event.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+        SDL_PushEvent(&event);
+    }
+}
+
+// One line of the script mode's commands, as `hoglet --script` takes them; answers their output.
+// The page's tests and tools use it (Module.ccall("hoglet_script", "string", ["string"], [line])).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hoglet_script(const char* line) {
+    static std::string output;
+    if (!g_browserGame || !g_browserGame->script) return "";
+    std::ostringstream out;
+    g_browserGame->script->runLine(line, out);
+    output = out.str();
+    return output.c_str();
+}
+#endif
