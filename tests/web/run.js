@@ -1,0 +1,319 @@
+// The web build in a real browser: Debian's chromium, headless, driven by puppeteer-core, against
+// the page served by hoglet-server --web-root. Each browser profile is one player's browser; the
+// page's script-mode entry (hoglet_script) reads the game's state as `hoglet --script` prints it.
+//
+//   node tests/web/run.js --server build/src/server/hoglet-server --web-root build-web [--out DIR]
+//
+// Checks: the main scene draws (screenshots of the home with its labels in English and Japanese, and
+// the first frame's time), a tap on Food drops a pellet, a reload keeps the pet, a save transfer from
+// one profile to another goes through the server, and no page has a console error.
+'use strict';
+const assert = require('assert');
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+const serverBinary = path.resolve(option('--server', 'build/src/server/hoglet-server'));
+const webRoot = path.resolve(option('--web-root', 'build-web'));
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'hoglet-web-'));
+const out = path.resolve(option('--out', path.join(work, 'out')));
+fs.mkdirSync(out, {recursive: true});
+const chromium = process.env.HOGLET_CHROMIUM || '/usr/bin/chromium';
+const FIRST_FRAME_LIMIT_MS = 3000;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// ---- the server ------------------------------------------------------------------------------
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const child = childProcess.spawn(serverBinary, ['--listen', '127.0.0.1:0', '--db', path.join(work, 'server.db'),
+                                                    '--web-root', webRoot], {stdio: ['ignore', 'pipe', 'pipe']});
+    let text = '';
+    const timer = setTimeout(() => reject(new Error('hoglet-server did not start: ' + text)), 10000);
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(text);
+      if (m) {
+        clearTimeout(timer);
+        resolve({child, base: `http://127.0.0.1:${m[1]}`});
+      }
+    });
+    child.stderr.on('data', () => {});
+    child.on('exit', (code) => reject(new Error('hoglet-server ended with ' + code + ': ' + text)));
+  });
+}
+
+// ---- PNG pixels (8-bit RGB or RGBA, as Chromium writes them) -----------------------------------
+function decodePng(buffer) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (pos < buffer.length) {
+    const length = buffer.readUInt32BE(pos);
+    const type = buffer.toString('latin1', pos + 4, pos + 8);
+    const body = buffer.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.strictEqual(body[8], 8, 'PNG bit depth');
+      channels = {2: 3, 6: 4}[body[9]];
+      assert.ok(channels, 'PNG colour type');
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    pos += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * stride + x] = v & 255;
+    }
+  }
+  return {width, height, pixel: (x, y) => Array.from(pixels.subarray((y * width + x) * channels, (y * width + x) * channels + 3))};
+}
+
+// Distinct colours (rounded to 16 levels) in a rectangle, and the share of dark (text) pixels.
+function look(png, x0, y0, x1, y1) {
+  const colours = new Set();
+  let dark = 0, all = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const [r, g, b] = png.pixel(x, y);
+      colours.add((r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
+      if (r + g + b < 200) dark++;
+      all++;
+    }
+  }
+  return {colours: colours.size, dark: dark / all};
+}
+
+// ---- one player's browser ------------------------------------------------------------------------
+class Player {
+  constructor(name) {
+    this.name = name;
+    this.profile = path.join(work, 'profile-' + name);
+    this.consoleErrors = [];
+    this.gameErrors = [];
+  }
+
+  async launch() {
+    const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--window-size=540,960',
+                  '--autoplay-policy=no-user-gesture-required'];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no sandbox
+    this.browser = await puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir: this.profile});
+    this.page = await this.browser.newPage();
+    await this.page.setViewport({width: 540, height: 960, hasTouch: true, isMobile: true});
+    this.page.on('console', (m) => {
+      const text = m.text();
+      if (m.type() === 'error') this.consoleErrors.push(text);
+      if (text.startsWith('[error]')) this.gameErrors.push(text);
+      if (text.includes('first frame of the main scene drawn') && this.onMainScene) this.onMainScene();
+    });
+    this.page.on('pageerror', (e) => this.consoleErrors.push('page error: ' + e.message));
+    this.page.on('requestfailed', (r) => this.consoleErrors.push('request failed: ' + r.url() + ' ' + r.failure().errorText));
+    this.page.on('response', (r) => { if (r.status() >= 400) this.consoleErrors.push(r.status() + ' ' + r.url()); });
+  }
+
+  // Loads (or reloads) the page and waits for the main scene's first frame; answers its time in ms.
+  async open(url, reload = false) {
+    const drawn = new Promise((resolve, reject) => {
+      this.onMainScene = resolve;
+      setTimeout(() => reject(new Error(this.name + ': the main scene was not drawn within 30 s')), 30000);
+    });
+    const started = Date.now();
+    if (reload) await this.page.reload({waitUntil: 'load'});
+    else await this.page.goto(url, {waitUntil: 'load'});
+    await drawn;
+    this.onMainScene = null;
+    return Date.now() - started;
+  }
+
+  // One script-mode line through the page; a JSON answer comes back parsed.
+  async script(line) {
+    const text = await this.page.evaluate((l) => Module.ccall('hoglet_script', 'string', ['string'], [l]), line);
+    const lines = text.trim().split('\n').filter((l) => l.startsWith('{'));
+    return lines.length ? JSON.parse(lines[lines.length - 1]) : text;
+  }
+
+  // Runs real frames until `test(dump)` holds (the browser's fetch answers between frames).
+  async until(what, test, seconds = 15) {
+    const end = Date.now() + seconds * 1000;
+    let dump;
+    while (Date.now() < end) {
+      dump = await this.script('dump');
+      if (test(dump)) return dump;
+      await sleep(100);
+    }
+    throw new Error(`${this.name}: ${what} did not happen; last dump: ${JSON.stringify(dump)}`);
+  }
+
+  // A first launch's dialogs (the welcome and the feeding hint), closed.
+  async closeDialogs() {
+    for (let i = 0; i < 4; i++) {
+      const dump = await this.script('dump');
+      if (!dump.dialog) return dump;
+      await this.script('panel-click close');
+      await sleep(300);
+    }
+    return this.script('dump');
+  }
+
+  async screenshot(file) {
+    const png = await this.page.screenshot({path: path.join(out, file)});
+    return decodePng(Buffer.from(png));
+  }
+
+  async close() {
+    if (this.browser) await this.browser.close();
+    assert.deepStrictEqual(this.consoleErrors, [], this.name + ': console errors');
+  }
+}
+
+// ---- the checks ----------------------------------------------------------------------------------
+async function main() {
+  assert.ok(fs.existsSync(path.join(webRoot, 'hoglet.html')), 'no web build in ' + webRoot + ' (scripts/web.sh)');
+  const server = await startServer();
+  const results = [];
+  const players = [];
+  const step = async (name, body) => {
+    const t0 = Date.now();
+    await body();
+    results.push(`ok   ${name} (${Date.now() - t0} ms)`);
+    console.log(results[results.length - 1]);
+  };
+  try {
+    const en = new Player('english');
+    const ja = new Player('japanese');
+    const other = new Player('second-device');
+    players.push(en, ja, other);
+    let firstFrame = 0;
+
+    await step('the main scene draws, in English and in Japanese', async () => {
+      await en.launch();
+      firstFrame = await en.open(server.base + '/hoglet.html?lang=en');
+      await ja.launch();
+      await ja.open(server.base + '/hoglet.html?lang=ja');
+      await sleep(1500);  // the home's fade-in
+      const enDump = await en.script('dump');
+      const jaDump = await ja.script('dump');
+      assert.deepStrictEqual(enDump.scenes.includes('default'), true);
+      assert.strictEqual(enDump.day, 'Day 1');
+      assert.strictEqual(enDump.name, 'Hedgehog');
+      assert.strictEqual(jaDump.day, '1日目');
+      assert.strictEqual(jaDump.name, 'ハリネズミ');
+      const enShot = await en.screenshot('main-en.png');
+      const jaShot = await ja.screenshot('main-ja.png');
+      for (const shot of [enShot, jaShot]) {
+        assert.strictEqual(shot.width, 540);
+        // The home: many colours all over the frame, and a water-blue middle.
+        assert.ok(look(shot, 0, 0, 540, 960).colours > 150, 'the frame is not drawn');
+        const [r, g, b] = shot.pixel(270, 760);
+        assert.ok(b > r + 20 && g > r, `the water is not blue: ${r},${g},${b}`);
+        // The day label at the top left holds dark text.
+        assert.ok(look(shot, 15, 20, 130, 62).dark > 0.04, 'no day label');
+      }
+      // The labels differ by language; the home around them does not.
+      let differing = 0;
+      for (let y = 20; y < 62; y++) for (let x = 15; x < 130; x++) {
+        const a = enShot.pixel(x, y), b = jaShot.pixel(x, y);
+        if (Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]) > 60) differing++;
+      }
+      assert.ok(differing > 200, 'the English and Japanese day labels look the same');
+      console.log(`     first frame of the main scene ${firstFrame} ms after navigation`);
+      assert.ok(firstFrame < FIRST_FRAME_LIMIT_MS, `first frame after ${firstFrame} ms`);
+    });
+
+    await step('a tap on Food drops a pellet', async () => {
+      const before = await en.closeDialogs();
+      assert.strictEqual(before.dialog, null);
+      assert.strictEqual(before.pellets, 0);
+      await en.page.touchscreen.tap(45, 860);  // the Food button, bottom left
+      await en.until('a pellet', (d) => d.pellets >= 1, 5);
+      await en.screenshot('food.png');
+    });
+
+    let adopted;
+    await step('a reload keeps the pet (name, adoption moment)', async () => {
+      await en.script('press name');
+      await en.script('frames 2');
+      await en.script('input Bramble');
+      await en.script('panel-click ok');
+      const named = await en.until('the name', (d) => d.name === 'Bramble', 5);
+      adopted = named.prefs.firstSaveDate;
+      assert.ok(adopted, 'no firstSaveDate');
+      await sleep(1000);  // IndexedDB takes the saved file
+      await en.open(null, true);
+      const again = await en.script('dump');
+      assert.strictEqual(again.name, 'Bramble');
+      assert.strictEqual(again.prefs.firstSaveDate, adopted);
+    });
+
+    await step('a save transfer between two browser profiles', async () => {
+      await en.closeDialogs();
+      await en.script('press data_transfer_add');
+      await en.script('frames 2');
+      await en.script('panel-click close');  // yes, upload
+      const shown = await en.until('the transfer code', (d) => d.dialog && /Transfer code: ([A-Z0-9-]+)/.test(d.dialog.msg));
+      const code = /Transfer code: ([A-Z0-9-]+)/.exec(shown.dialog.msg)[1];
+
+      await other.launch();
+      await other.open(server.base + '/hoglet.html?lang=en');
+      const fresh = await other.closeDialogs();
+      assert.strictEqual(fresh.name, 'Hedgehog');
+      assert.notStrictEqual(fresh.prefs.firstSaveDate, adopted);
+      await other.script('press data_transfer_get');
+      await other.script('frames 2');
+      await other.script('input ' + code);
+      await other.script('frames 3');
+      await other.script('panel-click ok');
+      await other.until('the restore', (d) => d.dialog && d.dialog.msg === 'Your data has been restored!');
+      await other.script('panel-click close');
+      const moved = await other.until('the restored pet', (d) => d.name === 'Bramble', 10);
+      assert.strictEqual(moved.prefs.firstSaveDate, adopted);
+      await other.screenshot('restored.png');
+    });
+
+    for (const p of players) if (p.gameErrors.length) console.log(`     ${p.name}: game log errors: ${p.gameErrors.length}`);
+    await step('no console errors', async () => {
+      for (const p of players.splice(0)) await p.close();
+    });
+    const sizes = ['hoglet.html', 'hoglet.js', 'hoglet.wasm', 'hoglet.data'].map((f) => {
+      const data = fs.readFileSync(path.join(webRoot, f));
+      return [f, data.length, zlib.gzipSync(data, {level: 9}).length];
+    });
+    const total = sizes.reduce((sum, [, , packed]) => sum + packed, 0);
+    console.log('     download: ' + sizes.map(([f, , packed]) => `${f} ${(packed / 1e6).toFixed(2)} MB`).join(', ') +
+                `; ${(total / 1e6).toFixed(2)} MB compressed in all`);
+    assert.ok(total < 8e6, 'the download is over 8 MB compressed');
+    console.log(`web tests: ${results.length} passed; screenshots in ${out}`);
+  } finally {
+    for (const p of players) { try { if (p.browser) await p.browser.close(); } catch (e) { /* already gone */ } }
+    server.child.kill('SIGTERM');
+  }
+}
+
+main().catch((error) => {
+  console.error('web tests: FAILED: ' + (error && error.stack || error));
+  process.exit(1);
+});
