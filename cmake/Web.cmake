@@ -38,6 +38,7 @@ set(HOGLET_BUILD_SERVER OFF CACHE BOOL "" FORCE)
 # CJK font cut to the game's texts, and an optional settings file).
 set(HOGLET_WEB_FONT "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc" CACHE FILEPATH "The CJK font the page's subset is cut from")
 set(HOGLET_WEB_CONFIG "" CACHE FILEPATH "A settings file packed into the page as /config.json")
+set(HOGLET_WEB_OUTPUT_DIR "${CMAKE_BINARY_DIR}" CACHE PATH "Where the page's four files go")
 find_program(HOGLET_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 
 function(hoglet_web_page target)
@@ -64,7 +65,7 @@ function(hoglet_web_page target)
   if(HOGLET_WEB_CONFIG)
     list(APPEND preload --preload-file "${stage}/config.json@/config.json")
   endif()
-  set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
+  set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${HOGLET_WEB_OUTPUT_DIR}"
                         LINK_DEPENDS "${shell};${PROJECT_SOURCE_DIR}/src/app/web/library.js;${stage}/stamp")
   target_link_options(${target} PRIVATE
     --shell-file "${shell}" ${preload} -lidbfs.js

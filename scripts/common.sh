@@ -15,10 +15,28 @@ HOGLET_PACKAGES=(
   clang libclang-rt-14-dev
   desktop-file-utils appstream lintian dpkg-dev file man-db xdg-user-dirs
 )
+# The browser build and its tests (scripts/web.sh; scripts/test.sh with HOGLET_WEB=1 and in CI):
+# Debian's emscripten, the tools that build the web libraries from Debian's source packages, the
+# font subset tool's fontTools, and chromium with node and npm for the browser tests.
+HOGLET_WEB_PACKAGES=(
+  emscripten cmake ninja-build dpkg-dev tcl python3 python3-fonttools nlohmann-json3-dev fonts-wqy-zenhei
+  nodejs chromium
+)
 
+# The web packages, with Debian's npm unless the node in use brings its own (nodesource's does, and
+# conflicts with Debian's).
+hoglet_install_web_packages() {
+  local wanted=("${HOGLET_WEB_PACKAGES[@]}")
+  command -v npm >/dev/null || wanted+=(npm)
+  hoglet_install_packages "${wanted[@]}"
+}
+
+# hoglet_install_packages [PACKAGE...]   (default: HOGLET_PACKAGES)
 hoglet_install_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -gt 0 ] || wanted=("${HOGLET_PACKAGES[@]}")
   local missing=()
-  for p in "${HOGLET_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -30,7 +48,8 @@ hoglet_install_packages() {
   local sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
+    "${missing[@]}"
 }
 
 # hoglet_build DIR [cmake options...]

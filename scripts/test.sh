@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds into build/ and runs every test; then the same tests once more
 # in an AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/). HOGLET_SANITIZE=0 skips it.
+# Then, with HOGLET_WEB=1 and in CI (CI=true), the browser build (build-web/) in headless chromium.
 # Last, every fuzz target runs for HOGLET_FUZZ_SECONDS (default 30) when clang is there; 0 skips it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -17,6 +18,14 @@ if [ "${HOGLET_SANITIZE:-1}" != "0" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd "$HOGLET_ROOT/build-asan" && ctest --output-on-failure -j"$(nproc)" --timeout 1800)
+fi
+
+if [ "${HOGLET_WEB:-}" = "1" ] || { [ "${CI:-}" = "true" ] && [ "${HOGLET_WEB:-}" != "0" ]; }; then
+  "$HOGLET_ROOT/scripts/web.sh"
+  hoglet_install_web_packages
+  (cd "$HOGLET_ROOT/tests/web" && npm ci --no-audit --no-fund --silent)
+  node "$HOGLET_ROOT/tests/web/run.js" --server "$HOGLET_ROOT/build/src/server/hoglet-server" \
+    --web-root "$HOGLET_ROOT/build-web" --out "$HOGLET_ROOT/build-web/.test-shots"
 fi
 
 fuzz_seconds="${HOGLET_FUZZ_SECONDS:-30}"

@@ -11,17 +11,8 @@ PREFIX="$CACHE/prefix"
 JOBS="${HOGLET_WEB_JOBS:-$(nproc)}"
 mkdir -p "$CACHE"/{src,build,logs,apt} "$PREFIX"/{lib,include}
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-need=()
-for p in emscripten cmake ninja-build dpkg-dev tcl python3 nlohmann-json3-dev fonts-wqy-zenhei nodejs; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${need[@]}"
-fi
+source "$HOGLET_ROOT/scripts/common.sh"
+hoglet_install_web_packages >&2
 
 # Debian's emscripten 3.1.6 finds its JavaScript tools through Debian's node modules and wants
 # Debian's python whatever else comes first on PATH.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser build: the web libraries (scripts/web-deps.sh, cached), then the game into build-web/
-# (hoglet.html, hoglet.js, hoglet.wasm, hoglet.data).
+# (hoglet.html, hoglet.js, hoglet.wasm, hoglet.data). The build's own files go to build-web/.cmake,
+# which hoglet-server does not serve (it serves no dot-named file or folder).
 #   scripts/web.sh              build
 #   scripts/web.sh serve [PORT] build, then serve the game with hoglet-server on 127.0.0.1:PORT (8787)
 # HOGLET_WEB_CONFIG=FILE packs a settings file (as config.json) into the page, e.g. another
@@ -13,17 +14,13 @@ export NODE_PATH=/usr/share/nodejs
 export EMSDK_PYTHON=/usr/bin/python3
 JOBS="${HOGLET_WEB_JOBS:-$(nproc)}"
 
-# The game's texts decide which CJK glyphs the page carries.
-python3 -c 'import fontTools' 2>/dev/null || {
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends python3-fonttools
-}
-
 extra=()
 if [ -n "${HOGLET_WEB_CONFIG:-}" ]; then extra+=(-DHOGLET_WEB_CONFIG="$(readlink -f "$HOGLET_WEB_CONFIG")"); fi
-emcmake cmake -S "$HOGLET_ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOGLET_WEB_PREFIX="$PREFIX" \
-  ${extra[@]+"${extra[@]}"} >"$OUT.configure.log" 2>&1 || { tail -n 40 "$OUT.configure.log" >&2; exit 1; }
-cmake --build "$OUT" -j"$JOBS" --target hoglet
+mkdir -p "$OUT/.cmake"
+emcmake cmake -S "$HOGLET_ROOT" -B "$OUT/.cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOGLET_WEB_PREFIX="$PREFIX" \
+  -DHOGLET_WEB_OUTPUT_DIR="$OUT" ${extra[@]+"${extra[@]}"} >"$OUT/.cmake/configure.log" 2>&1 ||
+  { tail -n 40 "$OUT/.cmake/configure.log" >&2; exit 1; }
+cmake --build "$OUT/.cmake" -j"$JOBS" --target hoglet
 ls -l "$OUT"/hoglet.html "$OUT"/hoglet.js "$OUT"/hoglet.wasm "$OUT"/hoglet.data
 
 if [ "${1:-}" = "serve" ]; then
@@ -32,8 +29,8 @@ if [ "${1:-}" = "serve" ]; then
   hoglet_install_packages
   cmake -S "$HOGLET_ROOT" -B "$HOGLET_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$HOGLET_ROOT/build" -j"$(nproc)" --target hoglet-server
-  mkdir -p "$OUT/server"
+  mkdir -p "$OUT/.server"
   echo "Hoglet: http://127.0.0.1:$PORT/hoglet.html (Ctrl+C stops)"
-  exec "$HOGLET_ROOT/build/src/server/hoglet-server" --listen "127.0.0.1:$PORT" --db "$OUT/server/hoglet.db" \
+  exec "$HOGLET_ROOT/build/src/server/hoglet-server" --listen "127.0.0.1:$PORT" --db "$OUT/.server/hoglet.db" \
     --web-root "$OUT"
 fi

@@ -118,6 +118,12 @@ StaticFiles::StaticFiles(const std::string& root) {
     if (ec) throw ConfigError("cannot read the web root " + root + ": " + ec.message());
     for (; it != end; it.increment(ec)) {
         if (ec) throw ConfigError("cannot read the web root " + root + ": " + ec.message());
+        // Dot-named files and folders are the build's or the editor's own (build-web/.cmake, .git):
+        // never served, and not even read.
+        if (it->path().filename().string().front() == '.') {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file(ec)) continue;
         std::ifstream in(it->path(), std::ios::binary);
         if (!in) throw ConfigError("cannot read " + it->path().string());

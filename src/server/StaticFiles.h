@@ -2,7 +2,8 @@
 // The web build's files, served by the server itself (--web-root), so one process serves the whole
 // game: the page, its script, its WebAssembly and its packed assets, on the same origin as the API.
 //
-// Every regular file below the folder is read once at start, with a gzip copy of the kinds that
+// Every regular file below the folder (but none whose name, or whose folder's name, starts with a
+// dot: build-web/.cmake holds the build itself) is read once at start, with a gzip copy of the kinds that
 // shrink, so serving is a lookup: no path from a request ever reaches the file system. Answers carry
 // the content type, an ETag (a 304 for a matching If-None-Match) and "Cache-Control: no-cache": the
 // names do not change between builds, so a browser keeps its copy but asks each time whether it is

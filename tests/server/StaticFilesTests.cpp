@@ -55,6 +55,8 @@ class StaticFilesTest : public ::testing::Test {
         write(web_ / "hoglet.data", std::string(5000, 'd'));
         write(web_ / "art" / "pet.png", "\x89PNG not really");
         write(dir_.dir() / "secret.txt", "outside the web root");
+        write(web_ / ".cmake" / "build.ninja", "the build's own");
+        write(web_ / ".server" / "hoglet.db", "the build's own");
     }
     void TearDown() override { server::ServerLog::setEnabled(true); }
 
@@ -132,10 +134,12 @@ TEST_F(StaticFilesTest, AnswersNotModifiedForTheCopyTheBrowserHas) {
 
 TEST_F(StaticFilesTest, ServesNothingOutsideTheFolderAndKeepsTheApi) {
     start();
-    for (const char* path : {"/nothing.html", "/../secret.txt", "/%2e%2e/secret.txt", "/art/../../secret.txt", "/art"}) {
+    for (const char* path : {"/nothing.html", "/../secret.txt", "/%2e%2e/secret.txt", "/art/../../secret.txt", "/art",
+                             "/.cmake/build.ninja", "/.server/hoglet.db"}) {
         auto res = get(path);
         EXPECT_NE(res->status, 200) << path;
         EXPECT_EQ(res->body.find("outside the web root"), std::string::npos) << path;
+        EXPECT_EQ(res->body.find("the build's own"), std::string::npos) << path;
     }
     EXPECT_EQ(get("/getTime")->status, 200);
     // The bare address leads to the page; with the game's query it is still the notice list.

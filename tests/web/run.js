@@ -294,7 +294,11 @@ async function main() {
       await other.screenshot('restored.png');
     });
 
-    for (const p of players) if (p.gameErrors.length) console.log(`     ${p.name}: game log errors: ${p.gameErrors.length}`);
+    // The game's own error lines (the phone-side stand-ins log some by design) are shown, not failed.
+    for (const p of players) {
+      const distinct = [...new Set(p.gameErrors.map((l) => l.slice(0, 100)))];
+      if (distinct.length) console.log(`     ${p.name}: game log errors:\n       ` + distinct.join('\n       '));
+    }
     await step('no console errors', async () => {
       for (const p of players.splice(0)) await p.close();
     });
