@@ -118,8 +118,8 @@ class Player {
   }
 
   async launch() {
-    const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--window-size=540,960',
-                  '--autoplay-policy=no-user-gesture-required'];
+    // The browser's own autoplay rule stays: sound may start only with the first tap.
+    const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--window-size=540,960'];
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no sandbox
     this.browser = await puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir: this.profile});
     this.page = await this.browser.newPage();
@@ -177,6 +177,36 @@ class Player {
       await sleep(300);
     }
     return this.script('dump');
+  }
+
+  audioState() {
+    return this.page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+  }
+
+  // The page as the browser hides it (another tab, the phone's home screen) or shows it again.
+  async setHidden(hidden) {
+    await this.page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+      Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (h ? 'hidden' : 'visible')});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+  }
+
+  // Whether any file the page keeps in IndexedDB holds `text` (the preference store's SQLite files).
+  storedInIndexedDb(text) {
+    return this.page.evaluate((needle) => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/hoglet');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const all = open.result.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').getAll();
+        all.onerror = () => reject(all.error);
+        all.onsuccess = () => {
+          const decoder = new TextDecoder('latin1');
+          resolve(all.result.some((entry) => entry.contents && decoder.decode(entry.contents).includes(needle)));
+          open.result.close();
+        };
+      };
+    }), text);
   }
 
   async screenshot(file) {
@@ -244,13 +274,31 @@ async function main() {
       assert.ok(firstFrame < FIRST_FRAME_LIMIT_MS, `first frame after ${firstFrame} ms`);
     });
 
-    await step('a tap on Food drops a pellet', async () => {
+    await step('a tap on Food drops a pellet; sound starts with it', async () => {
+      assert.notStrictEqual(await en.audioState(), 'running', 'sound before any tap');
       const before = await en.closeDialogs();
       assert.strictEqual(before.dialog, null);
       assert.strictEqual(before.pellets, 0);
       await en.page.touchscreen.tap(45, 860);  // the Food button, bottom left
       await en.until('a pellet', (d) => d.pellets >= 1, 5);
       await en.screenshot('food.png');
+      const end = Date.now() + 3000;
+      while ((await en.audioState()) !== 'running' && Date.now() < end) await sleep(100);
+      assert.strictEqual(await en.audioState(), 'running');
+    });
+
+    await step('a hidden page is the app\'s pause: sound stops, the saves reach IndexedDB', async () => {
+      await en.script('prefs-set webProbe int 7');  // in memory until the next save
+      assert.strictEqual(await en.storedInIndexedDb('webProbe'), false);
+      await en.setHidden(true);
+      await sleep(200);
+      assert.strictEqual(await en.audioState(), 'suspended');
+      const end = Date.now() + 5000;
+      while (!(await en.storedInIndexedDb('webProbe')) && Date.now() < end) await sleep(100);
+      assert.strictEqual(await en.storedInIndexedDb('webProbe'), true, 'the pause did not write the saves back');
+      await en.setHidden(false);
+      await sleep(300);
+      assert.strictEqual(await en.audioState(), 'running');
     });
 
     let adopted;
@@ -292,6 +340,15 @@ async function main() {
       const moved = await other.until('the restored pet', (d) => d.name === 'Bramble', 10);
       assert.strictEqual(moved.prefs.firstSaveDate, adopted);
       await other.screenshot('restored.png');
+    });
+
+    await step('the browser\'s back is the back key: the exit panel opens, the page stays', async () => {
+      await other.closeDialogs();
+      const before = await other.script('dump');
+      await other.page.evaluate(() => history.back());
+      const after = await other.until('the exit panel', (d) => d.panels.length > before.panels.length, 5);
+      assert.strictEqual(after.panels[after.panels.length - 1], 'exit');
+      assert.ok(other.page.url().endsWith('/hoglet.html?lang=en'), other.page.url());
     });
 
     // The game's own error lines (the phone-side stand-ins log some by design) are shown, not failed.

@@ -331,6 +331,8 @@ void browserFrame(void*) {
             game.ended = true;
             game.session.app().flush();
             emscripten_cancel_main_loop();
+            // A page cannot close its own tab: it says that the game has ended.
+            EM_ASM({ if (Module.onHogletQuit) Module.onHogletQuit(); });
         }
         return;
     }
