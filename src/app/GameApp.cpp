@@ -228,6 +228,8 @@ void GameApp::setPaused(bool p) {
 
 bool GameApp::paused() const { return world_->applicationPaused(); }
 
+void GameApp::backgroundFrame() { standIns_->notifications().frame(*world_); }
+
 bool GameApp::flush() { return prefs_->save(); }
 
 bool GameApp::quitRequested() const { return world_->quitRequested(); }

@@ -78,6 +78,9 @@ public:
     // The app goes to the background (true) or comes back (false); the store is written on pause.
     void setPaused(bool paused);
     bool paused() const;
+    // While the app is in the background and runs no frames, the phone's own services go on: due
+    // local notifications are shown. (A browser runs this from a timer while the page is hidden.)
+    void backgroundFrame();
     // Writes the store as on quit.
     bool flush();
     bool quitRequested() const;

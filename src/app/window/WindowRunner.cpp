@@ -11,6 +11,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #endif
 
 #include "app/CommandLine.h"
@@ -312,6 +313,7 @@ struct BrowserGame {
     WindowSession session;
     std::unique_ptr<ScriptRunner> script;
     Clock::time_point due = Clock::now();
+    long backgroundTimer = 0;
     bool ended = false;
 };
 BrowserGame* g_browserGame = nullptr;
@@ -365,10 +367,24 @@ int runWindowInBrowser(const CommandLine& cl, void (*registerAll)(ScriptRunner&)
 
 // The page was hidden or left (1), or is shown again (0): the app's pause, which writes the saves.
 extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_page_hidden(int hidden) {
-    if (!g_browserGame || g_browserGame->ended) return;
-    g_browserGame->session.pump().setHidden(hidden != 0);
+    BrowserGame* game = g_browserGame;
+    if (!game || game->ended) return;
+    game->session.pump().setHidden(hidden != 0);
     hoglet_page_audio(hidden ? 0 : 1);
-    if (!hidden) g_browserGame->due = Clock::now();
+    // A hidden page gets no animation frames; a timer (which the browser slows down, but runs) lets
+    // the reminders due meanwhile appear.
+    if (hidden && game->backgroundTimer == 0) {
+        game->backgroundTimer = emscripten_set_interval(
+            [](void*) {
+                if (g_browserGame && g_browserGame->session.pump().hidden())
+                    g_browserGame->session.app().backgroundFrame();
+            },
+            1000, nullptr);
+    } else if (!hidden && game->backgroundTimer != 0) {
+        emscripten_clear_interval(game->backgroundTimer);
+        game->backgroundTimer = 0;
+    }
+    if (!hidden) game->due = Clock::now();
 }
 
 // The browser's back button or gesture: the back key, pressed and released.
