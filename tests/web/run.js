@@ -351,6 +351,54 @@ async function main() {
       assert.ok(other.page.url().endsWith('/hoglet.html?lang=en'), other.page.url());
     });
 
+    await step('a photo downloads as a PNG file', async () => {
+      const downloads = path.join(work, 'downloads');
+      fs.mkdirSync(downloads, {recursive: true});
+      const cdp = await other.page.target().createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+      await other.script('panel-click continue');  // the exit panel from the step before
+      await other.closeDialogs();
+      await other.script('press picture');
+      await other.script('frames 2');
+      // The storage permission is asked once; allowing it answers with a toast, the photo waits for
+      // the next tap.
+      assert.deepStrictEqual((await other.script('dump')).panels, ['permission']);
+      await other.script('panel-click allow');
+      await other.script('frames 10');
+      await other.script('press picture');
+      const end = Date.now() + 10000;
+      let files = [];
+      while (Date.now() < end) {
+        files = fs.readdirSync(downloads).filter((f) => f.endsWith('.png'));
+        if (files.length) break;
+        await sleep(200);
+      }
+      assert.strictEqual(files.length, 1, 'no photo download');
+      assert.ok(/^\d+\.png$/.test(files[0]), files[0]);
+      const photo = decodePng(fs.readFileSync(path.join(downloads, files[0])));
+      assert.ok(photo.width > 0 && look(photo, 0, 0, photo.width, photo.height).colours > 100, 'an empty photo');
+    });
+
+    await step('a phone in portrait: the frame fills the width, a tap lands where it is drawn', async () => {
+      const phone = new Player('phone');
+      players.push(phone);
+      await phone.launch();
+      await phone.page.setViewport({width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3});
+      await phone.open(server.base + '/hoglet.html?lang=en');
+      const box = await phone.page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return {x: r.x, y: r.y, width: r.width, height: r.height};
+      });
+      assert.strictEqual(Math.round(box.width), 390);
+      assert.ok(Math.abs(box.height - 390 * 960 / 540) <= 1, JSON.stringify(box));
+      assert.ok(Math.abs(box.y - (844 - box.height) / 2) <= 1, 'not centred: ' + JSON.stringify(box));
+      await phone.closeDialogs();
+      const scale = box.width / 540;
+      await phone.page.touchscreen.tap(box.x + 45 * scale, box.y + 860 * scale);
+      await phone.until('a pellet', (d) => d.pellets >= 1, 5);
+      await phone.screenshot('phone.png');
+    });
+
     // The game's own error lines (the phone-side stand-ins log some by design) are shown, not failed.
     for (const p of players) {
       const distinct = [...new Set(p.gameErrors.map((l) => l.slice(0, 100)))];
