@@ -25,7 +25,7 @@ struct StaticAnswer {
 };
 
 class StaticFiles {
-  public:
+public:
     // Reads the folder; throws ConfigError when it is not a readable folder.
     explicit StaticFiles(const std::string& root);
 
@@ -37,7 +37,7 @@ class StaticFiles {
     size_t fileCount() const { return files_.size(); }
     static std::string contentTypeFor(const std::string& name);
 
-  private:
+private:
     struct File {
         std::string contentType;
         std::string etag;

@@ -42,7 +42,7 @@ void write(const std::filesystem::path& file, const std::string& content) {
 }
 
 class StaticFilesTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         server::ServerLog::setEnabled(false);
         web_ = dir_.dir() / "web";
@@ -86,8 +86,10 @@ TEST_F(StaticFilesTest, ServesEachFileWithItsTypeAndCachingHeaders) {
         const char* path;
         const char* type;
     } cases[] = {
-        {"/hoglet.html", "text/html; charset=utf-8"}, {"/hoglet.js", "text/javascript; charset=utf-8"},
-        {"/hoglet.wasm", "application/wasm"},         {"/hoglet.data", "application/octet-stream"},
+        {"/hoglet.html", "text/html; charset=utf-8"},
+        {"/hoglet.js", "text/javascript; charset=utf-8"},
+        {"/hoglet.wasm", "application/wasm"},
+        {"/hoglet.data", "application/octet-stream"},
         {"/art/pet.png", "image/png"},
     };
     for (const auto& c : cases) {
@@ -118,7 +120,8 @@ TEST_F(StaticFilesTest, CompressesForBrowsersThatAcceptGzipOnly) {
     EXPECT_EQ(page->get_header_value("Content-Encoding"), "gzip");
     EXPECT_EQ(gunzip(page->body), std::string(5000, 'd'));
 
-    EXPECT_EQ(get("/hoglet.wasm", {{"Accept-Encoding", "gzip;q=0"}})->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ(get("/hoglet.wasm", {{"Accept-Encoding", "gzip;q=0"}})->get_header_value("Content-Encoding"),
+              "");
 }
 
 TEST_F(StaticFilesTest, AnswersNotModifiedForTheCopyTheBrowserHas) {
@@ -134,8 +137,8 @@ TEST_F(StaticFilesTest, AnswersNotModifiedForTheCopyTheBrowserHas) {
 
 TEST_F(StaticFilesTest, ServesNothingOutsideTheFolderAndKeepsTheApi) {
     start();
-    for (const char* path : {"/nothing.html", "/../secret.txt", "/%2e%2e/secret.txt", "/art/../../secret.txt", "/art",
-                             "/.cmake/build.ninja", "/.server/hoglet.db"}) {
+    for (const char* path : {"/nothing.html", "/../secret.txt", "/%2e%2e/secret.txt", "/art/../../secret.txt",
+                             "/art", "/.cmake/build.ninja", "/.server/hoglet.db"}) {
         auto res = get(path);
         EXPECT_NE(res->status, 200) << path;
         EXPECT_EQ(res->body.find("outside the web root"), std::string::npos) << path;
@@ -168,7 +171,9 @@ TEST_F(StaticFilesTest, PagesOfListedOriginsMayReadTheAnswers) {
     auto listed = get("/getTime", {{"Origin", "https://play.example"}});
     EXPECT_EQ(listed->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
     EXPECT_NE(listed->get_header_value("Access-Control-Expose-Headers").find("Date"), std::string::npos);
-    EXPECT_EQ(get("/getTime", {{"Origin", "https://other.example"}})->get_header_value("Access-Control-Allow-Origin"), "");
+    EXPECT_EQ(get("/getTime", {{"Origin", "https://other.example"}})
+                  ->get_header_value("Access-Control-Allow-Origin"),
+              "");
     EXPECT_EQ(get("/getTime")->get_header_value("Access-Control-Allow-Origin"), "");
 
     EXPECT_EQ(server::crossOriginHeaders({"*"}, "http://a.example").at(0).second, "*");
@@ -177,12 +182,14 @@ TEST_F(StaticFilesTest, PagesOfListedOriginsMayReadTheAnswers) {
 
 TEST(StaticFilesConfig, CorsOriginsMustBeOrigins) {
     server::Config config;
-    config.applyJson(R"({"cors_origins": ["*", "https://play.example", "http://127.0.0.1:8080"], "web_root": "w"})");
+    config.applyJson(
+        R"({"cors_origins": ["*", "https://play.example", "http://127.0.0.1:8080"], "web_root": "w"})");
     EXPECT_EQ(config.corsOrigins.size(), 3u);
     EXPECT_EQ(config.webRoot, "w");
-    for (const char* bad : {R"({"cors_origins": "*"})", R"({"cors_origins": ["play.example"]})",
-                            R"({"cors_origins": ["https://play.example/path"]})",
-                            R"({"cors_origins": ["https://a.example\r\nX: y"]})", R"({"cors_origins": [1]})"}) {
+    for (const char* bad :
+         {R"({"cors_origins": "*"})", R"({"cors_origins": ["play.example"]})",
+          R"({"cors_origins": ["https://play.example/path"]})",
+          R"({"cors_origins": ["https://a.example\r\nX: y"]})", R"({"cors_origins": [1]})"}) {
         server::Config c;
         EXPECT_THROW(c.applyJson(bad), server::ConfigError) << bad;
     }
@@ -192,8 +199,14 @@ TEST(StaticFilesEncoding, AcceptEncodingValues) {
     struct Case {
         const char* header;
         bool gzip;
-    } cases[] = {{"gzip", true},           {"deflate, gzip;q=0.5", true}, {"GZIP", true}, {"*", true},
-                 {"gzip;q=0", false},      {"gzip; q=0.000", false},      {"br", false},  {"", false},
+    } cases[] = {{"gzip", true},
+                 {"deflate, gzip;q=0.5", true},
+                 {"GZIP", true},
+                 {"*", true},
+                 {"gzip;q=0", false},
+                 {"gzip; q=0.000", false},
+                 {"br", false},
+                 {"", false},
                  {"identity, deflate", false}};
     for (const auto& c : cases) EXPECT_EQ(server::acceptsGzip(c.header), c.gzip) << c.header;
 }

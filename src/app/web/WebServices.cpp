@@ -24,7 +24,9 @@ public:
         if (saved) platform::web::syncData();
         return saved;
     }
-    std::vector<std::pair<std::string, engine::PrefValue>> entries() const override { return store_->entries(); }
+    std::vector<std::pair<std::string, engine::PrefValue>> entries() const override {
+        return store_->entries();
+    }
 
 private:
     std::unique_ptr<engine::Prefs> store_;
