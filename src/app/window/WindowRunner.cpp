@@ -224,6 +224,10 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - startedAt_).count();
             engine::Log::debug("first frame of the main scene drawn " + std::to_string(static_cast<int>(ms)) +
                                " ms after start");
+#ifdef __EMSCRIPTEN__
+            // The page hears of it too (its tests time the start from the page's own clock).
+            EM_ASM({ if (Module.onHogletMainScene) Module.onHogletMainScene($0); }, ms);
+#endif
         }
     };
 
