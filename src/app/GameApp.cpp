@@ -115,24 +115,20 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     app->resources_ = std::make_unique<engine::Resources>(assets);
 
     if (!options.networkOff) {
-#ifdef __EMSCRIPTEN__
-        struct {
-            size_t maxBodyBytes = 1024 * 1024;
-        } web;
-#else
-        engine::CurlHttp::Options web;
-#endif
         // Every reply is held in memory whole: a server (or anyone in its place) must not be able to
         // make the game hold gigabytes. Pictures have a limit of their own.
+        size_t maxBodyBytes = 1024 * 1024;
         const int64_t maxReply = app->settings_->getInt("server.maxReplyBytes", 1024 * 1024);
         if (maxReply > 0)
-            web.maxBodyBytes = static_cast<size_t>(maxReply);
+            maxBodyBytes = static_cast<size_t>(maxReply);
         else
             engine::Log::error(
                 "setting server.maxReplyBytes must be a positive number of bytes; using 1048576");
 #ifdef __EMSCRIPTEN__
-        app->http_ = std::make_unique<engine::FetchHttp>(web.maxBodyBytes);
+        app->http_ = std::make_unique<engine::FetchHttp>(maxBodyBytes);
 #else
+        engine::CurlHttp::Options web;
+        web.maxBodyBytes = maxBodyBytes;
         app->http_ = std::make_unique<engine::CurlHttp>(web);
 #endif
     } else
