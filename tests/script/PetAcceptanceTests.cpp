@@ -57,7 +57,7 @@ TEST(PetAcceptance, APetIsBornFedGrowsMovesHomeDiesOnceForgivenThenDiesAndIsRebo
         "dump\n"       // 7: starved during the year, forgiven; outgrown its home
         "press pool\nframes 2\n"
         "dump\n"  // 8: the move is offered
-        "panel-click close\nframes 400\n"
+        "panel-click ok\nframes 400\n"
         "dump\n"  // 9: in the bigger home
         + away(5) +
         "dump\n"  // 10: starved again: the end

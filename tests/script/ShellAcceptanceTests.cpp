@@ -332,8 +332,13 @@ TEST(ShellAcceptance, ThePublishersPanelsAreChineseOnAnyChineseDeviceAndEnglishO
                   {"exit", "退出"},
                   {"continue", "继续游戏"},
                   {"close", "关闭"}};
-    const std::pair<const char*, bool> cases[] = {{"zh-Hans", true}, {"zh-Hant", true}, {"ja", false}};
-    for (auto [lang, chinese] : cases) {
+    struct Case {
+        const char* lang;
+        bool chinese;
+        const char* close;
+    };
+    const Case cases[] = {{"zh-Hans", true, "关闭"}, {"zh-Hant", true, "關閉"}, {"ja", false, "とじる"}};
+    for (auto [lang, chinese, close] : cases) {
         SCOPED_TRACE(lang);
         TempDir dir;
         auto lines = run(dir, "frames 400\nkey escape\nframes 1\ndump\n", {"--lang", lang});
@@ -343,8 +348,8 @@ TEST(ShellAcceptance, ThePublishersPanelsAreChineseOnAnyChineseDeviceAndEnglishO
             EXPECT_EQ(exit, zh);
         else
             EXPECT_EQ(exit["title"], "Quit Game");
-        // The game's own dialog beneath keeps the game's language and the publisher's close label.
-        EXPECT_EQ(lines[0]["panelTexts"]["dialog"]["close"], chinese ? "关闭" : "Close");
+        // The game's own dialog beneath speaks the game's language, its close button too.
+        EXPECT_EQ(lines[0]["panelTexts"]["dialog"]["close"], close);
     }
 }
 

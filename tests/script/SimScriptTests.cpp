@@ -141,3 +141,28 @@ TEST(SimScriptTest, TheSameSessionWithTheSameSeedAndClockGivesTheSameDump) {
     EXPECT_EQ(dumps[0]["water"], "67%");
     EXPECT_EQ(dumps[0]["dirt"], 3);
 }
+
+TEST(SimScriptTest, StartOverAsksAndOnlyOkWipesThePet) {
+    TempDir dir;
+    // Cancel and the close cross both back out of the question; OK starts a new pet.
+    auto lines = run(dir, "2024-01-01T00:00:00Z",
+                     "panel-click close\nframes 2\npanel-click close\nframes 2\n"
+                     "press menu\nframes 30\npress name\nframes 30\npanel-click ok\nframes 2\ndump\n"
+                     "press reset\nframes 2\ndump\npanel-click cancel\nframes 30\ndump\n"
+                     "press reset\nframes 2\npanel-click close\nframes 30\ndump\n"
+                     "press reset\nframes 2\npanel-click ok\nframes 30\ndump\n");
+    ASSERT_EQ(lines.size(), 5u);
+    const std::string name = lines[0]["name"];
+    ASSERT_NE(name, "Hedgehog");
+    EXPECT_EQ(lines[1]["dialog"]["question"], true);
+    EXPECT_EQ(lines[1]["dialog"]["msg"].get<std::string>().find("Hedgehog") != std::string::npos, true);
+    EXPECT_EQ(lines[1]["panelTexts"]["dialog"]["ok"], "OK");
+    EXPECT_EQ(lines[1]["panelTexts"]["dialog"]["cancel"], "Cancel");
+    for (int i : {2, 3}) {
+        EXPECT_EQ(lines[i]["dialog"], nullptr) << i;
+        EXPECT_EQ(lines[i]["state"], "NORMAL") << i;
+        EXPECT_EQ(lines[i]["name"], name) << i;
+        EXPECT_EQ(lines[i]["prefs"]["firstSaveDate"], lines[0]["prefs"]["firstSaveDate"]) << i;
+    }
+    EXPECT_EQ(lines[4]["name"], "Hedgehog");
+}

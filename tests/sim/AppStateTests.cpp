@@ -52,9 +52,11 @@ std::string dialogMsg() {
     return openDialog() ? openDialog()->msg->text : "<none>";
 }
 
+// Closes a message; answers a question with OK.
 void closeDialog(GameFixture& fx) {
     ASSERT_NE(openDialog(), nullptr);
-    openDialog()->butClose->click();
+    DialogPanel* d = openDialog();
+    (d->isQuestion() ? d->butOk : d->butClose)->click();
     fx.step();
 }
 

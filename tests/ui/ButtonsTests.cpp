@@ -47,7 +47,7 @@ struct MainScreen : ::testing::Test {
         return panel && panel->object().activeInHierarchy() && panel->isEnable() ? panel : nullptr;
     }
     void closeDialog() {
-        if (auto* d = openDialog()) d->butClose->click();
+        if (auto* d = openDialog()) (d->isQuestion() ? d->butOk : d->butClose)->click();
         fx.step();
     }
     std::string text(const std::string& key, std::optional<std::string> arg = std::nullopt) {
@@ -128,12 +128,21 @@ TEST_F(MainScreen, LanguageButtonRelabelsTheScreenAndComesBackAfterFivePresses) 
     EXPECT_EQ(caption->text, "Fullness");
 }
 
-TEST_F(MainScreen, ResetAsksFirstAndClosingTheDialogResets) {
+TEST_F(MainScreen, ResetAsksFirstAndOnlyOkResets) {
+    // Cancel, the corner cross and a tap beside the card all back out; only OK starts over.
+    for (int way = 0; way < 3; ++way) {
+        press("reset");
+        ASSERT_NE(openDialog(), nullptr);
+        EXPECT_EQ(openDialog()->msg->text, text("DIALOG_RESET", "Hedgehog"));
+        if (way == 0) openDialog()->butCancel->click();
+        if (way == 1) openDialog()->butClose->click();
+        if (way == 2) openDialog()->BgClick();
+        fx.step();
+        EXPECT_EQ(openDialog(), nullptr) << way;
+        EXPECT_EQ(fx.find<AppManager>()->state(), STATE::NORMAL) << way;
+    }
     press("reset");
-    ASSERT_NE(openDialog(), nullptr);
-    EXPECT_EQ(openDialog()->msg->text, text("DIALOG_RESET", "Hedgehog"));
-    EXPECT_EQ(fx.find<AppManager>()->state(), STATE::NORMAL);
-    openDialog()->butClose->click();
+    openDialog()->butOk->click();
     EXPECT_EQ(fx.find<AppManager>()->state(), STATE::RESET);
 }
 
