@@ -1,5 +1,7 @@
 #include "platform/SdkAdOverlay.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -14,7 +16,29 @@ namespace platform {
 using nlohmann::json;
 
 bool SdkAdOverlay::isAdReady(const std::string& placement) const {
+    if (placement != "banner" && context_.world &&
+        capped(placement, context_.world->time().realtimeSinceStartup))
+        return false;
     return context_.settings.getBool("ads.ready." + placement, sdk_defaults::kAdReady);
+}
+
+bool SdkAdOverlay::isRewarded(const std::string& placement) const {
+    if (const json* list = context_.settings.find("ads.rewardedPlacements"); list && list->is_array()) {
+        for (const auto& p : *list)
+            if (p.is_string() && p.get<std::string>() == placement) return true;
+        return false;
+    }
+    return placement == sdk_defaults::kRewardedPlacement;
+}
+
+bool SdkAdOverlay::capped(const std::string& placement, double now) const {
+    if (isRewarded(placement)) return false;
+    double firstDelay = std::max(0.0, context_.settings.getDouble("ads.firstDelaySeconds",
+                                                                  sdk_defaults::kAdFirstDelaySeconds));
+    double minInterval = std::max(0.0, context_.settings.getDouble("ads.minIntervalSeconds",
+                                                                   sdk_defaults::kAdMinIntervalSeconds));
+    if (now < firstDelay) return true;
+    return lastInterstitialAt_ && now - *lastInterstitialAt_ < minInterval;
 }
 
 void SdkAdOverlay::openAd(const std::string& placement) {
@@ -35,7 +59,11 @@ void SdkAdOverlay::openAd(const std::string& placement) {
                              "\" is not success, failed or notready; showing the ad");
         outcome = "success";
     }
-    if (outcome == "notready" || !isAdReady(placement)) return answerAd(placement, -1);
+    if (outcome == "notready" || !isAdReady(placement)) {
+        if (capped(placement, world->time().realtimeSinceStartup))
+            engine::Log::debug("publisher SDK stand-in: " + placement + " held back by the frequency cap");
+        return answerAd(placement, -1);
+    }
     if (outcome == "failed") return answerAd(placement, 1);
     if (ad_) {
         // One full-screen ad at a time: a second one fails to play.
@@ -44,13 +72,8 @@ void SdkAdOverlay::openAd(const std::string& placement) {
         return answerAd(placement, 1);
     }
 
-    bool rewarded = false;
-    if (const json* list = context_.settings.find("ads.rewardedPlacements"); list && list->is_array()) {
-        for (const auto& p : *list)
-            rewarded = rewarded || (p.is_string() && p.get<std::string>() == placement);
-    } else {
-        rewarded = placement == sdk_defaults::kRewardedPlacement;
-    }
+    bool rewarded = isRewarded(placement);
+    if (!rewarded) lastInterstitialAt_ = world->time().realtimeSinceStartup;
     engine::Object& root = OverlayUi::root(*world, "SdkAdOverlay", kSdkAdOrder);
     OverlayUi::dim(*world, root, 0.7f);
     engine::Rect card{30, 120, 480, 720};

@@ -20,12 +20,20 @@ const char* kPermission = "android.permission.WRITE_EXTERNAL_STORAGE";
 // Dismisses the two tutorial dialogs of a first launch.
 const char* kBoot = "frames 400\npanel-click close\nframes 2\npanel-click close\nframes 2\n";
 
+// These sessions test the placements' own flows: the interstitial frequency cap is off unless a
+// test turns it back on with its own settings (later arguments win).
+std::vector<std::string> uncapped(std::vector<std::string> extra) {
+    std::vector<std::string> all = adCapOffArgs();
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+}
+
 std::vector<std::string> args(const TempDir& dir, std::vector<std::string> extra = {}) {
-    return scriptArgs(dir, {.lang = "en", .extra = std::move(extra)});
+    return scriptArgs(dir, {.lang = "en", .extra = uncapped(std::move(extra))});
 }
 
 std::vector<json> run(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {}) {
-    return runScript(dir, {.lang = "en", .extra = std::move(extra)}, script);
+    return runScript(dir, {.lang = "en", .extra = uncapped(std::move(extra))}, script);
 }
 
 // The SDK calls of one dump as "method arg1 arg2 ...", the attributes left out.
@@ -420,4 +428,52 @@ TEST(ShellAcceptance, DebugMenuButtonOpensThePanelWhoseVideoSwitchStopsTheAds) {
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0]["debugButton"], false);
     EXPECT_TRUE(out[1].contains("error"));
+}
+
+TEST(ShellAcceptance, InterstitialsAreCappedAndAnsweredAsNotReadyRewardedVideosNever) {
+    // The stand-in SDK's own defaults: nothing in the first minute, then one per three minutes.
+    TempDir dir;
+    auto lines = runScript(dir,
+                           {.lang = "en",
+                            .extra = {"--set", "permissions.storage=granted", "--set",
+                                      "device.picturesPath=" + dir.path() + "/pictures"}},
+                           std::string(kBoot) +
+                               "press food\nframes 2\ndump\n"          // 0: seven seconds in
+                               "press picture\nframes 80\ndump\n"      // 1: the photo's rewarded video
+                               "ad-close\nframes 2\nadvance 55\n"
+                               "press food\nframes 2\ndump\n"          // 2: past the first minute
+                               "ad-close\nframes 2\npress water\nframes 2\ndump\n"  // 3: too soon after
+                               "frames 300\nadvance 175\npress food\nframes 2\ndump\n");  // 4: three minutes on
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0]["ad"], nullptr);
+    // The game asked, heard "not ready" and took its own not-ready path: nothing was opened.
+    EXPECT_TRUE(called(lines[0], "isAdReady level_win"));
+    EXPECT_FALSE(called(lines[0], "openAd level_win"));
+    EXPECT_EQ(lines[1]["ad"], "game_win");
+    EXPECT_EQ(lines[1]["toasts"], json::array());
+    EXPECT_EQ(lines[2]["ad"], "level_win");
+    EXPECT_EQ(lines[3]["ad"], nullptr);
+    EXPECT_TRUE(called(lines[3], "isAdReady level_fail"));
+    EXPECT_FALSE(called(lines[3], "openAd level_fail"));
+    EXPECT_EQ(lines[4]["ad"], "level_win");
+}
+
+TEST(ShellAcceptance, EffectsAskedForWhileAnAdPausedTheSoundAreDroppedNotPlayedLater) {
+    // The food ad stays up while the pellet falls and the pet eats: its chewing sounds are not
+    // heard then, nor all at once when the ad closes.
+    TempDir dir;
+    auto lines = run(dir,
+                     std::string(kBoot) + "dump\npress food\nframes 1200\ndump\nad-close\nframes 60\ndump\n"
+                                          "press food\nframes 2\nad-close\nframes 1200\ndump\n",
+                     {"--set", "ads.autoCloseSeconds=600"});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1]["ad"], "level_win");
+    EXPECT_EQ(lines[1]["audioPaused"], true);
+    EXPECT_EQ(lines[1]["hunger"], "80%") << "the pet has eaten behind the ad";
+    EXPECT_EQ(lines[1]["sounds"], json::array());
+    EXPECT_EQ(lines[2]["audioPaused"], false);
+    EXPECT_EQ(lines[2]["sounds"], json::array());
+    // Without an ad the same meal is heard.
+    EXPECT_EQ(lines[3]["hunger"], "90%");
+    EXPECT_FALSE(lines[3]["sounds"].empty()) << lines[3]["sounds"];
 }

@@ -7,6 +7,7 @@
 #include "app/ScriptCommands.h"
 #include "app/ScriptRunner.h"
 #include "engine/Audio.h"
+#include "engine/backends/headless/RecordingAudio.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/World.h"
@@ -112,6 +113,16 @@ void registerShellCommands(ScriptRunner& r) {
             panels[marker->panelName] = texts;
         }
         return panels;
+    });
+    // The one-off effects heard since the previous dump (headless sound only; null otherwise).
+    r.addDumpField("sounds", [](GameApp& app) -> nlohmann::json {
+        engine::RecordingAudio* audio = app.recordingAudio();
+        if (!audio) return nullptr;
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& e : audio->takeEvents())
+            if (e.what == "oneshot" || (e.what == "play" && !e.clip.empty() && e.clip.rfind("bgm", 0) != 0))
+                list.push_back(e.clip);
+        return list;
     });
     r.addDumpField("audioPaused", [](GameApp& app) { return nlohmann::json(app.world().audio().paused()); });
 }
