@@ -50,6 +50,14 @@ engine::Button& button(engine::World& world, engine::Object& parent, const std::
     return b;
 }
 
+// A label from the string master.
+engine::Text& stringLabel(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
+                          engine::Vec2 size, float fontSize, const std::string& key) {
+    engine::Text& text = scenes::plainLabel(world, parent, name, pos, size, fontSize);
+    text.object().addComponent<TextStringReplacer>(key);
+    return text;
+}
+
 // A button labelled from the string master, so it speaks all five languages.
 engine::Button& stringButton(engine::World& world, engine::Object& parent, const std::string& name,
                              engine::Vec2 pos, const std::string& key, engine::Vec2 size = {200, 72}) {
@@ -105,11 +113,13 @@ engine::Object* buildPanelManager(engine::World& world) {
     engine::Object& exitRoot =
         panelRoot(world, root, "ExitPanel", "exit", {480, 420}, "Sprites/UI/panel_small", card);
     auto& exitPanel = exitRoot.addComponent<DAVAVUD::ExitPanel>();
-    label(world, *card, "title", {0, -150}, {420, 50}, 32, "exit_title");
-    label(world, *card, "msg", {0, -60}, {420, 110}, 26, "exit_msg");
-    exitPanel.ButExit = engine::handleOf(&button(world, *card, "exit", {-110, 60}, "exit_exit"));
-    exitPanel.ButContinue = engine::handleOf(&button(world, *card, "continue", {110, 60}, "exit_continue"));
-    exitPanel.ButClose = engine::handleOf(&button(world, *card, "close", {0, 150}, "exit_close"));
+    // In the game's own five languages (the publisher's table has only Chinese and English).
+    stringLabel(world, *card, "title", {0, -150}, {420, 50}, 32, "EXIT_TITLE");
+    stringLabel(world, *card, "msg", {0, -60}, {420, 110}, 26, "EXIT_MSG");
+    exitPanel.ButExit = engine::handleOf(&stringButton(world, *card, "exit", {-110, 60}, "EXIT_QUIT"));
+    exitPanel.ButContinue =
+        engine::handleOf(&stringButton(world, *card, "continue", {110, 60}, "EXIT_CONTINUE"));
+    exitPanel.ButClose = engine::handleOf(&stringButton(world, *card, "close", {0, 150}, "BUTTON_CLOSE"));
 
     // Debug panel: behind the home panel's debug button.
     engine::Object& debugRoot =

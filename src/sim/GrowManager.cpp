@@ -77,7 +77,8 @@ void GrowManager::updatePlayerSizeAndDispDialog() {
     std::string first = strings->Get("DIALOG_GROW_TITLE", name);
     std::string second = strings->Get("DIALOG_GROW_BODY", size);
     if (appManager) Dialog::SetNormalLabel();  // what AppManager::SetDialogNomralLabel does
-    DialogManager::Instance()->ShowSubmitDialog("宠物长大了！", first + "\n" + second, [](bool) {});
+    DialogManager::Instance()->ShowSubmitDialog(strings->Get("DIALOG_GROW_HEADER"), first + "\n" + second,
+                                                [](bool) {});
     if (timeManager) timeManager->updateLastSaveDateString();
     _updatePlayerSize();
 }

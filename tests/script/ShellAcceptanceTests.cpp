@@ -196,7 +196,7 @@ TEST(ShellAcceptance, PhotoWithThePermissionIsSavedThenTheRewardedPlacementAndTh
 
     EXPECT_EQ(lines[4]["ad"], nullptr);
     EXPECT_EQ(lines[4]["audioPaused"], false);
-    EXPECT_EQ(lines[4]["toasts"], json::array({"照片成功保存到相册"}));
+    EXPECT_EQ(lines[4]["toasts"], json::array({"Photo saved to your gallery"}));
 }
 
 TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannotBeWritten) {
@@ -212,7 +212,7 @@ TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannot
         EXPECT_EQ(lines[0]["panels"], json::array({"permission"}));
         EXPECT_EQ(lines[0]["state"], "NORMAL");
         EXPECT_TRUE(called(lines[0], std::string("requestPermissions ") + kPermission));
-        EXPECT_EQ(lines[1]["toasts"], json::array({"权限申请成功"}));
+        EXPECT_EQ(lines[1]["toasts"], json::array({"Permission granted"}));
         EXPECT_EQ(lines[1]["ad"], nullptr);
         EXPECT_EQ(lines[1]["state"], "NORMAL");
         EXPECT_EQ(lines[2]["ad"], "game_win");
@@ -225,10 +225,10 @@ TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannot
                                   "press picture\nframes 2\npanel-click deny\nframes 2\ndump\n"
                                   "press picture\nframes 2\ndump\n");
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0]["toasts"], json::array({"权限申请失败"}));
+        EXPECT_EQ(lines[0]["toasts"], json::array({"Permission denied"}));
         EXPECT_EQ(lines[0]["prefs"]["RequestPermission"], 1);
         EXPECT_EQ(lines[1]["panels"], json::array());
-        EXPECT_EQ(lines[1]["toasts"], json::array({"请前往设置界面打开存储权限"}));
+        EXPECT_EQ(lines[1]["toasts"], json::array({"Please allow storage access in Settings"}));
         EXPECT_FALSE(called(lines[1], std::string("requestPermissions ") + kPermission));
         EXPECT_EQ(lines[1]["state"], "NORMAL");
     }
@@ -241,7 +241,7 @@ TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannot
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0]["state"], "NORMAL");
         EXPECT_EQ(lines[0]["ad"], nullptr);
-        EXPECT_EQ(lines[0]["toasts"], json::array({"照片保存失败"}));
+        EXPECT_EQ(lines[0]["toasts"], json::array({"Couldn't save the photo"}));
         EXPECT_FALSE(called(lines[0], "openAd game_win"));
     }
 }
@@ -283,8 +283,8 @@ TEST(ShellAcceptance, AdsWithAndWithoutReadiness) {
         EXPECT_EQ(lines[2]["ad"], nullptr);
         EXPECT_EQ(calls(lines[2]), (std::vector<std::string>{std::string("grantedPermission ") + kPermission,
                                                              "closeAd load_msg", "isAdReady game_win",
-                                                             "showToast 照片成功保存到相册"}));
-        EXPECT_EQ(lines[2]["toasts"], json::array({"照片成功保存到相册"}));
+                                                             "showToast Photo saved to your gallery"}));
+        EXPECT_EQ(lines[2]["toasts"], json::array({"Photo saved to your gallery"}));
     }
 }
 
@@ -334,30 +334,48 @@ TEST(ShellAcceptance, BackKeyExitFlowQuitButtonAndTheSdksOwnExitDialog) {
     }
 }
 
-TEST(ShellAcceptance, ThePublishersPanelsAreChineseOnAnyChineseDeviceAndEnglishOtherwise) {
-    const json zh{{"title", "退出游戏"},
+TEST(ShellAcceptance, ExitPanelDialogsAndMenuSpeakThePlayersLanguageAndFollowALanguageChangeAtOnce) {
+    const json sc{{"title", "退出游戏"},
                   {"msg", "小刺猬还在等你哦，确定要退出吗？"},
                   {"exit", "退出"},
                   {"continue", "继续游戏"},
                   {"close", "关闭"}};
     struct Case {
         const char* lang;
-        bool chinese;
+        const char* exitTitle;
         const char* close;
+        const char* soundOn;
+        // After the sound button and then the language button: the next language's labels.
+        const char* nextSoundOff;
+        const char* nextBgm;
     };
-    const Case cases[] = {{"zh-Hans", true, "关闭"}, {"zh-Hant", true, "關閉"}, {"ja", false, "とじる"}};
-    for (auto [lang, chinese, close] : cases) {
-        SCOPED_TRACE(lang);
+    const Case cases[] = {
+        {"en", "Quit Game", "Close", "Sound: On", "サウンド: オフ", "BGM: 1"},
+        {"ja", "ゲームをやめる", "とじる", "サウンド: オン", "사운드: 꺼짐", "BGM: 1"},
+        {"ko", "게임 종료", "닫기", "사운드: 켜짐", "音效: 關", "音樂: 1"},
+        {"zh-Hant", "退出遊戲", "關閉", "音效: 開", "音效: 关", "音乐: 1"},
+        {"zh-Hans", "退出游戏", "关闭", "音效: 开", "Sound: Off", "BGM: 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
         TempDir dir;
-        auto lines = run(dir, "frames 400\nkey escape\nframes 1\ndump\n", {"--lang", lang});
-        ASSERT_EQ(lines.size(), 1u);
+        auto lines = run(dir,
+                         "frames 400\nkey escape\nframes 1\ndump\npanel-click continue\nframes 2\n"
+                         "panel-click close\nframes 2\npanel-click close\nframes 2\n"
+                         "press menu\nframes 30\ndump\npress sound\npress lang\nframes 1\ndump\n",
+                         {"--lang", c.lang});
+        ASSERT_EQ(lines.size(), 3u);
         const json& exit = lines[0]["panelTexts"]["exit"];
-        if (chinese)
-            EXPECT_EQ(exit, zh);
-        else
-            EXPECT_EQ(exit["title"], "Quit Game");
-        // The game's own dialog beneath speaks the game's language, its close button too.
-        EXPECT_EQ(lines[0]["panelTexts"]["dialog"]["close"], close);
+        EXPECT_EQ(exit["title"], c.exitTitle);
+        EXPECT_EQ(exit["close"], c.close);
+        if (std::string(c.lang) == "zh-Hans") {
+            EXPECT_EQ(exit, sc);
+        }
+        // The first-launch message beneath: its close button in the same language.
+        EXPECT_EQ(lines[0]["panelTexts"]["dialog"]["close"], c.close);
+        EXPECT_EQ(lines[1]["panelTexts"]["menu"]["sound"], c.soundOn);
+        EXPECT_EQ(lines[2]["panelTexts"]["menu"]["sound"], c.nextSoundOff);
+        EXPECT_EQ(lines[2]["panelTexts"]["menu"]["bgm"], c.nextBgm);
     }
 }
 
@@ -396,7 +414,7 @@ TEST(ShellAcceptance, DebugMenuWithItsVideoSwitchOrReviewModeShowNoAdAndRewardAt
         EXPECT_EQ(lines[1]["ad"], c.adDebug ? json(nullptr) : json("level_win"));
         EXPECT_TRUE(called(lines[2], "closeAd load_msg"));
         EXPECT_FALSE(called(lines[2], "openAd game_win"));
-        EXPECT_EQ(lines[2]["toasts"], json::array({"照片成功保存到相册"}));
+        EXPECT_EQ(lines[2]["toasts"], json::array({"Photo saved to your gallery"}));
         EXPECT_EQ(lines[0]["debugButton"], has(json(c.flags), "--debug-menu"));
     }
 }
@@ -476,4 +494,22 @@ TEST(ShellAcceptance, EffectsAskedForWhileAnAdPausedTheSoundAreDroppedNotPlayedL
     // Without an ad the same meal is heard.
     EXPECT_EQ(lines[3]["hunger"], "90%");
     EXPECT_FALSE(lines[3]["sounds"].empty()) << lines[3]["sounds"];
+}
+
+TEST(ShellAcceptance, QuittingThroughTheExitPanelSchedulesTheRemindersThatLeavingDoes) {
+    auto reminders = [](const json& dump) {
+        std::vector<std::string> out;
+        for (const auto& n : dump["notifications"])
+            out.push_back(n["title"].get<std::string>() + "|" + n["body"].get<std::string>());
+        return out;
+    };
+    TempDir left, quit;
+    auto leaving = run(left, std::string(kBoot) + "pause\nframes 1\ndump\n");
+    ASSERT_EQ(leaving.size(), 1u);
+    ASSERT_FALSE(reminders(leaving[0]).empty());
+    run(quit, std::string(kBoot) + "press quit\nframes 2\npanel-click exit\n");
+    // The next launch, before its first frame, finds what the phone still holds.
+    auto next = run(quit, "dump\n");
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(reminders(next[0]), reminders(leaving[0]));
 }

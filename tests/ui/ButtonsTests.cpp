@@ -67,7 +67,7 @@ TEST_F(MainScreen, MusicButtonCyclesTracksAndOff) {
     EXPECT_EQ(buttons().bgmConfigButtonText->text, text("BUTTON_BGM", "2"));
     EXPECT_EQ(playing(), "bgm_2");
     press("bgm");
-    EXPECT_EQ(buttons().bgmConfigButtonText->text, text("BUTTON_BGM", "关"));
+    EXPECT_EQ(buttons().bgmConfigButtonText->text, "BGM: Off");
     EXPECT_EQ(playing(), "");
     EXPECT_EQ(fx.prefs().getInt("CURRENT_BGM_INDEX_SAVE_KEY"), 2);
     press("bgm");
@@ -172,7 +172,7 @@ TEST_F(MainScreen, NamingPanelOffersEachSuggestionOncePerRound) {
     EXPECT_EQ(KelPrefs::GetStr("NAMEPATH", ""), all);
     std::string shown = panel->textName->text;
     int index = std::stoi(panel->index);
-    EXPECT_EQ(shown, panel->nameList[static_cast<size_t>(index)]);
+    EXPECT_EQ(shown, text("NAME_SUGGEST_" + std::to_string(index)));
 
     panel->OnButtonClick("ok");
     fx.step();
@@ -204,11 +204,11 @@ TEST_F(MainScreen, TakingTheLastSuggestionStartsTheRoundAgain) {
     press("name");
     fx.step();
     ASSERT_NE(namePanel(), nullptr);
-    EXPECT_EQ(namePanel()->textName->text, "果冻");
+    EXPECT_EQ(namePanel()->textName->text, "Cookie");  // English for position 34
     namePanel()->OnButtonClick("ok");
     fx.step();
     EXPECT_EQ(KelPrefs::GetStr("NAMEPATH", "x"), "");
-    EXPECT_EQ(fx.find<Player>()->GetPlayerName(), "果冻");
+    EXPECT_EQ(fx.find<Player>()->GetPlayerName(), "Cookie");
     press("name");
     fx.step();
     ASSERT_NE(namePanel(), nullptr);
