@@ -513,3 +513,32 @@ TEST(ShellAcceptance, QuittingThroughTheExitPanelSchedulesTheRemindersThatLeavin
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(reminders(next[0]), reminders(leaving[0]));
 }
+
+TEST(ShellAcceptance, ThePermissionPromptAndTheToastsSpeakThePlayersLanguage) {
+    struct Case {
+        const char* lang;
+        const char* allow;
+        const char* granted;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"en", "Allow", "Permission granted", "Photo saved to your gallery"},
+        {"ja", "許可", "アクセスが許可されました", "写真をアルバムに保存しました"},
+        {"ko", "허용", "권한이 허용되었어요", "사진을 앨범에 저장했어요"},
+        {"zh-Hant", "允許", "權限申請成功", "照片成功儲存到相簿"},
+        {"zh-Hans", "允许", "权限申请成功", "照片成功保存到相册"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        TempDir dir;
+        auto lines = run(dir,
+                         std::string(kBoot) +
+                             "press picture\nframes 2\ndump\npanel-click allow\nframes 2\ndump\n"
+                             "press picture\nframes 80\nad-close\nframes 2\ndump\n",
+                         {"--lang", c.lang, "--set", "device.picturesPath=" + dir.path() + "/pictures"});
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0]["panelTexts"]["permission"]["allow"], c.allow);
+        EXPECT_EQ(lines[1]["toasts"], json::array({c.granted}));
+        EXPECT_EQ(lines[2]["toasts"], json::array({c.saved}));
+    }
+}

@@ -229,3 +229,19 @@ TEST(SimScriptTest, TheDeviceLocaleIsReadAsARealLocaleCode) {
         EXPECT_EQ(lines[0]["lang"], c.lang);
     }
 }
+
+TEST(SimScriptTest, TheDayLabelFollowsMidnightWhileOpenAndGaugesStayWithin0And100) {
+    TempDir dir;
+    auto first = run(dir, "2024-01-10T00:00:00Z",
+                     "panel-click close\nframes 2\npanel-click close\nframes 2\ndump\n"
+                     "skip 86400\nframes 40\ndump\nquit\n");
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0]["day"], "Day 1");
+    EXPECT_EQ(first[1]["day"], "Day 2") << "a day later without leaving the game";
+    // The device clock set back nine days: the gauges show at most 100 %, the saved moments stay.
+    auto back = run(dir, "2024-01-02T00:00:00Z", "panel-click close\nframes 700\ndump\n");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]["hunger"], "100%");
+    EXPECT_EQ(back[0]["water"], "100%");
+    EXPECT_EQ(back[0]["prefs"]["firstSaveDate"], first[1]["prefs"]["firstSaveDate"]);
+}
