@@ -16,9 +16,8 @@ namespace platform {
 using nlohmann::json;
 
 bool SdkAdOverlay::isAdReady(const std::string& placement) const {
-    if (placement != "banner" && context_.world &&
-        capped(placement, context_.world->time().realtimeSinceStartup))
-        return false;
+    // Readiness is the fill; the frequency cap answers the open itself (the native card shares a
+    // placement name with an interstitial and is never capped).
     return context_.settings.getBool("ads.ready." + placement, sdk_defaults::kAdReady);
 }
 
@@ -59,9 +58,9 @@ void SdkAdOverlay::openAd(const std::string& placement) {
                              "\" is not success, failed or notready; showing the ad");
         outcome = "success";
     }
-    if (outcome == "notready" || !isAdReady(placement)) {
-        if (capped(placement, world->time().realtimeSinceStartup))
-            engine::Log::debug("publisher SDK stand-in: " + placement + " held back by the frequency cap");
+    if (outcome == "notready" || !isAdReady(placement)) return answerAd(placement, -1);
+    if (capped(placement, world->time().realtimeSinceStartup)) {
+        engine::Log::debug("publisher SDK stand-in: " + placement + " held back by the frequency cap");
         return answerAd(placement, -1);
     }
     if (outcome == "failed") return answerAd(placement, 1);

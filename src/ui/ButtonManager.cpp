@@ -135,6 +135,8 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
         if (!panel) engine::Log::error("missing template: " + nameInputPanelTemplate);
         setYuans(true);
     } else if (buttonName == "reset") {
+        // The question stands alone: the menu goes, and with it the native-ad card beside it.
+        if (auto* panel = menuPanel.get(); panel && panel->activeSelf()) CloseMenuPanel();
         Dialog::SetNormalLabel();
         StringMasterManager* strings = StringMasterManager::Instance();
         std::string name = strings->Get("DEFAULT_NAME");

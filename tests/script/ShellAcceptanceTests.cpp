@@ -464,15 +464,15 @@ TEST(ShellAcceptance, InterstitialsAreCappedAndAnsweredAsNotReadyRewardedVideosN
                                "frames 300\nadvance 175\npress food\nframes 2\ndump\n");  // 4: three minutes on
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0]["ad"], nullptr);
-    // The game asked, heard "not ready" and took its own not-ready path: nothing was opened.
-    EXPECT_TRUE(called(lines[0], "isAdReady level_win"));
-    EXPECT_FALSE(called(lines[0], "openAd level_win"));
+    // The game asked and heard "not ready": nothing is shown, the sound is back at once.
+    EXPECT_TRUE(called(lines[0], "openAd level_win"));
+    EXPECT_EQ(lines[0]["audioPaused"], false);
     EXPECT_EQ(lines[1]["ad"], "game_win");
     EXPECT_EQ(lines[1]["toasts"], json::array());
     EXPECT_EQ(lines[2]["ad"], "level_win");
     EXPECT_EQ(lines[3]["ad"], nullptr);
-    EXPECT_TRUE(called(lines[3], "isAdReady level_fail"));
-    EXPECT_FALSE(called(lines[3], "openAd level_fail"));
+    EXPECT_TRUE(called(lines[3], "openAd level_fail"));
+    EXPECT_EQ(lines[3]["audioPaused"], false);
     EXPECT_EQ(lines[4]["ad"], "level_win");
 }
 
@@ -541,4 +541,16 @@ TEST(ShellAcceptance, ThePermissionPromptAndTheToastsSpeakThePlayersLanguage) {
         EXPECT_EQ(lines[1]["toasts"], json::array({c.granted}));
         EXPECT_EQ(lines[2]["toasts"], json::array({c.saved}));
     }
+}
+
+TEST(ShellAcceptance, StartOverFromTheOpenMenuClosesTheMenuAndItsNativeCard) {
+    TempDir dir;
+    auto lines = run(dir, std::string(kBoot) + "press menu\nframes 30\ndump\npress reset\nframes 30\ndump\n"
+                                               "panel-click cancel\nframes 2\ndump\n");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0]["cards"].contains("load_msg")) << lines[0]["cards"];
+    EXPECT_FALSE(lines[1]["cards"].contains("load_msg")) << lines[1]["cards"];
+    EXPECT_EQ(lines[1]["panels"], json::array({"dialog"}));
+    EXPECT_EQ(lines[2]["panels"], json::array());
+    EXPECT_EQ(lines[2]["state"], "NORMAL");
 }

@@ -73,6 +73,14 @@ void registerShellCommands(ScriptRunner& r) {
         auto shown = standIns(app).sdk().shownAd();
         return shown ? nlohmann::json(*shown) : nlohmann::json(nullptr);
     });
+    // The SDK's own views on screen: the banner, and the native-ad and promotion cards by position
+    // name with their canvas rectangles [x, y, w, h].
+    r.addDumpField("banner", [](GameApp& app) { return nlohmann::json(standIns(app).sdk().bannerShown()); });
+    r.addDumpField("cards", [](GameApp& app) {
+        nlohmann::json cards = nlohmann::json::object();
+        for (const auto& [name, rect] : standIns(app).sdk().cards()) cards[name] = {rect.x, rect.y, rect.w, rect.h};
+        return cards;
+    });
     r.addDumpField("sdk", [](GameApp& app) {
         nlohmann::json calls = nlohmann::json::array();
         for (const auto& call : standIns(app).sdk().takeCalls()) calls.push_back(call.toJson());
