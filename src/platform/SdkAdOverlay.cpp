@@ -15,6 +15,11 @@ namespace platform {
 
 using nlohmann::json;
 
+namespace {
+// The banner's height in canvas units, along the bottom of the screen.
+constexpr float kBannerHeight = 84;
+}  // namespace
+
 bool SdkAdOverlay::isAdReady(const std::string& placement) const {
     // Readiness is the fill; the frequency cap answers the open itself (the native card shares a
     // placement name with an interstitial and is never capped).
@@ -47,9 +52,12 @@ void SdkAdOverlay::openAd(const std::string& placement) {
         if (banner_) return;
         engine::Object& root = OverlayUi::root(*world, "SdkBanner", kSdkCardsOrder);
         engine::Vec2 canvas = world->canvasSettings().referenceSize;
-        OverlayUi::image(*world, root, "banner", "Sprites/Ads/banner", {0, canvas.y - 84, canvas.x, 84},
-                         false);
+        OverlayUi::image(*world, root, "banner", "Sprites/Ads/banner",
+                         {0, canvas.y - kBannerHeight, canvas.x, kBannerHeight}, false);
         banner_ = root.handle();
+        // A banner is a view of its own below the game's, as on a phone: the game's canvas moves up
+        // out of its way, so it never covers a button or a label.
+        world->canvasSettings().bottomStrip = kBannerHeight;
         return;
     }
     std::string outcome = context_.settings.getString("ads.outcome." + placement, sdk_defaults::kAdOutcome);
@@ -122,7 +130,10 @@ bool SdkAdOverlay::bannerShown() const {
 }
 
 void SdkAdOverlay::closeAd(const std::string& placement) {
-    if (placement == "banner") return context_.closeOverlay(banner_);
+    if (placement == "banner") {
+        if (context_.world) context_.world->canvasSettings().bottomStrip = 0;
+        return context_.closeOverlay(banner_);
+    }
     if (auto it = cards_.find(placement); it != cards_.end()) {
         context_.closeOverlay(it->second);
         cards_.erase(it);
@@ -139,6 +150,12 @@ void SdkAdOverlay::openYsAd(const std::string& placement, int w, int h, int x, i
     float sx = world->screen().width() > 0 ? canvas.x / world->screen().width() : 1;
     float sy = world->screen().height() > 0 ? canvas.y / world->screen().height() : 1;
     engine::Rect rect{x * sx, y * sy, w * sx, h * sy};
+    // Those are the game's canvas units; the card is drawn among the phone's views, on the whole
+    // screen, where the game's canvas sits above the banner's strip while the banner is up.
+    engine::ui::Viewport game = engine::ui::viewport(*world), overlay = engine::ui::overlayViewport(*world);
+    engine::Vec2 topLeft = overlay.toCanvas(game.toScreen({rect.x, rect.y}));
+    engine::Vec2 bottomRight = overlay.toCanvas(game.toScreen({rect.x + rect.w, rect.y + rect.h}));
+    rect = {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
     if (auto it = cards_.find(placement); it != cards_.end()) context_.closeOverlay(it->second);
     engine::Object& root = OverlayUi::root(*world, "SdkCard_" + placement, kSdkCardsOrder);
     OverlayUi::image(*world, root, "card",

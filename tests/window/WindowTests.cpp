@@ -134,6 +134,26 @@ Box canvasBox(double x, double y, double w, double h) {
     return {x / 540, y / 960, (x + w) / 540, (y + h) / 960};
 }
 
+// With the SDK's banner up, the game's canvas is fitted into the window above the banner's strip
+// (84 canvas units at the window's full scale): smaller, and centred across.
+constexpr double kBannerStrip = 84 * kScale;
+constexpr double kGameScale = static_cast<int>(kWindowH - kBannerStrip) / 960.0;
+constexpr double kGameLeft = (kWindowW - 540 * kGameScale) / 2;
+
+// A canvas point of the game, in window pixels, while the banner is up.
+std::pair<int, int> gamePoint(double x, double y) {
+    return {static_cast<int>(kGameLeft + x * kGameScale), static_cast<int>(y * kGameScale)};
+}
+std::string gamePointText(double x, double y) {
+    auto [px, py] = gamePoint(x, y);
+    return std::to_string(px) + " " + std::to_string(py);
+}
+// A canvas box of the game, as fractions of the window, while the banner is up.
+Box gameBox(double x, double y, double w, double h) {
+    return {(kGameLeft + x * kGameScale) / kWindowW, y * kGameScale / kWindowH,
+            (kGameLeft + (x + w) * kGameScale) / kWindowW, (y + h) * kGameScale / kWindowH};
+}
+
 int dark(const PngImage& img, Box b, int threshold = 100) {
     return img.darkPixels(b.x0, b.y0, b.x1, b.y1, threshold);
 }
@@ -304,9 +324,9 @@ TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
     ASSERT_EQ(photo->width(), kWindowW);
     // The row of buttons above the banner is in the home screenshot and not in the photo,
     // while the labels at the top are in both.
-    Box buttons = canvasBox(0, 820, 540, 60);
+    Box buttons = gameBox(0, 820, 540, 60);
     EXPECT_GT(differing(home, *photo, buttons), 3000);
-    EXPECT_LT(differing(home, *photo, canvasBox(0, 0, 300, 60)), 200);
+    EXPECT_LT(differing(home, *photo, gameBox(0, 0, 300, 60)), 200);
     // The SDK's banner at the bottom is a native view on the phone: the screenshot shows it, the
     // photo (the game's own frame) does not.
     EXPECT_GT(differing(home, *photo, canvasBox(0, 900, 540, 56)), 3000);
@@ -331,14 +351,12 @@ TEST_F(WindowTest, RealMouseClickPressesAndClicksTheDialogButton) {
     std::string win = game.windowId();
     ASSERT_FALSE(win.empty()) << "the game window was not found";
 
-    // The dialog's close button sits at canvas (270, 600): window pixels at 5/6 scale.
-    int x = static_cast<int>(270 * kScale), y = static_cast<int>(600 * kScale);
-    ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + std::to_string(x) + " " +
-                        std::to_string(y) + " mousedown 1"));
+    // The dialog's close button sits at canvas (270, 600), in the game's area above the banner.
+    ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + gamePointText(270, 600) + " mousedown 1"));
     game.send("frames 3");
     PngImage down = game.shot("button-down");
     // Held: the button is drawn pressed, the dialog is still the same.
-    EXPECT_GT(differing(up, down, canvasBox(170, 560, 200, 80)), 500);
+    EXPECT_GT(differing(up, down, gameBox(170, 560, 200, 80)), 500);
     EXPECT_EQ(game.dump()["dialog"], first);
 
     ASSERT_TRUE(runTool("xdotool mouseup 1"));
@@ -387,8 +405,7 @@ TEST_F(WindowTest, TypingIntoTheNamingPanelsFieldThroughTheKeyboard) {
     std::string win = game.windowId();
     ASSERT_FALSE(win.empty());
     // The field sits at canvas (270, 460); a click there focuses it, then the keys type.
-    std::string at =
-        std::to_string(static_cast<int>(270 * kScale)) + " " + std::to_string(static_cast<int>(460 * kScale));
+    std::string at = gamePointText(270, 460);
     ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + at + " click 1"));
     game.send("frames 5");
     ASSERT_TRUE(runTool("xdotool type --delay 20 'Bobx' && xdotool key BackSpace"));
@@ -499,4 +516,40 @@ int main(int argc, char** argv) {
     int rc = RUN_ALL_TESTS();
     x.reset();
     return rc;
+}
+
+TEST_F(WindowTest, TheBannerHasItsOwnStripAndTheButtonRowStaysVisibleAndClickable) {
+    if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    Game game("en");
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    game.closeDialogs();
+    ASSERT_EQ(game.dump()["banner"], true);
+    PngImage home = game.shot("banner-home");
+    // The button row and its labels are drawn above the banner's strip.
+    EXPECT_GT(dark(home, gameBox(0, 914, 540, 24)), 100) << "the buttons' labels";
+
+    // Real clicks on the row reach their buttons: food drops a pellet, menu opens the menu.
+    std::string win = game.windowId();
+    ASSERT_FALSE(win.empty());
+    auto click = [&](double x, double y) {
+        ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + gamePointText(x, y) + " mousedown 1"));
+        game.send("frames 3");
+        ASSERT_TRUE(runTool("xdotool mouseup 1"));
+        game.send("frames 5");
+    };
+    click(50, 870);
+    EXPECT_EQ(game.dump()["pellets"], 1);
+    click(490, 870);
+    game.send("frames 30");
+    ASSERT_FALSE(game.panels().empty());
+    EXPECT_EQ(game.panels().back(), "menu");
+
+    // The strip under the game holds the banner alone: the menu's dim over the whole game (and the
+    // native card the menu brings) leave it as it was, while the game above changes.
+    PngImage menu = game.shot("banner-menu");
+    const Box strip{0, (kWindowH - kBannerStrip + 1) / kWindowH, 1, 1};
+    EXPECT_LT(differing(home, menu, strip), 50);
+    EXPECT_GT(differing(home, menu, gameBox(0, 200, 540, 400)), 5000);
+    EXPECT_GT(differing(home, menu, gameBox(0, 830, 540, 80)), 2000) << "the row is dimmed by the menu";
 }
