@@ -553,3 +553,55 @@ TEST_F(WindowTest, TheBannerHasItsOwnStripAndTheButtonRowStaysVisibleAndClickabl
     EXPECT_GT(differing(home, menu, gameBox(0, 200, 540, 400)), 5000);
     EXPECT_GT(differing(home, menu, gameBox(0, 830, 540, 80)), 2000) << "the row is dimmed by the menu";
 }
+
+TEST_F(WindowTest, EveryPanelsTextFitsItsBoxInEveryLanguage) {
+    // Each panel with texts, in each language: every text drawn lies inside its own box (the
+    // drawer shrinks it, and wraps it, to fit); none has to be cut.
+    const std::pair<const char*, const char*> steps[] = {
+        {"message", ""},
+        {"exit", "key escape\nframes 2"},
+        {"question", "key escape\nframes 2\npanel-click continue\nframes 2\npanel-click close\nframes 20\n"
+                     "panel-click close\nframes 20\npress reset\nframes 5"},
+        {"menu", "panel-click cancel\nframes 5\npress menu\nframes 30"},
+        {"naming", "press name\nframes 30"},
+        {"code", "panel-click cancel\nframes 5\npress menu\nframes 30\npress data_transfer_get\nframes 30"},
+    };
+    for (const char* lang : {"en", "ja", "ko", "zh-Hant", "zh-Hans"}) {
+        SCOPED_TRACE(lang);
+        Game game(lang);
+        ASSERT_TRUE(game.started());
+        game.send("frames 600");
+        for (auto [name, script] : steps) {
+            SCOPED_TRACE(name);
+            std::string rest = script;
+            for (size_t at = 0; at < rest.size();) {
+                size_t nl = rest.find('\n', at);
+                if (nl == std::string::npos) nl = rest.size();
+                game.send(rest.substr(at, nl - at));
+                at = nl + 1;
+            }
+            game.send("frames 2");
+            PngImage shot = game.shot(std::string(lang) + "-" + name);
+            if (const char* keep = std::getenv("HOGLET_KEEP_SHOTS"))
+                fs::copy_file(game.dir() / (std::string(lang) + "-" + name + ".png"),
+                              fs::path(keep) / (std::string(lang) + "-" + name + ".png"),
+                              fs::copy_options::overwrite_existing);
+            auto fits = game.dump()["textFits"];
+            ASSERT_TRUE(fits.is_array());
+            ASSERT_FALSE(fits.empty());
+            for (const auto& f : fits) {
+                const auto& box = f["box"];
+                const auto& drawn = f["drawn"];
+                EXPECT_FALSE(f["cut"].get<bool>()) << f.dump();
+                EXPECT_GE(drawn[0].get<double>(), box[0].get<double>() - 1) << f.dump();
+                EXPECT_GE(drawn[1].get<double>(), box[1].get<double>() - 1) << f.dump();
+                EXPECT_LE(drawn[0].get<double>() + drawn[2].get<double>(),
+                          box[0].get<double>() + box[2].get<double>() + 1)
+                    << f.dump();
+                EXPECT_LE(drawn[1].get<double>() + drawn[3].get<double>(),
+                          box[1].get<double>() + box[3].get<double>() + 1)
+                    << f.dump();
+            }
+        }
+    }
+}

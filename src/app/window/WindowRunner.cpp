@@ -91,9 +91,22 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
 }
 
 int runScript(GameApp& app, const CommandLine& cl, std::atomic<bool>& stop, const engine::SdlEventPump& pump,
-              void (*registerAll)(ScriptRunner&)) {
+              const engine::SdlDrawer& drawer, void (*registerAll)(ScriptRunner&)) {
     ScriptRunner runner(app);
     registerAll(runner);
+    // Window only: how every text of the last frame fitted its box (screen pixels).
+    runner.addDumpField("textFits", [&drawer](GameApp&) {
+        nlohmann::json list = nlohmann::json::array();
+        auto rect = [](const engine::Rect& r) { return nlohmann::json::array({r.x, r.y, r.w, r.h}); };
+        for (const auto& f : drawer.textFits())
+            list.push_back({{"text", f.text},
+                            {"box", rect(f.box)},
+                            {"drawn", rect(f.drawn)},
+                            {"askedPixels", f.askedPixels},
+                            {"drawnPixels", f.drawnPixels},
+                            {"cut", f.cut}});
+        return list;
+    });
     std::ifstream file;
     std::istream* in = &std::cin;
     if (*cl.script != "-") {
@@ -230,7 +243,7 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
         }
 
         if (cl.script)
-            rc = runScript(*app, cl, stop, pump, registerAll);
+            rc = runScript(*app, cl, stop, pump, drawer, registerAll);
         else
             rc = runRealTime(*app, screenRef, stop, pump, windowFps(*settings));
 
