@@ -6,7 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -604,4 +607,74 @@ TEST_F(WindowTest, EveryPanelsTextFitsItsBoxInEveryLanguage) {
             }
         }
     }
+}
+
+namespace {
+
+// Relative luminance of an sRGB colour (0..1).
+double luminance(Rgb c) {
+    auto lin = [](double v) {
+        v /= 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+// The contrast of a drawn text against what is behind it, from the pixels of its drawn rectangle:
+// the background is the rectangle's median luminance, the text its most distant 3 % of pixels.
+double textContrast(const PngImage& img, const nlohmann::json& drawn) {
+    int x0 = std::max(0, static_cast<int>(drawn[0].get<double>()));
+    int y0 = std::max(0, static_cast<int>(drawn[1].get<double>()));
+    int x1 = std::min(img.width(), static_cast<int>(drawn[0].get<double>() + drawn[2].get<double>()));
+    int y1 = std::min(img.height(), static_cast<int>(drawn[1].get<double>() + drawn[3].get<double>()));
+    std::vector<double> l;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) l.push_back(luminance(img.at(x, y)));
+    if (l.size() < 10) return 0;
+    std::sort(l.begin(), l.end());
+    double bg = l[l.size() / 2];
+    double dark = l[l.size() * 3 / 100], light = l[l.size() - 1 - l.size() * 3 / 100];
+    double text = (bg - dark) > (light - bg) ? dark : light;
+    return (std::max(bg, text) + 0.05) / (std::min(bg, text) + 0.05);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, TheTopmostTextsAndToastsStandOutAtLeast4point5To1) {
+    Game game("en", {"--set", "sdk.toastSeconds=60", "--set", "permissions.storage=ask"});
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    auto check = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        PngImage img = game.shot(what);
+        auto d = game.dump();
+        std::set<std::string> mine;
+        std::vector<std::string> panels = game.panels();
+        if (!panels.empty())
+            for (auto& [name, text] : d["panelTexts"][panels.back()].items()) mine.insert(text.get<std::string>());
+        for (const auto& t : d["toasts"]) mine.insert(t.get<std::string>());
+        int checked = 0;
+        for (const auto& f : d["textFits"]) {
+            if (!mine.count(f["text"].get<std::string>())) continue;
+            ++checked;
+            EXPECT_GE(textContrast(img, f["drawn"]), 4.5) << f.dump();
+        }
+        EXPECT_GT(checked, 0);
+    };
+    check("message");
+    game.closeDialogs();
+    game.send("press reset");
+    game.send("frames 5");
+    check("question");
+    game.send("panel-click cancel");
+    game.send("key escape");
+    game.send("frames 5");
+    check("exit");
+    game.send("panel-click continue");
+    game.send("press picture");
+    game.send("frames 5");
+    check("permission");
+    game.send("panel-click allow");
+    game.send("frames 5");
+    check("toast");
 }
