@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -569,10 +570,27 @@ TEST_F(WindowTest, EveryPanelsTextFitsItsBoxInEveryLanguage) {
         {"naming", "press name\nframes 30"},
         {"code", "panel-click cancel\nframes 5\npress menu\nframes 30\npress data_transfer_get\nframes 30"},
     };
+    // The loading screen's two lines, in the device's language.
+    const std::map<std::string, std::pair<std::string, std::string>> loading = {
+        {"en", {"Loading: ", "Loading, please wait..."}},
+        {"ja", {"読み込み中：", "読み込み中です。しばらくお待ちください…"}},
+        {"ko", {"불러오는 중: ", "불러오는 중이에요. 잠시만 기다려 주세요..."}},
+        {"zh-Hant", {"載入中：", "正在載入，請稍候……"}},
+        {"zh-Hans", {"加载中：", "正在加载，请稍候……"}},
+    };
     for (const char* lang : {"en", "ja", "ko", "zh-Hant", "zh-Hans"}) {
         SCOPED_TRACE(lang);
         Game game(lang);
         ASSERT_TRUE(game.started());
+        game.send("frames 3");
+        bool progress = false, wait = false;
+        const auto atLoading = game.dump();
+        for (const auto& f : atLoading["textFits"]) {
+            const std::string text = f["text"];
+            progress = progress || text.rfind(loading.at(lang).first, 0) == 0;
+            wait = wait || text == loading.at(lang).second;
+        }
+        EXPECT_TRUE(progress && wait) << "the loading screen's lines: " << atLoading["textFits"].dump();
         game.send("frames 600");
         for (auto [name, script] : steps) {
             SCOPED_TRACE(name);
