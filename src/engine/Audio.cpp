@@ -33,6 +33,10 @@ void AudioSource::setPitch(float p) {
 
 void AudioSource::play() {
     if (!voice_ || !clip) return;
+    // A one-off effect asked for while all sound is paused (an ad is up) belongs to a moment that
+    // has passed: it is dropped, not heard when the pause ends. Looping music starts paused and
+    // plays on.
+    if (!loop && backend()->paused()) return;
     backend()->play(voice_, clip, loop, volume_, pitch_);
 }
 
@@ -42,6 +46,7 @@ void AudioSource::stop() {
 
 void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
     if (!voice_ || !oneShot) return;
+    if (backend()->paused()) return;  // dropped, as above
     backend()->playOneShot(voice_, oneShot, volume_ * volumeScale, pitch_);
 }
 

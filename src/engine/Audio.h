@@ -52,6 +52,7 @@ public:
     float pitch() const { return pitch_; }
     void setPitch(float p);
 
+    // While the backend is paused, play() of a non-looping clip and playOneShot() do nothing.
     void play();
     void stop();
     void playOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1.0f);

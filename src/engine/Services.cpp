@@ -2,31 +2,51 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 namespace engine {
 
 SystemLanguage systemLanguageFromLocale(const std::string& localeText) {
+    // A locale is a BCP 47 tag ("zh-Hant-TW") or a POSIX name ("zh_TW.UTF-8", "ja_JP@euro"): drop
+    // the POSIX codeset and modifier, then split into subtags at '-' or '_'.
     std::string l;
-    for (char c : localeText) l.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    if (l.empty() || l == "c" || l == "posix" || l.rfind("c.", 0) == 0) return SystemLanguage::Unknown;
-    auto starts = [&](const char* p) { return l.rfind(p, 0) == 0; };
-    if (starts("ja")) return SystemLanguage::Japanese;
-    if (starts("ko")) return SystemLanguage::Korean;
-    if (starts("zh")) {
-        if (l.find("hans") != std::string::npos || l.find("_cn") != std::string::npos ||
-            l.find("-cn") != std::string::npos || l.find("_sg") != std::string::npos ||
-            l.find("-sg") != std::string::npos)
-            return SystemLanguage::ChineseSimplified;
-        if (l.find("hant") != std::string::npos || l.find("_tw") != std::string::npos ||
-            l.find("-tw") != std::string::npos || l.find("_hk") != std::string::npos ||
-            l.find("-hk") != std::string::npos || l.find("_mo") != std::string::npos)
-            return SystemLanguage::ChineseTraditional;
+    for (char c : localeText) {
+        if (c == '.' || c == '@') break;
+        l.push_back(c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    std::vector<std::string> subtags;
+    for (size_t at = 0; at <= l.size();) {
+        size_t dash = l.find('-', at);
+        if (dash == std::string::npos) dash = l.size();
+        subtags.push_back(l.substr(at, dash - at));
+        at = dash + 1;
+    }
+    const std::string& language = subtags.front();
+    if (language.empty() || language == "c" || language == "posix") return SystemLanguage::Unknown;
+    if (language == "ja") return SystemLanguage::Japanese;
+    if (language == "ko") return SystemLanguage::Korean;
+    if (language == "zh") {
+        // The script says which characters are written; only without one does the region decide.
+        std::string script, region;
+        for (size_t i = 1; i < subtags.size(); ++i) {
+            const std::string& t = subtags[i];
+            bool alpha = std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isalpha(c); });
+            if (t.size() == 4 && alpha && script.empty() && region.empty()) script = t;
+            else if (((t.size() == 2 && alpha) || (t.size() == 3 && std::isdigit(static_cast<unsigned char>(t[0])))) &&
+                     region.empty())
+                region = t;
+        }
+        if (script == "hans") return SystemLanguage::ChineseSimplified;
+        if (script == "hant") return SystemLanguage::ChineseTraditional;
+        if (region == "cn" || region == "sg") return SystemLanguage::ChineseSimplified;
+        if (region == "tw" || region == "hk" || region == "mo") return SystemLanguage::ChineseTraditional;
         return SystemLanguage::Chinese;
     }
-    if (starts("en")) return SystemLanguage::English;
-    if (starts("fr")) return SystemLanguage::French;
-    if (starts("de")) return SystemLanguage::German;
-    if (starts("es")) return SystemLanguage::Spanish;
+    if (language == "en") return SystemLanguage::English;
+    if (language == "fr") return SystemLanguage::French;
+    if (language == "de") return SystemLanguage::German;
+    if (language == "es") return SystemLanguage::Spanish;
     return SystemLanguage::Other;
 }
 

@@ -44,6 +44,12 @@ json SdkCall::toJson() const {
     return {{"method", method}, {"args", list}};
 }
 
+void SdkContext::exitApp() const {
+    if (!world) return;
+    if (!world->applicationPaused()) world->setApplicationPaused(true);
+    world->requestQuit();
+}
+
 void SdkContext::closeOverlay(engine::Handle<engine::Object>& root) const {
     if (engine::Object* object = root.get(); object && world && !object->destroyPending())
         world->destroy(*object);
@@ -117,7 +123,7 @@ std::unordered_map<std::string, PublisherSdk::Method> PublisherSdk::methodTable(
          }},
         {"openExitGame", nothing([this](const Args&) { dialogs_.openExitGame(); })},
         {"applicationExit", nothing([this](const Args&) {
-             if (context_.world) context_.world->requestQuit();
+             context_.exitApp();
          })},
         {"showToast", nothing([this](const Args& a) { toasts_.show(textArg(a, 0)); })},
     };

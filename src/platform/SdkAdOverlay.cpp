@@ -1,5 +1,7 @@
 #include "platform/SdkAdOverlay.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -13,8 +15,34 @@ namespace platform {
 
 using nlohmann::json;
 
+namespace {
+// The banner's height in canvas units, along the bottom of the screen.
+constexpr float kBannerHeight = 84;
+}  // namespace
+
 bool SdkAdOverlay::isAdReady(const std::string& placement) const {
+    // Readiness is the fill; the frequency cap answers the open itself (the native card shares a
+    // placement name with an interstitial and is never capped).
     return context_.settings.getBool("ads.ready." + placement, sdk_defaults::kAdReady);
+}
+
+bool SdkAdOverlay::isRewarded(const std::string& placement) const {
+    if (const json* list = context_.settings.find("ads.rewardedPlacements"); list && list->is_array()) {
+        for (const auto& p : *list)
+            if (p.is_string() && p.get<std::string>() == placement) return true;
+        return false;
+    }
+    return placement == sdk_defaults::kRewardedPlacement;
+}
+
+bool SdkAdOverlay::capped(const std::string& placement, double now) const {
+    if (isRewarded(placement)) return false;
+    double firstDelay = std::max(0.0, context_.settings.getDouble("ads.firstDelaySeconds",
+                                                                  sdk_defaults::kAdFirstDelaySeconds));
+    double minInterval = std::max(0.0, context_.settings.getDouble("ads.minIntervalSeconds",
+                                                                   sdk_defaults::kAdMinIntervalSeconds));
+    if (now < firstDelay) return true;
+    return lastInterstitialAt_ && now - *lastInterstitialAt_ < minInterval;
 }
 
 void SdkAdOverlay::openAd(const std::string& placement) {
@@ -24,9 +52,12 @@ void SdkAdOverlay::openAd(const std::string& placement) {
         if (banner_) return;
         engine::Object& root = OverlayUi::root(*world, "SdkBanner", kSdkCardsOrder);
         engine::Vec2 canvas = world->canvasSettings().referenceSize;
-        OverlayUi::image(*world, root, "banner", "Sprites/Ads/banner", {0, canvas.y - 84, canvas.x, 84},
-                         false);
+        OverlayUi::image(*world, root, "banner", "Sprites/Ads/banner",
+                         {0, canvas.y - kBannerHeight, canvas.x, kBannerHeight}, false);
         banner_ = root.handle();
+        // A banner is a view of its own below the game's, as on a phone: the game's canvas moves up
+        // out of its way, so it never covers a button or a label.
+        world->canvasSettings().bottomStrip = kBannerHeight;
         return;
     }
     std::string outcome = context_.settings.getString("ads.outcome." + placement, sdk_defaults::kAdOutcome);
@@ -36,6 +67,10 @@ void SdkAdOverlay::openAd(const std::string& placement) {
         outcome = "success";
     }
     if (outcome == "notready" || !isAdReady(placement)) return answerAd(placement, -1);
+    if (capped(placement, world->time().realtimeSinceStartup)) {
+        engine::Log::debug("publisher SDK stand-in: " + placement + " held back by the frequency cap");
+        return answerAd(placement, -1);
+    }
     if (outcome == "failed") return answerAd(placement, 1);
     if (ad_) {
         // One full-screen ad at a time: a second one fails to play.
@@ -44,13 +79,8 @@ void SdkAdOverlay::openAd(const std::string& placement) {
         return answerAd(placement, 1);
     }
 
-    bool rewarded = false;
-    if (const json* list = context_.settings.find("ads.rewardedPlacements"); list && list->is_array()) {
-        for (const auto& p : *list)
-            rewarded = rewarded || (p.is_string() && p.get<std::string>() == placement);
-    } else {
-        rewarded = placement == sdk_defaults::kRewardedPlacement;
-    }
+    bool rewarded = isRewarded(placement);
+    if (!rewarded) lastInterstitialAt_ = world->time().realtimeSinceStartup;
     engine::Object& root = OverlayUi::root(*world, "SdkAdOverlay", kSdkAdOrder);
     OverlayUi::dim(*world, root, 0.7f);
     engine::Rect card{30, 120, 480, 720};
@@ -100,7 +130,10 @@ bool SdkAdOverlay::bannerShown() const {
 }
 
 void SdkAdOverlay::closeAd(const std::string& placement) {
-    if (placement == "banner") return context_.closeOverlay(banner_);
+    if (placement == "banner") {
+        if (context_.world) context_.world->canvasSettings().bottomStrip = 0;
+        return context_.closeOverlay(banner_);
+    }
     if (auto it = cards_.find(placement); it != cards_.end()) {
         context_.closeOverlay(it->second);
         cards_.erase(it);
@@ -117,6 +150,12 @@ void SdkAdOverlay::openYsAd(const std::string& placement, int w, int h, int x, i
     float sx = world->screen().width() > 0 ? canvas.x / world->screen().width() : 1;
     float sy = world->screen().height() > 0 ? canvas.y / world->screen().height() : 1;
     engine::Rect rect{x * sx, y * sy, w * sx, h * sy};
+    // Those are the game's canvas units; the card is drawn among the phone's views, on the whole
+    // screen, where the game's canvas sits above the banner's strip while the banner is up.
+    engine::ui::Viewport game = engine::ui::viewport(*world), overlay = engine::ui::overlayViewport(*world);
+    engine::Vec2 topLeft = overlay.toCanvas(game.toScreen({rect.x, rect.y}));
+    engine::Vec2 bottomRight = overlay.toCanvas(game.toScreen({rect.x + rect.w, rect.y + rect.h}));
+    rect = {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
     if (auto it = cards_.find(placement); it != cards_.end()) context_.closeOverlay(it->second);
     engine::Object& root = OverlayUi::root(*world, "SdkCard_" + placement, kSdkCardsOrder);
     OverlayUi::image(*world, root, "card",

@@ -2,6 +2,11 @@
 // The publisher's ads as the phone would show them: the full-screen ad the player closes (or that
 // closes itself after its time), the banner along the bottom, and the native-ad and promotion cards
 // in the rectangles the game measured. Results go to "ADManager" as the real SDK sends them.
+//
+// Like a real mediation SDK it caps full-screen interstitials: none in the first
+// ads.firstDelaySeconds of the session, then at most one per ads.minIntervalSeconds across all
+// placements (0 turns either off). A capped request is answered as an ad that is not ready, so the
+// game's own not-ready path runs. Rewarded videos, which the player asks for, are never capped.
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,11 +43,15 @@ private:
     };
 
     void answerAd(const std::string& placement, int adResult);
+    bool isRewarded(const std::string& placement) const;
+    // Whether the frequency cap holds back an interstitial asked for at `now` (real seconds).
+    bool capped(const std::string& placement, double now) const;
     void closeFullScreen(bool answer);
 
     SdkContext& context_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::optional<FullScreenAd> ad_;
+    std::optional<double> lastInterstitialAt_;
     engine::Handle<engine::Object> banner_;
     std::map<std::string, engine::Handle<engine::Object>> cards_;
 };

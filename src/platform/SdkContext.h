@@ -23,6 +23,9 @@ struct SdkContext {
 
     // Takes an overlay off the screen (if it is still there) and forgets it.
     void closeOverlay(engine::Handle<engine::Object>& root) const;
+    // Ends the app as the phone does: an activity that finishes goes to the background first, so
+    // the game's pause hooks run (its reminders are scheduled) before the process ends.
+    void exitApp() const;
 };
 
 }  // namespace platform

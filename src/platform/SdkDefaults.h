@@ -3,6 +3,7 @@
 // its settings in one place. The keys (defaults in brackets):
 //   ads.ready.<placement> (true), ads.outcome.<placement> ("success" | "failed" | "notready"),
 //   ads.autoCloseSeconds (5), ads.rewardedPlacements (["game_win"]),
+//   ads.firstDelaySeconds (60), ads.minIntervalSeconds (180),
 //   permissions.storage ("ask" | "granted" | "denied"), sdk.supportExit (false),
 //   sdk.config ({"jg":"40","hthd":"5"}), sdk.configResult ("0"), sdk.customSwitches ({"vlogo":"1"}),
 //   sdk.fenlo ({"Email":"support@hoglet.example","QQ":"123456"}), sdk.toastSeconds (2).
@@ -13,6 +14,9 @@ namespace platform::sdk_defaults {
 inline constexpr bool kAdReady = true;
 inline constexpr const char* kAdOutcome = "success";
 inline constexpr double kAdAutoCloseSeconds = 5;
+// The interstitials' frequency cap: none this early in a session, then one per interval.
+inline constexpr double kAdFirstDelaySeconds = 60;
+inline constexpr double kAdMinIntervalSeconds = 180;
 // The one rewarded placement when ads.rewardedPlacements is not a list.
 inline constexpr const char* kRewardedPlacement = "game_win";
 inline constexpr const char* kStoragePermission = "ask";

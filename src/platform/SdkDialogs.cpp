@@ -28,7 +28,7 @@ void SdkDialogs::openExitGame() {
                       [this, alive] {
                           if (alive.expired()) return;
                           context_.closeOverlay(exitDialog_);
-                          if (context_.world) context_.world->requestQuit();
+                          context_.exitApp();
                       });
     exitDialog_ = root.handle();
 }

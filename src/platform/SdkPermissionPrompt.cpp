@@ -8,6 +8,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/Services.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
 #include "engine/ui/PanelMarker.h"
@@ -15,6 +16,34 @@
 #include "platform/SdkDefaults.h"
 
 namespace platform {
+
+namespace {
+
+// The phone's own permission prompt speaks the device's language, whatever the game shows.
+struct PromptTexts {
+    const char* question;
+    const char* deny;
+    const char* allow;
+};
+
+PromptTexts promptTexts(engine::SystemLanguage language) {
+    switch (language) {
+        case engine::SystemLanguage::Japanese:
+            return {"Hoglet にこの端末への写真の保存を許可しますか？", "許可しない", "許可"};
+        case engine::SystemLanguage::Korean:
+            return {"Hoglet에서 이 기기에 사진을 저장하도록 허용하시겠습니까?", "거부", "허용"};
+        case engine::SystemLanguage::ChineseSimplified:
+            return {"允许 Hoglet 将照片保存到此设备吗？", "拒绝", "允许"};
+        case engine::SystemLanguage::ChineseTraditional:
+        case engine::SystemLanguage::Chinese:
+            return {"允許 Hoglet 將照片儲存到此裝置嗎？", "拒絕", "允許"};
+        default:
+            return {"Allow Hoglet to save photos to this device?", "Deny", "Allow"};
+    }
+}
+
+}  // namespace
+
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -86,9 +115,8 @@ void SdkPermissionPrompt::requestPermissions(const std::string& joined) {
     root.addComponent<engine::PanelMarker>("permission");
     OverlayUi::dim(*world, root, 0.5f);
     OverlayUi::image(*world, root, "panel", "Sprites/UI/panel_small", {30, 320, 480, 320});
-    OverlayUi::label(*world, root, "text",
-                     "Allow Hoglet to save photos to this device?\n允许 Hoglet 将照片保存到此设备吗？",
-                     {60, 350, 420, 160}, 24);
+    const PromptTexts texts = promptTexts(world->device().systemLanguage());
+    OverlayUi::label(*world, root, "text", texts.question, {60, 350, 420, 160}, 24);
     std::weak_ptr<int> alive = alive_;
     auto answer = [this, alive](bool granted) {
         if (alive.expired()) return;
@@ -99,9 +127,9 @@ void SdkPermissionPrompt::requestPermissions(const std::string& joined) {
         context_.closeOverlay(prompt_);
         answerPermissions(asked, granted);
     };
-    OverlayUi::button(*world, root, "deny", "Sprites/UI/button", {60, 540, 190, 72}, "Deny 拒绝",
+    OverlayUi::button(*world, root, "deny", "Sprites/UI/button", {60, 540, 190, 72}, texts.deny,
                       [answer] { answer(false); });
-    OverlayUi::button(*world, root, "allow", "Sprites/UI/button", {290, 540, 190, 72}, "Allow 允许",
+    OverlayUi::button(*world, root, "allow", "Sprites/UI/button", {290, 540, 190, 72}, texts.allow,
                       [answer] { answer(true); });
     prompt_ = root.handle();
 }

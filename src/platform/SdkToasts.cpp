@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
+#include "engine/ui/UI.h"
 #include "platform/OverlayUi.h"
 #include "platform/SdkDefaults.h"
 
@@ -18,7 +19,8 @@ void SdkToasts::show(const std::string& text) {
     engine::Object& root = OverlayUi::root(*world, "SdkToast", kSdkToastOrder);
     engine::Rect r{70, 760, 400, 72};
     OverlayUi::image(*world, root, "toast", "Sprites/UI/toast", r, false);
-    OverlayUi::label(*world, root, "text", text, r, 24);
+    // Light text on the dark toast: the label's default dark brown would all but vanish on it.
+    OverlayUi::label(*world, root, "text", text, r, 24).getComponent<engine::Text>()->color = {1.0f, 0.97f, 0.92f, 1};
     views_.push_back(
         {root.handle(), world->time().realtimeSinceStartup +
                             context_.settings.getDouble("sdk.toastSeconds", sdk_defaults::kToastSeconds)});

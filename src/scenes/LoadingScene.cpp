@@ -4,7 +4,7 @@
 #include "engine/World.h"
 #include "engine/ui/UI.h"
 #include "scenes/Scenes.h"
-#include "shell/MonoLanguage.h"
+#include "text/TextStringReplacer.h"
 
 namespace scenes {
 
@@ -49,12 +49,13 @@ void buildLoading(engine::World& world) {
     auto& text = label.addComponent<engine::Text>();
     text.font = "Font/ja/1";
     text.fontSize = 28;
+    label.addComponent<TextStringReplacer>("");  // the language's font; the scene fills the text
 
     engine::Object& tip = place(world, canvas, "tip", {270, kBarTop + 130}, {480, 40});
     auto& tipText = tip.addComponent<engine::Text>();
     tipText.font = "Font/ja/1";
     tipText.fontSize = 22;
-    tip.addComponent<MonoLanguage>("loading_tip");
+    tip.addComponent<TextStringReplacer>("LOADING_WAIT");
 
     engine::Object& manager = world.createObject("LoadingScene");
     auto& loading = manager.addComponent<LoadingScene>();

@@ -229,7 +229,7 @@ void buildMain(engine::World& world) {
         const char* icon;
         const char* key;
     };
-    const MenuItem items[] = {{"sound", "sound", "BUTTON_SOUND"},
+    const MenuItem items[] = {{"sound", "sound", ""},
                               {"bgm", "bgm", ""},
                               {"lang", "lang", ""},
                               {"name", "name", "BUTTON_NAME"},
@@ -254,6 +254,10 @@ void buildMain(engine::World& world) {
         engine::Text& text = label(world, b, "Text", {0.5f, 0.5f}, {30, 0}, {150, 70}, 22, items[i].key);
         std::string n = items[i].name;
         if (n == "bgm") dispatcher.bgmConfigButtonText = engine::handleOf(&text);
+        if (n == "sound") {
+            dispatcher.soundConfigButtonText = engine::handleOf(&text);
+            dispatcher.soundConfigButtonIcon = engine::handleOf(&img);
+        }
         if (n == "lang") {
             dispatcher.langConfigButtonText = engine::handleOf(&text);
             dispatcher.langConfigButton = b.handle();

@@ -17,6 +17,7 @@
 #include "shell/HomePanel.h"
 #include "shell/MultiTap5Button.h"
 #include "shell/kel/ToolManager.h"
+#include "text/StringMasterManager.h"
 
 namespace scenes {
 
@@ -54,7 +55,7 @@ void addShellObjectsToMainScene(engine::World& world, const MainSceneRefs& refs)
     auto& ready = video.addComponent<IsReadyVideo>();
     ready.adName = DAVAVUD::ADNAME::game_win;
     ready.handler.push_back([] {
-        if (Kel::ToolManager* tool = Kel::ToolManager::Instance()) tool->ShowToast("感谢观看视频！");
+        if (Kel::ToolManager* tool = Kel::ToolManager::Instance()) tool->ShowToast(StringMasterManager::Instance()->Get("TOAST_THANKS_VIDEO"));
     });
     engine::Object& icon = place(world, &video, "icon", {0.5f, 0.5f}, {0, 0}, {56, 56});
     icon.addComponent<engine::Image>().sprite = "Sprites/UI/icon_ad";

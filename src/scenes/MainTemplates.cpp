@@ -86,6 +86,7 @@ engine::Object* buildNameInputPanel(engine::World& world) {
     input.characterLimit = 16;
     engine::Text& shown = label(world, field, "Text", {0, 0}, {360, 64}, 30);
     panel.textName = engine::handleOf(&shown);
+    panel.inputName = engine::handleOf(&input);
     // Typing replaces the suggestion; "ok" takes whatever the label shows.
     input.onValueChanged.add([t = engine::handleOf(&shown)](const std::string& value) {
         if (auto* text = t.get()) text->text = value;

@@ -20,6 +20,7 @@
 #include "shell/KelUIManager.h"
 #include "shell/MonoLanguage.h"
 #include "shell/YuansHTPanel.h"
+#include "text/TextStringReplacer.h"
 
 namespace scenes {
 
@@ -45,6 +46,23 @@ engine::Button& button(engine::World& world, engine::Object& parent, const std::
     o.addComponent<engine::Image>().sprite = "Sprites/UI/button";
     auto& b = o.addComponent<engine::Button>();
     label(world, o, "Text", {0, 0}, size, 26, key);
+    return b;
+}
+
+// A label from the string master.
+engine::Text& stringLabel(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
+                          engine::Vec2 size, float fontSize, const std::string& key) {
+    engine::Text& text = scenes::plainLabel(world, parent, name, pos, size, fontSize);
+    text.object().addComponent<TextStringReplacer>(key);
+    return text;
+}
+
+// A button labelled from the string master, so it speaks all five languages.
+engine::Button& stringButton(engine::World& world, engine::Object& parent, const std::string& name,
+                             engine::Vec2 pos, const std::string& key, engine::Vec2 size = {200, 72}) {
+    engine::Button& b = button(world, parent, name, pos, {}, size);
+    for (auto* text : b.object().getComponentsInChildren<engine::Text>(true))
+        text->object().addComponent<TextStringReplacer>(key);
     return b;
 }
 
@@ -78,19 +96,29 @@ engine::Object* buildPanelManager(engine::World& world) {
     engine::Object& dialogRoot =
         panelRoot(world, root, "DialogPanel", "dialog", {480, 360}, "Sprites/UI/panel_small", card);
     auto& dialog = dialogRoot.addComponent<DialogPanel>();
-    dialog.title = engine::handleOf(&label(world, *card, "title", {0, -120}, {420, 50}, 32));
+    dialog.title = engine::handleOf(&label(world, *card, "title", {0, -120}, {360, 50}, 32));
     dialog.msg = engine::handleOf(&label(world, *card, "msg", {0, -10}, {420, 160}, 26));
-    dialog.butClose = engine::handleOf(&button(world, *card, "close", {0, 120}, "dialog_close"));
+    dialog.closeRowPos = {0, 120};
+    dialog.closeRowSize = {200, 72};
+    dialog.closeCornerPos = {212, -152};
+    dialog.closeCornerSize = {44, 44};
+    dialog.butClose = engine::handleOf(&stringButton(world, *card, "close", dialog.closeRowPos, "BUTTON_CLOSE"));
+    dialog.butOk = engine::handleOf(&stringButton(world, *card, "ok", {-110, 120}, "BUTTON_OK"));
+    dialog.butCancel = engine::handleOf(&stringButton(world, *card, "cancel", {110, 120}, "BUTTON_CANCEL"));
+    dialog.butOk->object().setActive(false);
+    dialog.butCancel->object().setActive(false);
 
     // Exit panel: the back key's own exit screen.
     engine::Object& exitRoot =
         panelRoot(world, root, "ExitPanel", "exit", {480, 420}, "Sprites/UI/panel_small", card);
     auto& exitPanel = exitRoot.addComponent<DAVAVUD::ExitPanel>();
-    label(world, *card, "title", {0, -150}, {420, 50}, 32, "exit_title");
-    label(world, *card, "msg", {0, -60}, {420, 110}, 26, "exit_msg");
-    exitPanel.ButExit = engine::handleOf(&button(world, *card, "exit", {-110, 60}, "exit_exit"));
-    exitPanel.ButContinue = engine::handleOf(&button(world, *card, "continue", {110, 60}, "exit_continue"));
-    exitPanel.ButClose = engine::handleOf(&button(world, *card, "close", {0, 150}, "exit_close"));
+    // In the game's own five languages (the publisher's table has only Chinese and English).
+    stringLabel(world, *card, "title", {0, -150}, {420, 50}, 32, "EXIT_TITLE");
+    stringLabel(world, *card, "msg", {0, -60}, {420, 110}, 26, "EXIT_MSG");
+    exitPanel.ButExit = engine::handleOf(&stringButton(world, *card, "exit", {-110, 60}, "EXIT_QUIT"));
+    exitPanel.ButContinue =
+        engine::handleOf(&stringButton(world, *card, "continue", {110, 60}, "EXIT_CONTINUE"));
+    exitPanel.ButClose = engine::handleOf(&stringButton(world, *card, "close", {0, 150}, "BUTTON_CLOSE"));
 
     // Debug panel: behind the home panel's debug button.
     engine::Object& debugRoot =

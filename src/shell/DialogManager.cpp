@@ -10,8 +10,6 @@
 #include "shell/DialogPanel.h"
 #include "shell/KelUIManager.h"
 
-namespace {}  // namespace
-
 DialogManager* DialogManager::Instance() {
     engine::World* w = engine::World::current();
     if (!w) return nullptr;
@@ -47,36 +45,36 @@ void DialogManager::onDestroy() {
     _delegates.clear();
 }
 
-void DialogManager::show(const std::string& title, const std::string& msg, Callback del) {
+void DialogManager::show(const std::string& title, const std::string& msg, Callback del, bool question) {
     auto* ui = DAVAVUD::KelUIManager::Inst();
     if (!ui) {
         engine::Log::warning("no panel manager: dialog not shown: " + msg);
         return;
     }
-    ui->Show<DialogPanel>(std::any(DialogConfig{title, msg, std::move(del)}));
+    ui->Show<DialogPanel>(std::any(DialogConfig{title, msg, std::move(del), question}));
 }
 
 int32_t DialogManager::ShowSelectDialog(const std::string& msg, Callback del) {
     engine::Log::errorTrace("111111111111<<<<<<" + msg);
-    show("", msg, std::move(del));
+    show("", msg, std::move(del), true);
     return 0;
 }
 
 int32_t DialogManager::ShowSelectDialog(const std::string& title, const std::string& msg, Callback del) {
     engine::Log::errorTrace("2222222222<<<<<<" + title + "___" + msg);
-    show(title, msg, std::move(del));
+    show(title, msg, std::move(del), true);
     return 0;
 }
 
 int32_t DialogManager::ShowSubmitDialog(const std::string& msg, Callback del) {
     engine::Log::errorTrace("33333333333333<<<<<<" + msg);
-    show("", msg, std::move(del));
+    show("", msg, std::move(del), false);
     return 0;
 }
 
 int32_t DialogManager::ShowSubmitDialog(const std::string& title, const std::string& msg, Callback del) {
     engine::Log::errorTrace("4444444444444444<<<<<<" + title + "___" + msg);
-    show(title, msg, std::move(del));
+    show(title, msg, std::move(del), false);
     return 0;
 }
 

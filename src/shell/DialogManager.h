@@ -1,6 +1,6 @@
 #pragma once
-// The dialog front: every dialog is shown on the publisher's dialog panel (title, message, one close
-// button that answers true). The three button labels still go to the native dialog plugin, whose
+// The dialog front: every dialog is shown on the publisher's dialog panel: a message with one close
+// button that answers true, a question (the select forms) with OK (true) and Cancel (false). The three button labels still go to the native dialog plugin, whose
 // answers "OnSubmit"/"OnCancel" arrive as messages to this object.
 #include <cstdint>
 #include <functional>
@@ -28,7 +28,8 @@ public:
     void OnCancel(const std::string& idStr);
 
 private:
-    void show(const std::string& title, const std::string& msg, Callback del);
+    // A question gets OK and Cancel (true and false); a message one close button (true).
+    void show(const std::string& title, const std::string& msg, Callback del, bool question);
     void answer(const std::string& idStr, bool result);
 
     std::map<int32_t, Callback> _delegates;

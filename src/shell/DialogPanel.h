@@ -1,10 +1,14 @@
 #pragma once
-// The publisher's dialog panel: a title, a message and one close button. Closing it, by the
-// button or by a tap on its background, reports true to the dialog's action.
+// The publisher's dialog panel: a title, a message and its buttons. A message has one close
+// button; closing it, by the button or by a tap on its background, reports true to the dialog's
+// action. A question has OK and Cancel in its button row and the close button as a small cross in
+// the corner: OK reports true; Cancel, the cross and a tap on the background report false, so a
+// player who backs out of a question never gets its "yes".
 #include <functional>
 #include <string>
 
 #include "engine/Handle.h"
+#include "engine/Math.h"
 #include "engine/ui/UI.h"
 #include "shell/UIBase.h"
 
@@ -12,20 +16,38 @@ struct DialogConfig {
     std::string title;
     std::string msg;
     std::function<void(bool)> action;
+    bool question = false;
 };
 
 class DialogPanel : public DAVAVUD::UIBase {
 public:
     // data must hold a DialogConfig; anything else leaves the texts and the action unchanged.
     void Show(std::any data = {}) override;
+    // Hides the panel and reports what closing answers: true on a message, false on a question.
     void Hide() override;
     void BgClick() override;
+    // Hides the panel and reports `answer` to the action (once).
+    void Answer(bool answer);
+    bool isQuestion() const { return question_; }
 
     engine::Handle<engine::Text> title;
     engine::Handle<engine::Text> msg;
     engine::Handle<engine::Button> butClose;
+    // Shown only on a question. A layout without them leaves a question with its close button.
+    engine::Handle<engine::Button> butOk;
+    engine::Handle<engine::Button> butCancel;
+    // The close button's place in the button row (a message) and in the corner (a question).
+    engine::Vec2 closeRowPos{0, 0}, closeRowSize{0, 0};
+    engine::Vec2 closeCornerPos{0, 0}, closeCornerSize{0, 0};
     std::function<void(bool)> action;
 
 private:
+    void listen(const engine::Handle<engine::Button>& button, int& listener, bool answer);
+    void unlisten(const engine::Handle<engine::Button>& button, int& listener);
+    void arrange();
+
+    bool question_ = false;
     int closeListener_ = 0;
+    int okListener_ = 0;
+    int cancelListener_ = 0;
 };

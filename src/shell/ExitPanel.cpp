@@ -6,6 +6,7 @@
 #include "shell/KelUIManager.h"
 #include "shell/YuansHTPanel.h"
 #include "shell/kel/ToolManager.h"
+#include "text/TextStringReplacer.h"
 
 namespace DAVAVUD {
 
@@ -48,6 +49,8 @@ bool ExitPanel::hasGuidePanel() const {
 
 void ExitPanel::Show(std::any data) {
     UIBase::Show(data);
+    // The panel outlives scene loads: its labels follow the language the player has now.
+    for (auto* replacer : object().getComponentsInChildren<TextStringReplacer>()) replacer->Refresh();
     if (hasGuidePanel()) return;
     if (YuansHTPanel* widgets = YuansHTPanel::Instance()) {
         widgets->SetYuans(true, YUANSTYPE::DOWN);

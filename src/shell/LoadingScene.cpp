@@ -4,10 +4,11 @@
 #include <functional>
 
 #include "engine/Log.h"
-#include "shell/LocalizationLanguage.h"
+#include "text/StringMasterManager.h"
 
 std::string LoadingScene::labelFor(int percent) {
-    return LocalizationLanguage::format(kLabelFormat, {std::to_string(percent)});
+    StringMasterManager* strings = StringMasterManager::Instance();
+    return strings ? strings->Get(kLabelKey, percent) : std::to_string(percent) + "%";
 }
 
 float LoadingScene::barValueFor(float p) {

@@ -12,7 +12,8 @@
 
 class LoadingScene : public engine::Component {
 public:
-    static constexpr const char* kLabelFormat = "加载中：{0}%";
+    // The progress label's string-master key ("加载中：[p1]%" in Simplified Chinese).
+    static constexpr const char* kLabelKey = "LOADING_PROGRESS";
     static std::string labelFor(int percent);
     // The bar value while loading: 0.9 x the load progress, at least 0.05 (32-bit arithmetic).
     static float barValueFor(float progress);

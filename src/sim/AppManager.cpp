@@ -23,8 +23,9 @@
 #include "text/StringMasterManager.h"
 
 namespace {
-void toast(const std::string& text) {
-    if (auto* tools = Kel::ToolManager::Instance()) tools->ShowToast(text);
+// A toast of the string master's text of `key`, in the player's language.
+void toast(const char* key) {
+    if (auto* tools = Kel::ToolManager::Instance()) tools->ShowToast(StringMasterManager::Instance()->Get(key));
 }
 }  // namespace
 
@@ -258,16 +259,16 @@ void AppManager::Picture() {
         return;
     }
     if (KelPrefs::GetInt(requestPermissionSaveKey, 0) == 1) {
-        toast("请前往设置界面打开存储权限");
+        toast("TOAST_PERMISSION_SETTINGS");
         state_ = STATE::NORMAL;
         return;
     }
     if (core)
         core->RequestPermission({PermissionString}, [](bool granted, const Kel::Permission&) {
             if (granted) {
-                toast("权限申请成功");
+                toast("TOAST_PERMISSION_GRANTED");
             } else {
-                toast("权限申请失败");
+                toast("TOAST_PERMISSION_DENIED");
                 KelPrefs::SetInt(requestPermissionSaveKey, 1);
             }
         });
@@ -284,11 +285,11 @@ void AppManager::_takePicture() {
         app->state_ = STATE::NORMAL;
         if (path.empty()) {
             // The photo could not be written: say so rather than announce a saved photo.
-            toast("照片保存失败");
+            toast("TOAST_PHOTO_FAILED");
             return;
         }
         DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::game_win,
-                                              [](bool) { toast("照片成功保存到相册"); });
+                                              [](bool) { toast("TOAST_PHOTO_SAVED"); });
     });
 }
 

@@ -39,7 +39,8 @@ void FoodManager::_setSavedHungryParam(int num) {
 
 void FoodManager::updateFoodText() {
     int value = _getHungryParam();
-    if (auto* t = foodText.get()) t->text = std::to_string(value) + "%";
+    // A clock set back can make the computed value pass 100: the label shows what a gauge can.
+    if (auto* t = foodText.get()) t->text = std::to_string(std::clamp(value, 0, 100)) + "%";
     if (value <= 0 && appManager) appManager->setState(STATE::DIE);
 }
 

@@ -63,6 +63,8 @@ void GrowManager::_updatePlayerSize() {
         pet->transform().localScale = {flip ? -scale : scale, scale, scale};
     }
     if (auto* t = sizeText.get()) t->text = _getSizeText(size);
+    // The day count moves on at midnight while the game stays open, with the size.
+    updateDayText();
     if (auto* b = poolChangeButton.get()) b->setActive(scale >= POOL_CHANGE_COND_SIZE);
     if (auto* home = homeSprite.get())
         home->sprite = "Sprites/Home/level" + std::to_string(((level % 3) + 3) % 3);
@@ -77,7 +79,8 @@ void GrowManager::updatePlayerSizeAndDispDialog() {
     std::string first = strings->Get("DIALOG_GROW_TITLE", name);
     std::string second = strings->Get("DIALOG_GROW_BODY", size);
     if (appManager) Dialog::SetNormalLabel();  // what AppManager::SetDialogNomralLabel does
-    DialogManager::Instance()->ShowSubmitDialog("宠物长大了！", first + "\n" + second, [](bool) {});
+    DialogManager::Instance()->ShowSubmitDialog(strings->Get("DIALOG_GROW_HEADER"), first + "\n" + second,
+                                                [](bool) {});
     if (timeManager) timeManager->updateLastSaveDateString();
     _updatePlayerSize();
 }

@@ -41,7 +41,8 @@ size_t WaterManager::dirtCount() const {
 void WaterManager::updateWaterColor() {
     engine::World& w = world();
     int q = _getWaterQuality();
-    if (auto* t = waterText.get()) t->text = std::to_string(q) + "%";
+    // A clock set back gives more than 100 %: the label shows what a gauge can.
+    if (auto* t = waterText.get()) t->text = std::to_string(std::clamp(q, 0, 100)) + "%";
     // Dirt removed with its scene no longer counts.
     std::erase_if(sitList, [](const engine::Handle<engine::Object>& h) { return !h; });
     int target = (100 - q) / 10;

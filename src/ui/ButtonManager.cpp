@@ -32,6 +32,7 @@ void ButtonManager::start() {
     appManager = engine::handleOf(world().find<AppManager>());
     UpdateBgmConfigButtonText();
     UpdateLangConfigButtonText();
+    UpdateSoundConfigButtonText();
     if (auto* panel = menuPanel.get()) panel->setActive(false);
     if (Define::get().IS_JP_ONLY) {
         if (auto* lang = langConfigButton.get()) lang->setActive(false);
@@ -40,8 +41,22 @@ void ButtonManager::start() {
 
 void ButtonManager::UpdateBgmConfigButtonText() {
     auto* bgm = world().find<BgmManager>();
-    if (auto* t = bgmConfigButtonText.get())
-        t->text = StringMasterManager::Instance()->Get("BUTTON_BGM", bgm ? bgm->GetCurrentBgmNoText() : "关");
+    StringMasterManager* strings = StringMasterManager::Instance();
+    // The music setting answers a track number, or the Chinese words for on and off: the button
+    // shows those in the player's language.
+    std::string state = bgm ? bgm->GetCurrentBgmNoText() : "关";
+    if (state == "关") state = strings->Get("SWITCH_OFF");
+    else if (state == "开") state = strings->Get("SWITCH_ON");
+    if (auto* t = bgmConfigButtonText.get()) t->text = strings->Get("BUTTON_BGM", state);
+}
+
+void ButtonManager::UpdateSoundConfigButtonText() {
+    auto* config = world().find<ConfigManager>();
+    bool on = !config || !config->GetConfigFlag(ConfigManager::TYPE::SOUND);
+    StringMasterManager* strings = StringMasterManager::Instance();
+    if (auto* t = soundConfigButtonText.get())
+        t->text = strings->Get("BUTTON_SOUND_STATE", strings->Get(on ? "SWITCH_ON" : "SWITCH_OFF"));
+    if (auto* icon = soundConfigButtonIcon.get()) icon->color.a = on ? 1.0f : 0.35f;
 }
 
 void ButtonManager::UpdateLangConfigButtonText() {
@@ -91,6 +106,7 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
         CloseMenuPanel();
     } else if (buttonName == "sound") {
         if (auto* config = w.find<ConfigManager>()) config->ToggleConfigFlag(ConfigManager::TYPE::SOUND);
+        UpdateSoundConfigButtonText();
     } else if (buttonName == "bgm") {
         if (auto* bgm = w.find<BgmManager>()) {
             bgm->ProgressCurrentBgmIndex();
@@ -101,6 +117,9 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
         StringMasterManager::Instance()->ChangeCurrentLangName();
         UpdateLangConfigButtonText();
         for (auto* replacer : w.findAll<TextStringReplacer>()) replacer->Refresh();
+        // The labels the dispatcher fills itself change language at the same moment.
+        UpdateBgmConfigButtonText();
+        UpdateSoundConfigButtonText();
         if (auto* grow = w.find<GrowManager>()) grow->updateDayText();
     } else if (buttonName == "name") {
         CloseMenuPanel();
@@ -116,6 +135,8 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
         if (!panel) engine::Log::error("missing template: " + nameInputPanelTemplate);
         setYuans(true);
     } else if (buttonName == "reset") {
+        // The question stands alone: the menu goes, and with it the native-ad card beside it.
+        if (auto* panel = menuPanel.get(); panel && panel->activeSelf()) CloseMenuPanel();
         Dialog::SetNormalLabel();
         StringMasterManager* strings = StringMasterManager::Instance();
         std::string name = strings->Get("DEFAULT_NAME");

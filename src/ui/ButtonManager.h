@@ -19,7 +19,8 @@ public:
     void OnButtonInput(const std::string& buttonName);
     void UpdateBgmConfigButtonText();
     void UpdateLangConfigButtonText();
-    void UpdateSoundConfigButtonText() {}
+    // The sound button says whether sound is on or off, and its icon fades while it is off.
+    void UpdateSoundConfigButtonText();
 
     // Set up in the scene.
     engine::Handle<engine::Object> menuPanel;
@@ -27,6 +28,8 @@ public:
     engine::Handle<engine::Text> bgmConfigButtonText;
     engine::Handle<engine::Text> langConfigButtonText;
     engine::Handle<engine::Object> langConfigButton;
+    engine::Handle<engine::Text> soundConfigButtonText;
+    engine::Handle<engine::Image> soundConfigButtonIcon;
     std::string nameInputPanelTemplate = "UI/NameInputPanel";
 
 private:

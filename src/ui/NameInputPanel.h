@@ -1,6 +1,8 @@
 #pragma once
 // The naming panel: offers one of the suggested names, drawn without repetition across panels
-// (the untaken indices live under "NAMEPATH"), and gives it to the pet on "ok".
+// (the untaken indices live under "NAMEPATH"), and gives it to the pet on "ok". The built-in
+// suggestions speak the player's language (keys "NAME_SUGGEST_0" to "NAME_SUGGEST_43", one per
+// position); a name is trimmed of spaces and line breaks, and an empty one is refused.
 #include <string>
 #include <vector>
 
@@ -20,13 +22,21 @@ public:
     void OnButtonClick(const std::string& buttonName) { OnButtonClick(&buttonName); }
     void OnTextChange() {}
 
+    // The built-in list, in Simplified Chinese; the string master holds every language's names.
+    static const std::vector<std::string>& defaultNames();
+    // What the pet would be called: leading and trailing spaces gone, line breaks removed.
+    static std::string cleanName(const std::string& typed);
+
     std::vector<std::string> nameList;
     engine::Handle<engine::Text> textName;
+    // The field the player types in; it gets the focus back when an empty name is refused.
+    engine::Handle<engine::InputField> inputName;
     std::vector<std::string> list;
     std::string index;
 
 private:
     std::string GetNameStr() const;
+    std::string suggestion(size_t at) const;
     void DeleteNameIndex();
     void Close();
     engine::Routine DeselectInputField();

@@ -18,8 +18,8 @@ using DAVAVUD::AdManager;
 using DAVAVUD::ADNAME;
 
 FixtureOptions withSettings(std::vector<std::pair<std::string, nlohmann::json>> settings) {
-    FixtureOptions o;
-    o.settings = std::move(settings);
+    FixtureOptions o = adCapOff();
+    o.settings.insert(o.settings.end(), settings.begin(), settings.end());
     o.settings.push_back({"activity.logEnable", true});
     return o;
 }
@@ -116,7 +116,7 @@ TEST(AdPlacements, NotReadyRewardedCallsBackFalseAtOnce) {
 }
 
 TEST(AdPlacements, BannerGoesWithoutCallbackInterstitialsWithOne) {
-    GameFixture f;
+    GameFixture f(adCapOff());
     f.startIn("push");
     AdManager& ads = AdManager::Instance();
     ads.OpenAd(ADNAME::banner);

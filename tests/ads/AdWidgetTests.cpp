@@ -63,7 +63,7 @@ TEST(NativeSlot, RepeatedOpensAndClosesReachTheSdkOnce) {
 }
 
 TEST(PromotionSlot, HideRequestsAreCounted) {
-    GameFixture f;
+    GameFixture f(adCapOff());
     f.startIn("push");
     YuansHTPanel& panel = widgetPanel(f);
     struct Step {
@@ -86,7 +86,7 @@ TEST(PromotionSlot, HideRequestsAreCounted) {
 }
 
 TEST(PromotionSlot, OpenIsHtDisabledEarlyOpensNothing) {
-    GameFixture f;
+    GameFixture f(adCapOff());
     f.startIn("push");
     engine::Object& o = f.world().createObject("ht");
     f.world().keepAcrossLoads(o);  // the welcome scene moves on to the main scene meanwhile
@@ -207,7 +207,7 @@ TEST(RemoteConfig, IntervalFromJg) {
 }
 
 TEST(AutoPlaque, IntervalCountsRealTimeEvenWhenTheGameIsPaused) {
-    GameFixture f;
+    GameFixture f(adCapOff());
     f.boot();
     auto* plaque = DAVAVUD::AutoPlaqueManager::Instance();
     plaque->IsPlaqueTime = 3;

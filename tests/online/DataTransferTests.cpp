@@ -26,11 +26,11 @@ void press(OnlineGame& game, const std::string& button) {
     game.fx.step(2);
 }
 
-// Presses upload, confirms by closing the question, and waits for the answer.
+// Presses upload, confirms the question with OK, and waits for the answer.
 void upload(OnlineGame& game) {
     press(game, "data_transfer_add");
     ASSERT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_DATA_UP_BODY"));
-    game.closeDialog();  // closing the question answers yes
+    game.closeDialog();  // OK on the question
     game.waitHttp();
 }
 

@@ -62,10 +62,11 @@ public:
         DialogPanel* d = dialog();
         return d && d->title ? d->title->text : std::string("<no dialog>");
     }
+    // Closes a message; answers a question with OK.
     void closeDialog() {
         DialogPanel* d = dialog();
         ASSERT_TRUE(d && d->butClose) << "no dialog to close";
-        d->butClose->click();
+        (d->isQuestion() ? d->butOk : d->butClose)->click();
         fx.step(2);
     }
     // The sim's own first-launch dialogs (welcome, feeding hint) come one after the other.

@@ -62,7 +62,7 @@ TEST(PublisherSdk, AdsFollowTheirConfiguredReadinessAndOutcome) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StandInWorld w(c.settings);
+        StandInWorld w(adCapOff(c.settings));
         std::vector<ADResult> results;
         Kel::ADManager::Instance()->OpenAd(c.placement,
                                            [&](ADResult r, const Kel::ADParam*) { results.push_back(r); });
@@ -87,7 +87,7 @@ TEST(PublisherSdk, AdsFollowTheirConfiguredReadinessAndOutcome) {
 
 TEST(PublisherSdk, FullScreenAdClosesByItsButtonOrByItselfAndBannerAndCardsAreDrawn) {
     engine::ScopedLogSilencer quiet;
-    StandInWorld w(json{{"ads", {{"autoCloseSeconds", 3}}}}, std::nullopt, 1080, 1920);
+    StandInWorld w(adCapOff(json{{"ads", {{"autoCloseSeconds", 3}}}}), std::nullopt, 1080, 1920);
     std::vector<std::string> names;
     auto* ad = Kel::ADManager::Instance();
     ad->OpenAd("game_win", [&](ADResult r, const Kel::ADParam* p) {

@@ -18,6 +18,13 @@
 #include "scenes/Scenes.h"
 #include "support/TempDir.h"
 
+// Settings with the interstitial frequency cap off, for tests of the ad flows themselves.
+inline nlohmann::json adCapOff(nlohmann::json settings = nlohmann::json::object()) {
+    settings["ads"]["firstDelaySeconds"] = 0;
+    settings["ads"]["minIntervalSeconds"] = 0;
+    return settings;
+}
+
 struct StandInWorld {
     // `dir`: the data folder; without one the world has a fresh one of its own, removed with it.
     explicit StandInWorld(nlohmann::json settingsJson = nlohmann::json::object(),

@@ -132,7 +132,7 @@ TEST_F(OnlineScriptTest, PetMovesToASecondDeviceInThePlayersLanguageAndItsCodeWo
                             kFirstLaunch + "press name\nframes 2\ninput " + c.name +
                                 "\npanel-click ok\n"
                                 "press data_transfer_add\nframes 2\ndump\n"
-                                "panel-click close\nwait-http\ndump\nquit\n");
+                                "panel-click ok\nwait-http\ndump\nquit\n");
         ASSERT_EQ(up.exitCode, 0) << up.out << up.err;
         auto upLines = dumps(up);
         ASSERT_EQ(upLines.size(), 2u) << up.out;
@@ -198,7 +198,7 @@ TEST_F(OnlineScriptTest, FailuresShowTheirDialogsAndStoreNothing) {
     auto down = runHoglet(
         args(phone, "2024-01-02T00:00:00Z", base),
         "frames 600\npanel-click close\nframes 60\n"
-        "press data_transfer_add\npanel-click close\nwait-http\ndump\npanel-click close\nframes 60\n"
+        "press data_transfer_add\npanel-click ok\nwait-http\ndump\npanel-click close\nframes 60\n"
         "press data_transfer_get\ninput ABCD-EFGH-JKMN\npanel-click ok\nwait-http\ndump\nquit\n");
     auto l2 = dumps(down);
     ASSERT_EQ(l2.size(), 2u) << down.out << down.err;
@@ -270,7 +270,7 @@ TEST(OnlineFailureScript, EveryBadAnswerShowsItsDialogAndStoresNothing) {
         server.answer("/dataTransfer_add", c.upload);
         server.answer("/dataTransfer_get", c.restore);
         auto r = runHoglet(args(phone, "2024-01-02T12:00:00Z", server.base(), 1),
-                           "frames 60\npress data_transfer_add\npanel-click close\nwait-http\ndump\n"
+                           "frames 60\npress data_transfer_add\npanel-click ok\nwait-http\ndump\n"
                            "panel-click close\nframes 10\npress data_transfer_get\ninput ABCD-EFGH-JKM\n"
                            "panel-click ok\nwait-http\ndump\npanel-click close\nframes 10\ndump\nquit\n");
         ASSERT_EQ(r.exitCode, 0) << c.what << r.out << r.err;

@@ -57,7 +57,7 @@ TEST(PetAcceptance, APetIsBornFedGrowsMovesHomeDiesOnceForgivenThenDiesAndIsRebo
         "dump\n"       // 7: starved during the year, forgiven; outgrown its home
         "press pool\nframes 2\n"
         "dump\n"  // 8: the move is offered
-        "panel-click close\nframes 400\n"
+        "panel-click ok\nframes 400\n"
         "dump\n"  // 9: in the bigger home
         + away(5) +
         "dump\n"  // 10: starved again: the end
@@ -204,7 +204,7 @@ TEST(PetAcceptance, ColdStartNextDayInJapaneseShowsTheGrowthDialogAndJapaneseLab
     EXPECT_EQ(d[0]["water"], "86%");
     EXPECT_EQ(d[0]["name"], "ハリネズミ");
     const std::string size = d[0]["size"].get<std::string>();
-    EXPECT_EQ(d[0]["dialog"]["title"], "宠物长大了！");
+    EXPECT_EQ(d[0]["dialog"]["title"], "ペットが大きくなったよ！");
     // The dialog's size was read a moment before the label's last refresh: compare its shape and the
     // first decimals.
     const std::string msg = d[0]["dialog"]["msg"].get<std::string>();

@@ -20,12 +20,20 @@ const char* kPermission = "android.permission.WRITE_EXTERNAL_STORAGE";
 // Dismisses the two tutorial dialogs of a first launch.
 const char* kBoot = "frames 400\npanel-click close\nframes 2\npanel-click close\nframes 2\n";
 
+// These sessions test the placements' own flows: the interstitial frequency cap is off unless a
+// test turns it back on with its own settings (later arguments win).
+std::vector<std::string> uncapped(std::vector<std::string> extra) {
+    std::vector<std::string> all = adCapOffArgs();
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+}
+
 std::vector<std::string> args(const TempDir& dir, std::vector<std::string> extra = {}) {
-    return scriptArgs(dir, {.lang = "en", .extra = std::move(extra)});
+    return scriptArgs(dir, {.lang = "en", .extra = uncapped(std::move(extra))});
 }
 
 std::vector<json> run(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {}) {
-    return runScript(dir, {.lang = "en", .extra = std::move(extra)}, script);
+    return runScript(dir, {.lang = "en", .extra = uncapped(std::move(extra))}, script);
 }
 
 // The SDK calls of one dump as "method arg1 arg2 ...", the attributes left out.
@@ -188,7 +196,7 @@ TEST(ShellAcceptance, PhotoWithThePermissionIsSavedThenTheRewardedPlacementAndTh
 
     EXPECT_EQ(lines[4]["ad"], nullptr);
     EXPECT_EQ(lines[4]["audioPaused"], false);
-    EXPECT_EQ(lines[4]["toasts"], json::array({"照片成功保存到相册"}));
+    EXPECT_EQ(lines[4]["toasts"], json::array({"Photo saved to your gallery"}));
 }
 
 TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannotBeWritten) {
@@ -204,7 +212,7 @@ TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannot
         EXPECT_EQ(lines[0]["panels"], json::array({"permission"}));
         EXPECT_EQ(lines[0]["state"], "NORMAL");
         EXPECT_TRUE(called(lines[0], std::string("requestPermissions ") + kPermission));
-        EXPECT_EQ(lines[1]["toasts"], json::array({"权限申请成功"}));
+        EXPECT_EQ(lines[1]["toasts"], json::array({"Permission granted"}));
         EXPECT_EQ(lines[1]["ad"], nullptr);
         EXPECT_EQ(lines[1]["state"], "NORMAL");
         EXPECT_EQ(lines[2]["ad"], "game_win");
@@ -217,10 +225,10 @@ TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannot
                                   "press picture\nframes 2\npanel-click deny\nframes 2\ndump\n"
                                   "press picture\nframes 2\ndump\n");
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0]["toasts"], json::array({"权限申请失败"}));
+        EXPECT_EQ(lines[0]["toasts"], json::array({"Permission denied"}));
         EXPECT_EQ(lines[0]["prefs"]["RequestPermission"], 1);
         EXPECT_EQ(lines[1]["panels"], json::array());
-        EXPECT_EQ(lines[1]["toasts"], json::array({"请前往设置界面打开存储权限"}));
+        EXPECT_EQ(lines[1]["toasts"], json::array({"Please allow storage access in Settings"}));
         EXPECT_FALSE(called(lines[1], std::string("requestPermissions ") + kPermission));
         EXPECT_EQ(lines[1]["state"], "NORMAL");
     }
@@ -233,7 +241,7 @@ TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannot
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0]["state"], "NORMAL");
         EXPECT_EQ(lines[0]["ad"], nullptr);
-        EXPECT_EQ(lines[0]["toasts"], json::array({"照片保存失败"}));
+        EXPECT_EQ(lines[0]["toasts"], json::array({"Couldn't save the photo"}));
         EXPECT_FALSE(called(lines[0], "openAd game_win"));
     }
 }
@@ -275,8 +283,8 @@ TEST(ShellAcceptance, AdsWithAndWithoutReadiness) {
         EXPECT_EQ(lines[2]["ad"], nullptr);
         EXPECT_EQ(calls(lines[2]), (std::vector<std::string>{std::string("grantedPermission ") + kPermission,
                                                              "closeAd load_msg", "isAdReady game_win",
-                                                             "showToast 照片成功保存到相册"}));
-        EXPECT_EQ(lines[2]["toasts"], json::array({"照片成功保存到相册"}));
+                                                             "showToast Photo saved to your gallery"}));
+        EXPECT_EQ(lines[2]["toasts"], json::array({"Photo saved to your gallery"}));
     }
 }
 
@@ -326,25 +334,48 @@ TEST(ShellAcceptance, BackKeyExitFlowQuitButtonAndTheSdksOwnExitDialog) {
     }
 }
 
-TEST(ShellAcceptance, ThePublishersPanelsAreChineseOnAnyChineseDeviceAndEnglishOtherwise) {
-    const json zh{{"title", "退出游戏"},
+TEST(ShellAcceptance, ExitPanelDialogsAndMenuSpeakThePlayersLanguageAndFollowALanguageChangeAtOnce) {
+    const json sc{{"title", "退出游戏"},
                   {"msg", "小刺猬还在等你哦，确定要退出吗？"},
                   {"exit", "退出"},
                   {"continue", "继续游戏"},
                   {"close", "关闭"}};
-    const std::pair<const char*, bool> cases[] = {{"zh-Hans", true}, {"zh-Hant", true}, {"ja", false}};
-    for (auto [lang, chinese] : cases) {
-        SCOPED_TRACE(lang);
+    struct Case {
+        const char* lang;
+        const char* exitTitle;
+        const char* close;
+        const char* soundOn;
+        // After the sound button and then the language button: the next language's labels.
+        const char* nextSoundOff;
+        const char* nextBgm;
+    };
+    const Case cases[] = {
+        {"en", "Quit Game", "Close", "Sound: On", "サウンド: オフ", "BGM: 1"},
+        {"ja", "ゲームをやめる", "とじる", "サウンド: オン", "사운드: 꺼짐", "BGM: 1"},
+        {"ko", "게임 종료", "닫기", "사운드: 켜짐", "音效: 關", "音樂: 1"},
+        {"zh-Hant", "退出遊戲", "關閉", "音效: 開", "音效: 关", "音乐: 1"},
+        {"zh-Hans", "退出游戏", "关闭", "音效: 开", "Sound: Off", "BGM: 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
         TempDir dir;
-        auto lines = run(dir, "frames 400\nkey escape\nframes 1\ndump\n", {"--lang", lang});
-        ASSERT_EQ(lines.size(), 1u);
+        auto lines = run(dir,
+                         "frames 400\nkey escape\nframes 1\ndump\npanel-click continue\nframes 2\n"
+                         "panel-click close\nframes 2\npanel-click close\nframes 2\n"
+                         "press menu\nframes 30\ndump\npress sound\npress lang\nframes 1\ndump\n",
+                         {"--lang", c.lang});
+        ASSERT_EQ(lines.size(), 3u);
         const json& exit = lines[0]["panelTexts"]["exit"];
-        if (chinese)
-            EXPECT_EQ(exit, zh);
-        else
-            EXPECT_EQ(exit["title"], "Quit Game");
-        // The game's own dialog beneath keeps the game's language and the publisher's close label.
-        EXPECT_EQ(lines[0]["panelTexts"]["dialog"]["close"], chinese ? "关闭" : "Close");
+        EXPECT_EQ(exit["title"], c.exitTitle);
+        EXPECT_EQ(exit["close"], c.close);
+        if (std::string(c.lang) == "zh-Hans") {
+            EXPECT_EQ(exit, sc);
+        }
+        // The first-launch message beneath: its close button in the same language.
+        EXPECT_EQ(lines[0]["panelTexts"]["dialog"]["close"], c.close);
+        EXPECT_EQ(lines[1]["panelTexts"]["menu"]["sound"], c.soundOn);
+        EXPECT_EQ(lines[2]["panelTexts"]["menu"]["sound"], c.nextSoundOff);
+        EXPECT_EQ(lines[2]["panelTexts"]["menu"]["bgm"], c.nextBgm);
     }
 }
 
@@ -383,7 +414,7 @@ TEST(ShellAcceptance, DebugMenuWithItsVideoSwitchOrReviewModeShowNoAdAndRewardAt
         EXPECT_EQ(lines[1]["ad"], c.adDebug ? json(nullptr) : json("level_win"));
         EXPECT_TRUE(called(lines[2], "closeAd load_msg"));
         EXPECT_FALSE(called(lines[2], "openAd game_win"));
-        EXPECT_EQ(lines[2]["toasts"], json::array({"照片成功保存到相册"}));
+        EXPECT_EQ(lines[2]["toasts"], json::array({"Photo saved to your gallery"}));
         EXPECT_EQ(lines[0]["debugButton"], has(json(c.flags), "--debug-menu"));
     }
 }
@@ -415,4 +446,111 @@ TEST(ShellAcceptance, DebugMenuButtonOpensThePanelWhoseVideoSwitchStopsTheAds) {
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0]["debugButton"], false);
     EXPECT_TRUE(out[1].contains("error"));
+}
+
+TEST(ShellAcceptance, InterstitialsAreCappedAndAnsweredAsNotReadyRewardedVideosNever) {
+    // The stand-in SDK's own defaults: nothing in the first minute, then one per three minutes.
+    TempDir dir;
+    auto lines = runScript(dir,
+                           {.lang = "en",
+                            .extra = {"--set", "permissions.storage=granted", "--set",
+                                      "device.picturesPath=" + dir.path() + "/pictures"}},
+                           std::string(kBoot) +
+                               "press food\nframes 2\ndump\n"          // 0: seven seconds in
+                               "press picture\nframes 80\ndump\n"      // 1: the photo's rewarded video
+                               "ad-close\nframes 2\nadvance 55\n"
+                               "press food\nframes 2\ndump\n"          // 2: past the first minute
+                               "ad-close\nframes 2\npress water\nframes 2\ndump\n"  // 3: too soon after
+                               "frames 300\nadvance 175\npress food\nframes 2\ndump\n");  // 4: three minutes on
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0]["ad"], nullptr);
+    // The game asked and heard "not ready": nothing is shown, the sound is back at once.
+    EXPECT_TRUE(called(lines[0], "openAd level_win"));
+    EXPECT_EQ(lines[0]["audioPaused"], false);
+    EXPECT_EQ(lines[1]["ad"], "game_win");
+    EXPECT_EQ(lines[1]["toasts"], json::array());
+    EXPECT_EQ(lines[2]["ad"], "level_win");
+    EXPECT_EQ(lines[3]["ad"], nullptr);
+    EXPECT_TRUE(called(lines[3], "openAd level_fail"));
+    EXPECT_EQ(lines[3]["audioPaused"], false);
+    EXPECT_EQ(lines[4]["ad"], "level_win");
+}
+
+TEST(ShellAcceptance, EffectsAskedForWhileAnAdPausedTheSoundAreDroppedNotPlayedLater) {
+    // The food ad stays up while the pellet falls and the pet eats: its chewing sounds are not
+    // heard then, nor all at once when the ad closes.
+    TempDir dir;
+    auto lines = run(dir,
+                     std::string(kBoot) + "dump\npress food\nframes 1200\ndump\nad-close\nframes 60\ndump\n"
+                                          "press food\nframes 2\nad-close\nframes 1200\ndump\n",
+                     {"--set", "ads.autoCloseSeconds=600"});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1]["ad"], "level_win");
+    EXPECT_EQ(lines[1]["audioPaused"], true);
+    EXPECT_EQ(lines[1]["hunger"], "80%") << "the pet has eaten behind the ad";
+    EXPECT_EQ(lines[1]["sounds"], json::array());
+    EXPECT_EQ(lines[2]["audioPaused"], false);
+    EXPECT_EQ(lines[2]["sounds"], json::array());
+    // Without an ad the same meal is heard.
+    EXPECT_EQ(lines[3]["hunger"], "90%");
+    EXPECT_FALSE(lines[3]["sounds"].empty()) << lines[3]["sounds"];
+}
+
+TEST(ShellAcceptance, QuittingThroughTheExitPanelSchedulesTheRemindersThatLeavingDoes) {
+    auto reminders = [](const json& dump) {
+        std::vector<std::string> out;
+        for (const auto& n : dump["notifications"])
+            out.push_back(n["title"].get<std::string>() + "|" + n["body"].get<std::string>());
+        return out;
+    };
+    TempDir left, quit;
+    auto leaving = run(left, std::string(kBoot) + "pause\nframes 1\ndump\n");
+    ASSERT_EQ(leaving.size(), 1u);
+    ASSERT_FALSE(reminders(leaving[0]).empty());
+    run(quit, std::string(kBoot) + "press quit\nframes 2\npanel-click exit\n");
+    // The next launch, before its first frame, finds what the phone still holds.
+    auto next = run(quit, "dump\n");
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(reminders(next[0]), reminders(leaving[0]));
+}
+
+TEST(ShellAcceptance, ThePermissionPromptAndTheToastsSpeakThePlayersLanguage) {
+    struct Case {
+        const char* lang;
+        const char* allow;
+        const char* granted;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"en", "Allow", "Permission granted", "Photo saved to your gallery"},
+        {"ja", "許可", "アクセスが許可されました", "写真をアルバムに保存しました"},
+        {"ko", "허용", "권한이 허용되었어요", "사진을 앨범에 저장했어요"},
+        {"zh-Hant", "允許", "權限申請成功", "照片成功儲存到相簿"},
+        {"zh-Hans", "允许", "权限申请成功", "照片成功保存到相册"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        TempDir dir;
+        auto lines = run(dir,
+                         std::string(kBoot) +
+                             "press picture\nframes 2\ndump\npanel-click allow\nframes 2\ndump\n"
+                             "press picture\nframes 80\nad-close\nframes 2\ndump\n",
+                         {"--lang", c.lang, "--set", "device.picturesPath=" + dir.path() + "/pictures"});
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0]["panelTexts"]["permission"]["allow"], c.allow);
+        EXPECT_EQ(lines[1]["toasts"], json::array({c.granted}));
+        EXPECT_EQ(lines[2]["toasts"], json::array({c.saved}));
+    }
+}
+
+TEST(ShellAcceptance, StartOverFromTheOpenMenuClosesTheMenuAndItsNativeCard) {
+    TempDir dir;
+    auto lines = run(dir, std::string(kBoot) + "press menu\nframes 30\ndump\npress reset\nframes 30\ndump\n"
+                                               "panel-click cancel\nframes 2\ndump\n");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0]["cards"].contains("load_msg")) << lines[0]["cards"];
+    EXPECT_FALSE(lines[1]["cards"].contains("load_msg")) << lines[1]["cards"];
+    EXPECT_EQ(lines[1]["panels"], json::array({"dialog"}));
+    EXPECT_EQ(lines[2]["panels"], json::array());
+    EXPECT_EQ(lines[2]["state"], "NORMAL");
 }

@@ -2,6 +2,8 @@
 // the one-time death grace, and a death after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/ScriptSession.h"
 
 namespace {
@@ -70,7 +72,7 @@ TEST(SimScriptTest, ColdStartsDaysLaterGrowTheGraceRevivesThenALaterDeathResets)
     EXPECT_EQ(later[0]["hunger"], "19%");
     EXPECT_EQ(later[0]["water"], "71%");
     EXPECT_EQ(later[0]["dirt"], 2);
-    EXPECT_EQ(later[0]["dialog"]["title"], "宠物长大了！");
+    EXPECT_EQ(later[0]["dialog"]["title"], "Your pet has grown!");
     EXPECT_NE(later[0]["dialog"]["msg"].get<std::string>().find("Hedgehog has grown!"), std::string::npos);
 
     // Four days after that the pet has starved: the first death is forgiven without a word. The
@@ -140,4 +142,106 @@ TEST(SimScriptTest, TheSameSessionWithTheSameSeedAndClockGivesTheSameDump) {
         EXPECT_EQ(dumps[0][field], dumps[1][field]) << field;
     EXPECT_EQ(dumps[0]["water"], "67%");
     EXPECT_EQ(dumps[0]["dirt"], 3);
+}
+
+TEST(SimScriptTest, StartOverAsksAndOnlyOkWipesThePet) {
+    TempDir dir;
+    // Cancel and the close cross both back out of the question; OK starts a new pet.
+    auto lines = run(dir, "2024-01-01T00:00:00Z",
+                     "panel-click close\nframes 2\npanel-click close\nframes 2\n"
+                     "press menu\nframes 30\npress name\nframes 30\npanel-click ok\nframes 2\ndump\n"
+                     "press reset\nframes 2\ndump\npanel-click cancel\nframes 30\ndump\n"
+                     "press reset\nframes 2\npanel-click close\nframes 30\ndump\n"
+                     "press reset\nframes 2\npanel-click ok\nframes 30\ndump\n");
+    ASSERT_EQ(lines.size(), 5u);
+    const std::string name = lines[0]["name"];
+    ASSERT_NE(name, "Hedgehog");
+    EXPECT_EQ(lines[1]["dialog"]["question"], true);
+    EXPECT_EQ(lines[1]["dialog"]["msg"].get<std::string>().find("Hedgehog") != std::string::npos, true);
+    EXPECT_EQ(lines[1]["panelTexts"]["dialog"]["ok"], "OK");
+    EXPECT_EQ(lines[1]["panelTexts"]["dialog"]["cancel"], "Cancel");
+    for (int i : {2, 3}) {
+        EXPECT_EQ(lines[i]["dialog"], nullptr) << i;
+        EXPECT_EQ(lines[i]["state"], "NORMAL") << i;
+        EXPECT_EQ(lines[i]["name"], name) << i;
+        EXPECT_EQ(lines[i]["prefs"]["firstSaveDate"], lines[0]["prefs"]["firstSaveDate"]) << i;
+    }
+    EXPECT_EQ(lines[4]["name"], "Hedgehog");
+}
+
+TEST(SimScriptTest, NamesAreTrimmedEmptyOnesRefusedAndADamagedPoolStartsOver) {
+    TempDir dir;
+    auto lines = run(dir, "2024-01-01T00:00:00Z",
+                     "panel-click close\nframes 2\npanel-click close\nframes 2\n"
+                     "prefs-set NAMEPATH text 7,,abc,99\n"
+                     "press menu\nframes 30\npress name\nframes 30\ndump\n"
+                     "input \\n \\n\npanel-click ok\nframes 2\ndump\n"
+                     "input   Spi\\nke  \\n\npanel-click ok\nframes 2\ndump\n");
+    ASSERT_EQ(lines.size(), 3u);
+    // The damaged pool is rebuilt with all 44 positions, and a real suggestion is offered.
+    const std::string pool = lines[0]["prefs"]["NAMEPATH"];
+    EXPECT_EQ(std::count(pool.begin(), pool.end(), ','), 43) << pool;
+    EXPECT_FALSE(lines[0]["panelTexts"]["name"]["Text"].get<std::string>().empty());
+    // Only blanks and line breaks: refused, the panel stays and the pet keeps its name.
+    EXPECT_EQ(lines[1]["panels"], nlohmann::json::array({"name"}));
+    EXPECT_EQ(lines[1]["name"], "Hedgehog");
+    EXPECT_EQ(lines[1]["prefs"]["NAMEPATH"], pool);
+    EXPECT_EQ(lines[2]["panels"], nlohmann::json::array());
+    EXPECT_EQ(lines[2]["name"], "Spike");
+    EXPECT_EQ(lines[2]["prefs"]["playerName"], "Spike");
+}
+
+TEST(SimScriptTest, SuggestionsSpeakEachLanguageAtTheSamePosition) {
+    struct Case {
+        const char* lang;
+        const char* name34;
+    };
+    // Position 34 is 果冻 in the Simplified Chinese list; Traditional writes the same name.
+    for (auto c : {Case{"zh-Hans", "果冻"}, {"zh-Hant", "果凍"}, {"en", "Cookie"}, {"ja", "みかん"}, {"ko", "짱구"}}) {
+        SCOPED_TRACE(c.lang);
+        TempDir dir;
+        auto lines = runScript(dir, {.lang = c.lang},
+                               "frames 400\npanel-click close\nframes 2\npanel-click close\nframes 2\n"
+                               "prefs-set NAMEPATH text 34\npress menu\nframes 30\npress name\nframes 30\n"
+                               "dump\npanel-click ok\nframes 2\ndump\n");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0]["panelTexts"]["name"]["Text"], c.name34);
+        EXPECT_EQ(lines[1]["name"], c.name34);
+        EXPECT_EQ(lines[1]["prefs"]["NAMEPATH"], "");
+    }
+}
+
+TEST(SimScriptTest, TheDeviceLocaleIsReadAsARealLocaleCode) {
+    struct Case {
+        const char* locale;
+        const char* lang;
+    };
+    const Case cases[] = {
+        {"ko_KR.UTF-8", "ko"}, {"kok_IN", "en"},       {"ja_JP@euro", "ja"},   {"jam", "en"},
+        {"zh_TW.UTF-8", "tc"}, {"zh-Hans-TW", "sc"},   {"zh-Hant-CN", "tc"},   {"zh_CN", "sc"},
+        {"zh", "tc"},          {"zh_SG.GB2312", "sc"}, {"fr_FR.UTF-8", "en"},  {"C.UTF-8", "en"},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.locale);
+        TempDir dir;
+        auto lines = runScript(dir, {.lang = c.locale}, "frames 400\ndump\n");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0]["lang"], c.lang);
+    }
+}
+
+TEST(SimScriptTest, TheDayLabelFollowsMidnightWhileOpenAndGaugesStayWithin0And100) {
+    TempDir dir;
+    auto first = run(dir, "2024-01-10T00:00:00Z",
+                     "panel-click close\nframes 2\npanel-click close\nframes 2\ndump\n"
+                     "skip 86400\nframes 40\ndump\nquit\n");
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0]["day"], "Day 1");
+    EXPECT_EQ(first[1]["day"], "Day 2") << "a day later without leaving the game";
+    // The device clock set back nine days: the gauges show at most 100 %, the saved moments stay.
+    auto back = run(dir, "2024-01-02T00:00:00Z", "panel-click close\nframes 700\ndump\n");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]["hunger"], "100%");
+    EXPECT_EQ(back[0]["water"], "100%");
+    EXPECT_EQ(back[0]["prefs"]["firstSaveDate"], first[1]["prefs"]["firstSaveDate"]);
 }

@@ -2,6 +2,8 @@
 // one-shot timer, the string master's language choice and the labels' text replacer.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
@@ -54,22 +56,38 @@ TEST_F(Dialogs, TheFrontStartsWithPlainLabelsAndEveryDialogHandsOverTheLocalized
     EXPECT_EQ(plugin().labels().decide, strings->Get("BUTTON_CHEER"));
 }
 
-TEST_F(Dialogs, ASelectDialogClosedByThePlayerAnswersTrueOnce) {
-    int calls = 0;
-    bool answer = false;
+TEST_F(Dialogs, ASelectDialogAnswersOkTrueAndEveryOtherWayOutFalseOnce) {
     engine::Log::clear();
-    Dialog::ShowSelectDialog("Title", "Body", [&](bool yes) {
-        ++calls;
-        answer = yes;
-    });
+    struct Case {
+        const char* way;
+        bool answer;
+    };
+    for (Case c : {Case{"ok", true}, {"cancel", false}, {"close", false}, {"background", false}}) {
+        std::vector<bool> answers;
+        Dialog::ShowSelectDialog("Title", "Body", [&](bool yes) { answers.push_back(yes); });
+        ASSERT_NE(panel(), nullptr);
+        EXPECT_EQ(panel()->title->text, "Title");
+        ASSERT_TRUE(panel()->butOk->object().activeInHierarchy());
+        ASSERT_TRUE(panel()->butCancel->object().activeInHierarchy());
+        const std::string way = c.way;
+        if (way == "ok") panel()->butOk->click();
+        if (way == "cancel") panel()->butCancel->click();
+        if (way == "close") panel()->butClose->click();
+        if (way == "background") panel()->BgClick();
+        fx.step();
+        EXPECT_EQ(answers, std::vector<bool>{c.answer}) << way;
+        EXPECT_EQ(panel(), nullptr) << way;
+    }
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "2222222222<<<<<<Title___Body"));
+    // A message after a question has its one close button again, which answers true.
+    std::vector<bool> answers;
+    DialogManager::Instance()->ShowSubmitDialog("T", "M", [&](bool yes) { answers.push_back(yes); });
     ASSERT_NE(panel(), nullptr);
-    EXPECT_EQ(panel()->title->text, "Title");
+    EXPECT_FALSE(panel()->butOk->object().activeSelf());
+    EXPECT_FALSE(panel()->butCancel->object().activeSelf());
     panel()->butClose->click();
     fx.step();
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(answer);
-    EXPECT_EQ(panel(), nullptr);
+    EXPECT_EQ(answers, std::vector<bool>{true});
     Dialog::ShowNormalDialog("T", "M");
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "ダイアログ: T M"));
 }

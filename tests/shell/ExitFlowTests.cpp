@@ -44,9 +44,9 @@ void click(engine::Object& panel, const char* name) {
 }
 
 FixtureOptions onDisk(bool supportExit) {
-    FixtureOptions o;
+    FixtureOptions o = adCapOff();
     o.memoryPrefs = false;
-    o.settings = {{"sdk.supportExit", supportExit}};
+    o.settings.push_back({"sdk.supportExit", supportExit});
     return o;
 }
 

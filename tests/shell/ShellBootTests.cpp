@@ -76,7 +76,6 @@ TEST(LoadingBar, ValuesFollowTheLoadProgress) {
         EXPECT_EQ(LoadingScene::percentFor(bar), c.percent);
     }
     EXPECT_EQ(LoadingScene::percentFor(0.95f), 95);
-    EXPECT_EQ(LoadingScene::labelFor(45), "加载中：45%");
 }
 
 TEST(LoadingBar, LabelsOfALaunchClimbToNinetyFiveAndNeverReachAHundred) {
@@ -98,11 +97,11 @@ TEST(LoadingBar, LabelsOfALaunchClimbToNinetyFiveAndNeverReachAHundred) {
         300);
     ASSERT_GE(labels.size(), 3u);
     // The start shows 0 %, the first check of the load at once 5 %.
-    EXPECT_TRUE(labels.front() == "加载中：0%" || labels.front() == "加载中：5%") << labels.front();
-    EXPECT_TRUE(contains(labels, "加载中：5%"));
-    EXPECT_EQ(labels.back(), "加载中：95%");
-    EXPECT_TRUE(contains(labels, "加载中：80%") || contains(labels, "加载中：75%"));
-    EXPECT_FALSE(contains(labels, "加载中：100%"));
+    EXPECT_TRUE(labels.front() == "Loading: 0%" || labels.front() == "Loading: 5%") << labels.front();
+    EXPECT_TRUE(contains(labels, "Loading: 5%"));
+    EXPECT_EQ(labels.back(), "Loading: 95%");
+    EXPECT_TRUE(contains(labels, "Loading: 80%") || contains(labels, "Loading: 75%"));
+    EXPECT_FALSE(contains(labels, "Loading: 100%"));
     for (float b : bars) EXPECT_LE(b, 0.95f);
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "GOTO SCENE 2"));
 }

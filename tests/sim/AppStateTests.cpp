@@ -52,9 +52,11 @@ std::string dialogMsg() {
     return openDialog() ? openDialog()->msg->text : "<none>";
 }
 
+// Closes a message; answers a question with OK.
 void closeDialog(GameFixture& fx) {
     ASSERT_NE(openDialog(), nullptr);
-    openDialog()->butClose->click();
+    DialogPanel* d = openDialog();
+    (d->isQuestion() ? d->butOk : d->butClose)->click();
     fx.step();
 }
 
@@ -103,7 +105,7 @@ TEST(AppState, ColdStartShowsTheGrowthDialogOnceAndReportsTheDay) {
     startMain(fx);
     fx.step();
     EXPECT_EQ(state(fx), STATE::NORMAL);
-    EXPECT_EQ(dialogTitle(), "宠物长大了！");
+    EXPECT_EQ(dialogTitle(), "Your pet has grown!");
     std::string size = GrowManager::_getSizeText(fx.find<GrowManager>()->_getCurrentPlayerSize());
     EXPECT_EQ(dialogMsg(), text("DIALOG_GROW_TITLE", {"Spike"}) + "\n" + text("DIALOG_GROW_BODY", {size}));
     EXPECT_EQ(fx.find<GrowManager>()->dayText->text, "Day 3");
@@ -406,7 +408,7 @@ TEST(AppStatePhoto, WithThePermissionThePhotoIsTakenWithoutTheButtonsThenTheAdAn
     // The capture ends within the frame it was asked in; the buttons are back by then.
     EXPECT_TRUE(fx.runUntil([&] { return app->state() == STATE::NORMAL; }, 120));
     EXPECT_TRUE(app->buttons->activeSelf());
-    EXPECT_TRUE(fx.runUntil([&] { return hasToast("照片成功保存到相册"); }, 60 * 10));
+    EXPECT_TRUE(fx.runUntil([&] { return hasToast("Photo saved to your gallery"); }, 60 * 10));
 }
 
 TEST(AppStatePhoto, ARefusedPermissionIsRememberedAndThePlayerIsSentToTheSettings) {
@@ -421,10 +423,10 @@ TEST(AppStatePhoto, ARefusedPermissionIsRememberedAndThePlayerIsSentToTheSetting
     fx.find<ButtonManager>()->OnButtonInput("picture");
     fx.step();
     EXPECT_EQ(app->state(), STATE::NORMAL);
-    EXPECT_TRUE(fx.runUntil([&] { return hasToast("权限申请失败"); }, 120));
+    EXPECT_TRUE(fx.runUntil([&] { return hasToast("Permission denied"); }, 120));
     EXPECT_EQ(fx.prefs().getInt("RequestPermission"), 1);
     fx.find<ButtonManager>()->OnButtonInput("picture");
     fx.step();
     EXPECT_EQ(app->state(), STATE::NORMAL);
-    EXPECT_TRUE(hasToast("请前往设置界面打开存储权限"));
+    EXPECT_TRUE(hasToast("Please allow storage access in Settings"));
 }

@@ -28,6 +28,14 @@ struct FixtureOptions {
     std::optional<std::filesystem::path> dataDir;  // default: a fresh temporary folder
 };
 
+// Options with the stand-in SDK's interstitial frequency cap off, for tests of the ad placements'
+// own flows (the cap itself is tested on its own).
+inline FixtureOptions adCapOff(FixtureOptions o = {}) {
+    o.settings.push_back({"ads.firstDelaySeconds", 0});
+    o.settings.push_back({"ads.minIntervalSeconds", 0});
+    return o;
+}
+
 class GameFixture {
 public:
     explicit GameFixture(FixtureOptions options = {});

@@ -21,6 +21,12 @@ struct ScriptDevice {
     std::vector<std::string> extra;  // further arguments, e.g. {"--set", "ads.ready.x=false"}
 };
 
+// Arguments that turn the stand-in SDK's interstitial frequency cap off (for `extra`), for
+// sessions that test the ad placements' own flows.
+inline std::vector<std::string> adCapOffArgs() {
+    return {"--set", "ads.firstDelaySeconds=0", "--set", "ads.minIntervalSeconds=0"};
+}
+
 // The command line for a session on `dir` (the arguments after "--script -").
 std::vector<std::string> scriptArgs(const TempDir& dir, const ScriptDevice& device = {});
 

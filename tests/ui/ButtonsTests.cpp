@@ -47,7 +47,7 @@ struct MainScreen : ::testing::Test {
         return panel && panel->object().activeInHierarchy() && panel->isEnable() ? panel : nullptr;
     }
     void closeDialog() {
-        if (auto* d = openDialog()) d->butClose->click();
+        if (auto* d = openDialog()) (d->isQuestion() ? d->butOk : d->butClose)->click();
         fx.step();
     }
     std::string text(const std::string& key, std::optional<std::string> arg = std::nullopt) {
@@ -67,7 +67,7 @@ TEST_F(MainScreen, MusicButtonCyclesTracksAndOff) {
     EXPECT_EQ(buttons().bgmConfigButtonText->text, text("BUTTON_BGM", "2"));
     EXPECT_EQ(playing(), "bgm_2");
     press("bgm");
-    EXPECT_EQ(buttons().bgmConfigButtonText->text, text("BUTTON_BGM", "关"));
+    EXPECT_EQ(buttons().bgmConfigButtonText->text, "BGM: Off");
     EXPECT_EQ(playing(), "");
     EXPECT_EQ(fx.prefs().getInt("CURRENT_BGM_INDEX_SAVE_KEY"), 2);
     press("bgm");
@@ -128,12 +128,21 @@ TEST_F(MainScreen, LanguageButtonRelabelsTheScreenAndComesBackAfterFivePresses) 
     EXPECT_EQ(caption->text, "Fullness");
 }
 
-TEST_F(MainScreen, ResetAsksFirstAndClosingTheDialogResets) {
+TEST_F(MainScreen, ResetAsksFirstAndOnlyOkResets) {
+    // Cancel, the corner cross and a tap beside the card all back out; only OK starts over.
+    for (int way = 0; way < 3; ++way) {
+        press("reset");
+        ASSERT_NE(openDialog(), nullptr);
+        EXPECT_EQ(openDialog()->msg->text, text("DIALOG_RESET", "Hedgehog"));
+        if (way == 0) openDialog()->butCancel->click();
+        if (way == 1) openDialog()->butClose->click();
+        if (way == 2) openDialog()->BgClick();
+        fx.step();
+        EXPECT_EQ(openDialog(), nullptr) << way;
+        EXPECT_EQ(fx.find<AppManager>()->state(), STATE::NORMAL) << way;
+    }
     press("reset");
-    ASSERT_NE(openDialog(), nullptr);
-    EXPECT_EQ(openDialog()->msg->text, text("DIALOG_RESET", "Hedgehog"));
-    EXPECT_EQ(fx.find<AppManager>()->state(), STATE::NORMAL);
-    openDialog()->butClose->click();
+    openDialog()->butOk->click();
     EXPECT_EQ(fx.find<AppManager>()->state(), STATE::RESET);
 }
 
@@ -163,7 +172,7 @@ TEST_F(MainScreen, NamingPanelOffersEachSuggestionOncePerRound) {
     EXPECT_EQ(KelPrefs::GetStr("NAMEPATH", ""), all);
     std::string shown = panel->textName->text;
     int index = std::stoi(panel->index);
-    EXPECT_EQ(shown, panel->nameList[static_cast<size_t>(index)]);
+    EXPECT_EQ(shown, text("NAME_SUGGEST_" + std::to_string(index)));
 
     panel->OnButtonClick("ok");
     fx.step();
@@ -195,11 +204,11 @@ TEST_F(MainScreen, TakingTheLastSuggestionStartsTheRoundAgain) {
     press("name");
     fx.step();
     ASSERT_NE(namePanel(), nullptr);
-    EXPECT_EQ(namePanel()->textName->text, "果冻");
+    EXPECT_EQ(namePanel()->textName->text, "Cookie");  // English for position 34
     namePanel()->OnButtonClick("ok");
     fx.step();
     EXPECT_EQ(KelPrefs::GetStr("NAMEPATH", "x"), "");
-    EXPECT_EQ(fx.find<Player>()->GetPlayerName(), "果冻");
+    EXPECT_EQ(fx.find<Player>()->GetPlayerName(), "Cookie");
     press("name");
     fx.step();
     ASSERT_NE(namePanel(), nullptr);

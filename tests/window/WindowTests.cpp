@@ -6,11 +6,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -132,6 +136,26 @@ struct Box {
 };
 Box canvasBox(double x, double y, double w, double h) {
     return {x / 540, y / 960, (x + w) / 540, (y + h) / 960};
+}
+
+// With the SDK's banner up, the game's canvas is fitted into the window above the banner's strip
+// (84 canvas units at the window's full scale): smaller, and centred across.
+constexpr double kBannerStrip = 84 * kScale;
+constexpr double kGameScale = static_cast<int>(kWindowH - kBannerStrip) / 960.0;
+constexpr double kGameLeft = (kWindowW - 540 * kGameScale) / 2;
+
+// A canvas point of the game, in window pixels, while the banner is up.
+std::pair<int, int> gamePoint(double x, double y) {
+    return {static_cast<int>(kGameLeft + x * kGameScale), static_cast<int>(y * kGameScale)};
+}
+std::string gamePointText(double x, double y) {
+    auto [px, py] = gamePoint(x, y);
+    return std::to_string(px) + " " + std::to_string(py);
+}
+// A canvas box of the game, as fractions of the window, while the banner is up.
+Box gameBox(double x, double y, double w, double h) {
+    return {(kGameLeft + x * kGameScale) / kWindowW, y * kGameScale / kWindowH,
+            (kGameLeft + (x + w) * kGameScale) / kWindowW, (y + h) * kGameScale / kWindowH};
 }
 
 int dark(const PngImage& img, Box b, int threshold = 100) {
@@ -304,9 +328,9 @@ TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
     ASSERT_EQ(photo->width(), kWindowW);
     // The row of buttons above the banner is in the home screenshot and not in the photo,
     // while the labels at the top are in both.
-    Box buttons = canvasBox(0, 820, 540, 60);
+    Box buttons = gameBox(0, 820, 540, 60);
     EXPECT_GT(differing(home, *photo, buttons), 3000);
-    EXPECT_LT(differing(home, *photo, canvasBox(0, 0, 300, 60)), 200);
+    EXPECT_LT(differing(home, *photo, gameBox(0, 0, 300, 60)), 200);
     // The SDK's banner at the bottom is a native view on the phone: the screenshot shows it, the
     // photo (the game's own frame) does not.
     EXPECT_GT(differing(home, *photo, canvasBox(0, 900, 540, 56)), 3000);
@@ -331,14 +355,12 @@ TEST_F(WindowTest, RealMouseClickPressesAndClicksTheDialogButton) {
     std::string win = game.windowId();
     ASSERT_FALSE(win.empty()) << "the game window was not found";
 
-    // The dialog's close button sits at canvas (270, 600): window pixels at 5/6 scale.
-    int x = static_cast<int>(270 * kScale), y = static_cast<int>(600 * kScale);
-    ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + std::to_string(x) + " " +
-                        std::to_string(y) + " mousedown 1"));
+    // The dialog's close button sits at canvas (270, 600), in the game's area above the banner.
+    ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + gamePointText(270, 600) + " mousedown 1"));
     game.send("frames 3");
     PngImage down = game.shot("button-down");
     // Held: the button is drawn pressed, the dialog is still the same.
-    EXPECT_GT(differing(up, down, canvasBox(170, 560, 200, 80)), 500);
+    EXPECT_GT(differing(up, down, gameBox(170, 560, 200, 80)), 500);
     EXPECT_EQ(game.dump()["dialog"], first);
 
     ASSERT_TRUE(runTool("xdotool mouseup 1"));
@@ -387,8 +409,7 @@ TEST_F(WindowTest, TypingIntoTheNamingPanelsFieldThroughTheKeyboard) {
     std::string win = game.windowId();
     ASSERT_FALSE(win.empty());
     // The field sits at canvas (270, 460); a click there focuses it, then the keys type.
-    std::string at =
-        std::to_string(static_cast<int>(270 * kScale)) + " " + std::to_string(static_cast<int>(460 * kScale));
+    std::string at = gamePointText(270, 460);
     ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + at + " click 1"));
     game.send("frames 5");
     ASSERT_TRUE(runTool("xdotool type --delay 20 'Bobx' && xdotool key BackSpace"));
@@ -499,4 +520,179 @@ int main(int argc, char** argv) {
     int rc = RUN_ALL_TESTS();
     x.reset();
     return rc;
+}
+
+TEST_F(WindowTest, TheBannerHasItsOwnStripAndTheButtonRowStaysVisibleAndClickable) {
+    if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    Game game("en");
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    game.closeDialogs();
+    ASSERT_EQ(game.dump()["banner"], true);
+    PngImage home = game.shot("banner-home");
+    // The button row and its labels are drawn above the banner's strip.
+    EXPECT_GT(dark(home, gameBox(0, 914, 540, 24)), 100) << "the buttons' labels";
+
+    // Real clicks on the row reach their buttons: food drops a pellet, menu opens the menu.
+    std::string win = game.windowId();
+    ASSERT_FALSE(win.empty());
+    auto click = [&](double x, double y) {
+        ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + gamePointText(x, y) + " mousedown 1"));
+        game.send("frames 3");
+        ASSERT_TRUE(runTool("xdotool mouseup 1"));
+        game.send("frames 5");
+    };
+    click(50, 870);
+    EXPECT_EQ(game.dump()["pellets"], 1);
+    click(490, 870);
+    game.send("frames 30");
+    ASSERT_FALSE(game.panels().empty());
+    EXPECT_EQ(game.panels().back(), "menu");
+
+    // The strip under the game holds the banner alone: the menu's dim over the whole game (and the
+    // native card the menu brings) leave it as it was, while the game above changes.
+    PngImage menu = game.shot("banner-menu");
+    const Box strip{0, (kWindowH - kBannerStrip + 1) / kWindowH, 1, 1};
+    EXPECT_LT(differing(home, menu, strip), 50);
+    EXPECT_GT(differing(home, menu, gameBox(0, 200, 540, 400)), 5000);
+    EXPECT_GT(differing(home, menu, gameBox(0, 830, 540, 80)), 2000) << "the row is dimmed by the menu";
+}
+
+TEST_F(WindowTest, EveryPanelsTextFitsItsBoxInEveryLanguage) {
+    // Each panel with texts, in each language: every text drawn lies inside its own box (the
+    // drawer shrinks it, and wraps it, to fit); none has to be cut.
+    const std::pair<const char*, const char*> steps[] = {
+        {"message", ""},
+        {"exit", "key escape\nframes 2"},
+        {"question", "key escape\nframes 2\npanel-click continue\nframes 2\npanel-click close\nframes 20\n"
+                     "panel-click close\nframes 20\npress reset\nframes 5"},
+        {"menu", "panel-click cancel\nframes 5\npress menu\nframes 30"},
+        {"naming", "press name\nframes 30"},
+        {"code", "panel-click cancel\nframes 5\npress menu\nframes 30\npress data_transfer_get\nframes 30"},
+    };
+    // The loading screen's two lines, in the device's language.
+    const std::map<std::string, std::pair<std::string, std::string>> loading = {
+        {"en", {"Loading: ", "Loading, please wait..."}},
+        {"ja", {"読み込み中：", "読み込み中です。しばらくお待ちください…"}},
+        {"ko", {"불러오는 중: ", "불러오는 중이에요. 잠시만 기다려 주세요..."}},
+        {"zh-Hant", {"載入中：", "正在載入，請稍候……"}},
+        {"zh-Hans", {"加载中：", "正在加载，请稍候……"}},
+    };
+    for (const char* lang : {"en", "ja", "ko", "zh-Hant", "zh-Hans"}) {
+        SCOPED_TRACE(lang);
+        Game game(lang);
+        ASSERT_TRUE(game.started());
+        game.send("frames 3");
+        bool progress = false, wait = false;
+        const auto atLoading = game.dump();
+        for (const auto& f : atLoading["textFits"]) {
+            const std::string text = f["text"];
+            progress = progress || text.rfind(loading.at(lang).first, 0) == 0;
+            wait = wait || text == loading.at(lang).second;
+        }
+        EXPECT_TRUE(progress && wait) << "the loading screen's lines: " << atLoading["textFits"].dump();
+        game.send("frames 600");
+        for (auto [name, script] : steps) {
+            SCOPED_TRACE(name);
+            std::string rest = script;
+            for (size_t at = 0; at < rest.size();) {
+                size_t nl = rest.find('\n', at);
+                if (nl == std::string::npos) nl = rest.size();
+                game.send(rest.substr(at, nl - at));
+                at = nl + 1;
+            }
+            game.send("frames 2");
+            PngImage shot = game.shot(std::string(lang) + "-" + name);
+            if (const char* keep = std::getenv("HOGLET_KEEP_SHOTS"))
+                fs::copy_file(game.dir() / (std::string(lang) + "-" + name + ".png"),
+                              fs::path(keep) / (std::string(lang) + "-" + name + ".png"),
+                              fs::copy_options::overwrite_existing);
+            auto fits = game.dump()["textFits"];
+            ASSERT_TRUE(fits.is_array());
+            ASSERT_FALSE(fits.empty());
+            for (const auto& f : fits) {
+                const auto& box = f["box"];
+                const auto& drawn = f["drawn"];
+                EXPECT_FALSE(f["cut"].get<bool>()) << f.dump();
+                EXPECT_GE(drawn[0].get<double>(), box[0].get<double>() - 1) << f.dump();
+                EXPECT_GE(drawn[1].get<double>(), box[1].get<double>() - 1) << f.dump();
+                EXPECT_LE(drawn[0].get<double>() + drawn[2].get<double>(),
+                          box[0].get<double>() + box[2].get<double>() + 1)
+                    << f.dump();
+                EXPECT_LE(drawn[1].get<double>() + drawn[3].get<double>(),
+                          box[1].get<double>() + box[3].get<double>() + 1)
+                    << f.dump();
+            }
+        }
+    }
+}
+
+namespace {
+
+// Relative luminance of an sRGB colour (0..1).
+double luminance(Rgb c) {
+    auto lin = [](double v) {
+        v /= 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+// The contrast of a drawn text against what is behind it, from the pixels of its drawn rectangle:
+// the background is the rectangle's median luminance, the text its most distant 3 % of pixels.
+double textContrast(const PngImage& img, const nlohmann::json& drawn) {
+    int x0 = std::max(0, static_cast<int>(drawn[0].get<double>()));
+    int y0 = std::max(0, static_cast<int>(drawn[1].get<double>()));
+    int x1 = std::min(img.width(), static_cast<int>(drawn[0].get<double>() + drawn[2].get<double>()));
+    int y1 = std::min(img.height(), static_cast<int>(drawn[1].get<double>() + drawn[3].get<double>()));
+    std::vector<double> l;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) l.push_back(luminance(img.at(x, y)));
+    if (l.size() < 10) return 0;
+    std::sort(l.begin(), l.end());
+    double bg = l[l.size() / 2];
+    double dark = l[l.size() * 3 / 100], light = l[l.size() - 1 - l.size() * 3 / 100];
+    double text = (bg - dark) > (light - bg) ? dark : light;
+    return (std::max(bg, text) + 0.05) / (std::min(bg, text) + 0.05);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, TheTopmostTextsAndToastsStandOutAtLeast4point5To1) {
+    Game game("en", {"--set", "sdk.toastSeconds=60", "--set", "permissions.storage=ask"});
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    auto check = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        PngImage img = game.shot(what);
+        auto d = game.dump();
+        std::set<std::string> mine;
+        std::vector<std::string> panels = game.panels();
+        if (!panels.empty())
+            for (auto& [name, text] : d["panelTexts"][panels.back()].items()) mine.insert(text.get<std::string>());
+        for (const auto& t : d["toasts"]) mine.insert(t.get<std::string>());
+        int checked = 0;
+        for (const auto& f : d["textFits"]) {
+            if (!mine.count(f["text"].get<std::string>())) continue;
+            ++checked;
+            EXPECT_GE(textContrast(img, f["drawn"]), 4.5) << f.dump();
+        }
+        EXPECT_GT(checked, 0);
+    };
+    check("message");
+    game.closeDialogs();
+    game.send("press reset");
+    game.send("frames 5");
+    check("question");
+    game.send("panel-click cancel");
+    game.send("key escape");
+    game.send("frames 5");
+    check("exit");
+    game.send("panel-click continue");
+    game.send("press picture");
+    game.send("frames 5");
+    check("permission");
+    game.send("panel-click allow");
+    game.send("frames 5");
+    check("toast");
 }

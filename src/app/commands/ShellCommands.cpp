@@ -7,6 +7,7 @@
 #include "app/ScriptCommands.h"
 #include "app/ScriptRunner.h"
 #include "engine/Audio.h"
+#include "engine/backends/headless/RecordingAudio.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/World.h"
@@ -72,6 +73,14 @@ void registerShellCommands(ScriptRunner& r) {
         auto shown = standIns(app).sdk().shownAd();
         return shown ? nlohmann::json(*shown) : nlohmann::json(nullptr);
     });
+    // The SDK's own views on screen: the banner, and the native-ad and promotion cards by position
+    // name with their canvas rectangles [x, y, w, h].
+    r.addDumpField("banner", [](GameApp& app) { return nlohmann::json(standIns(app).sdk().bannerShown()); });
+    r.addDumpField("cards", [](GameApp& app) {
+        nlohmann::json cards = nlohmann::json::object();
+        for (const auto& [name, rect] : standIns(app).sdk().cards()) cards[name] = {rect.x, rect.y, rect.w, rect.h};
+        return cards;
+    });
     r.addDumpField("sdk", [](GameApp& app) {
         nlohmann::json calls = nlohmann::json::array();
         for (const auto& call : standIns(app).sdk().takeCalls()) calls.push_back(call.toJson());
@@ -112,6 +121,16 @@ void registerShellCommands(ScriptRunner& r) {
             panels[marker->panelName] = texts;
         }
         return panels;
+    });
+    // The one-off effects heard since the previous dump (headless sound only; null otherwise).
+    r.addDumpField("sounds", [](GameApp& app) -> nlohmann::json {
+        engine::RecordingAudio* audio = app.recordingAudio();
+        if (!audio) return nullptr;
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& e : audio->takeEvents())
+            if (e.what == "oneshot" || (e.what == "play" && !e.clip.empty() && e.clip.rfind("bgm", 0) != 0))
+                list.push_back(e.clip);
+        return list;
     });
     r.addDumpField("audioPaused", [](GameApp& app) { return nlohmann::json(app.world().audio().paused()); });
 }

@@ -122,7 +122,8 @@ void registerSimCommands(ScriptRunner& r) {
         DialogPanel* panel = ui ? ui->Panel<DialogPanel>() : nullptr;
         if (!panel || !panel->object().activeInHierarchy() || !panel->isEnable()) return nullptr;
         return {{"title", panel->title ? panel->title->text : std::string()},
-                {"msg", panel->msg ? panel->msg->text : std::string()}};
+                {"msg", panel->msg ? panel->msg->text : std::string()},
+                {"question", panel->isQuestion()}};
     });
     r.addDumpField("buttons", [](GameApp& app) -> nlohmann::json {
         auto* g = app.world().find<GrowManager>();

@@ -104,9 +104,22 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
 }
 
 int runScript(GameApp& app, const CommandLine& cl, std::atomic<bool>& stop, const engine::SdlEventPump& pump,
-              void (*registerAll)(ScriptRunner&)) {
+              const engine::SdlDrawer& drawer, void (*registerAll)(ScriptRunner&)) {
     ScriptRunner runner(app);
     registerAll(runner);
+    // Window only: how every text of the last frame fitted its box (screen pixels).
+    runner.addDumpField("textFits", [&drawer](GameApp&) {
+        nlohmann::json list = nlohmann::json::array();
+        auto rect = [](const engine::Rect& r) { return nlohmann::json::array({r.x, r.y, r.w, r.h}); };
+        for (const auto& f : drawer.textFits())
+            list.push_back({{"text", f.text},
+                            {"box", rect(f.box)},
+                            {"drawn", rect(f.drawn)},
+                            {"askedPixels", f.askedPixels},
+                            {"drawnPixels", f.drawnPixels},
+                            {"cut", f.cut}});
+        return list;
+    });
     std::ifstream file;
     std::istream* in = &std::cin;
     if (*cl.script != "-") {
@@ -150,6 +163,7 @@ public:
 
     GameApp& app() { return *app_; }
     engine::SdlEventPump& pump() { return *pump_; }
+    const engine::SdlDrawer& drawer() const { return *drawer_; }
     bool running() const { return !pump_->closeRequested() && !app_->quitRequested(); }
     // One real-time frame, then the finished frame shown; answers how long until the next is due.
     double frame();
@@ -303,7 +317,7 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
     int rc = 0;
     WindowSession session;
     if (!session.open(cl, rc)) return rc;
-    if (cl.script) return runScript(session.app(), cl, stop, session.pump(), registerAll);
+    if (cl.script) return runScript(session.app(), cl, stop, session.pump(), session.drawer(), registerAll);
     return runRealTime(session, stop);
 }
 

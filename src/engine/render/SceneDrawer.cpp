@@ -46,10 +46,17 @@ void SceneDrawer::build(const World& world, int pixelW, int pixelH, DrawList& ou
     out_ = &out;
     gameOnly_ = gameOnly;
     Vec2 canvas = world.canvasSettings().referenceSize;
+    // The game above the phone's bottom strip (its banner), the phone's overlays on the whole screen.
     viewport_ = ui::viewportFor(pixelW, pixelH, canvas);
+    Rect full = toScreen({0, 0, canvas.x, canvas.y});
+    overlayViewport_ = viewport_;
+    overlayClip_ = {std::floor(full.x), std::floor(full.y), std::ceil(full.w), std::ceil(full.h)};
+    viewport_ = ui::gameViewportFor(pixelW, pixelH, world.canvasSettings());
+    gameViewport_ = viewport_;
 
     area_ = toScreen({0, 0, canvas.x, canvas.y});
     clip_ = {std::floor(area_.x), std::floor(area_.y), std::ceil(area_.w), std::ceil(area_.h)};
+    gameClip_ = clip_;
     // Black bars beside or above the canvas; the canvas itself is painted over below, so the
     // frame is filled once rather than cleared first (filling pixels is what costs on software GL).
     auto w = static_cast<float>(pixelW), h = static_cast<float>(pixelH);
@@ -201,7 +208,10 @@ void SceneDrawer::addText(const World& world, const Text& t, const Rect& r, floa
 
 void SceneDrawer::addCanvases(const World& world) {
     for (Object* o : ui::drawOrder(world)) {
-        if (gameOnly_ && ui::inNativeOverlay(*o)) continue;
+        bool native = ui::inNativeOverlay(*o);
+        if (gameOnly_ && native) continue;
+        viewport_ = native ? overlayViewport_ : gameViewport_;
+        clip_ = native ? overlayClip_ : gameClip_;
         float alpha = ui::groupAlpha(*o);
         if (alpha <= 0) continue;
         auto* rect = o->getComponent<UIRect>();
@@ -245,6 +255,8 @@ void SceneDrawer::addCanvases(const World& world) {
             out_->add(Kind::Outline, r, frame, clip_).thickness = kFocusFrameThickness;
         }
     }
+    viewport_ = gameViewport_;
+    clip_ = gameClip_;
 }
 
 }  // namespace engine

@@ -36,7 +36,9 @@ private:
 
     DrawList* out_ = nullptr;
     bool gameOnly_ = false;
-    ui::Viewport viewport_;
+    ui::Viewport viewport_;  // of what is being added: the game's or the overlays'
+    ui::Viewport gameViewport_, overlayViewport_;
+    Rect gameClip_, overlayClip_;
     Rect area_;  // the canvas on the screen
     Rect clip_;  // ... in whole pixels
     Color background_;

@@ -1,6 +1,7 @@
 #include "engine/ui/UI.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Input.h"
 #include "engine/World.h"
@@ -101,7 +102,18 @@ Viewport viewportFor(int w, int h, Vec2 size) {
     return v;
 }
 
+Viewport gameViewportFor(int w, int h, const CanvasSettings& settings) {
+    if (settings.bottomStrip <= 0) return viewportFor(w, h, settings.referenceSize);
+    float strip = settings.bottomStrip * viewportFor(w, h, settings.referenceSize).scale;
+    return viewportFor(w, std::max(1, static_cast<int>(std::floor(static_cast<float>(h) - strip))),
+                       settings.referenceSize);
+}
+
 Viewport viewport(const World& world) {
+    return gameViewportFor(world.screen().width(), world.screen().height(), world.canvasSettings());
+}
+
+Viewport overlayViewport(const World& world) {
     return viewportFor(world.screen().width(), world.screen().height(), world.canvasSettings().referenceSize);
 }
 
@@ -157,12 +169,16 @@ bool inNativeOverlay(const Object& object) {
     return false;
 }
 
-Button* buttonAt(const World& world, Vec2 p) {
+namespace {
+
+// The topmost target under the point, whose canvas point `at` gives per object.
+template <class PointFor>
+Button* buttonUnder(const World& world, PointFor at) {
     auto order = drawOrder(world);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Object* o = *it;
         auto* rect = o->getComponent<UIRect>();
-        if (!rect || !rect->rect().contains(p)) continue;
+        if (!rect || !rect->rect().contains(at(*o))) continue;
         bool target = false;
         if (auto* img = o->getComponent<Image>(); img && img->enabled() && img->raycastTarget) target = true;
         if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled() && raw->raycastTarget) target = true;
@@ -179,13 +195,24 @@ Button* buttonAt(const World& world, Vec2 p) {
     return nullptr;
 }
 
+}  // namespace
+
+Button* buttonAt(const World& world, Vec2 p) {
+    return buttonUnder(world, [p](const Object&) { return p; });
+}
+
+Button* buttonAtScreen(const World& world, Vec2 screen) {
+    Vec2 game = viewport(world).toCanvas(screen);
+    Vec2 overlay = overlayViewport(world).toCanvas(screen);
+    return buttonUnder(world, [&](const Object& o) { return inNativeOverlay(o) ? overlay : game; });
+}
+
 void installEventSystem(World& world) {
     auto pressed = std::make_shared<Handle<Button>>();
     world.eventHooks.push_back([pressed](World& w) {
         Input& in = w.input();
-        Viewport vp = viewport(w);
         if (in.pointerPressedThisFrame()) {
-            Button* b = buttonAt(w, vp.toCanvas(in.pointerPressPosition()));
+            Button* b = buttonAtScreen(w, in.pointerPressPosition());
             if (auto* old = pressed->get()) old->pressed = false;
             *pressed = b ? handleOf(b) : Handle<Button>();
             if (b) b->pressed = true;
@@ -193,7 +220,7 @@ void installEventSystem(World& world) {
         if (in.pointerReleasedThisFrame()) {
             Button* down = pressed->get();
             if (down) down->pressed = false;
-            Button* up = buttonAt(w, vp.toCanvas(in.pointerPosition()));
+            Button* up = buttonAtScreen(w, in.pointerPosition());
             if (down && up == down) down->click();
             pressed->reset();
         }

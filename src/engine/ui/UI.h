@@ -28,6 +28,10 @@ struct CanvasSettings {
     };
     std::map<std::string, NineSlice> nineSlices;  // by image resource path
     std::string defaultFont;                      // a font resource path
+    // Canvas units at the bottom of the screen that a view of the phone's own takes (the SDK's
+    // banner): the game's canvas is fitted into the screen above it, so nothing of the game lies
+    // under that view. The phone's overlays still use the whole screen.
+    float bottomStrip = 0;
     // The margins of a sliced image, or null for an image drawn whole.
     const NineSlice* nineSlice(const std::string& sprite) const {
         auto it = nineSlices.find(sprite);
@@ -179,7 +183,12 @@ struct Viewport {
     Vec2 toCanvas(Vec2 screen) const { return {(screen.x - offsetX) / scale, (screen.y - offsetY) / scale}; }
     Vec2 toScreen(Vec2 canvas) const { return {canvas.x * scale + offsetX, canvas.y * scale + offsetY}; }
 };
+// Where the game's canvas lies on the screen (above any bottom strip).
 Viewport viewport(const World& world);
+// Where the canvases of the phone's side lie: the whole screen.
+Viewport overlayViewport(const World& world);
+// Both, for a screen of the given pixels.
+Viewport gameViewportFor(int screenWidth, int screenHeight, const CanvasSettings& settings);
 // A canvas of `referenceSize` units letterboxed into a screen of the given pixels.
 Viewport viewportFor(int screenWidth, int screenHeight, Vec2 referenceSize);
 
@@ -194,6 +203,9 @@ std::vector<Object*> drawOrder(const World& world);
 bool inNativeOverlay(const Object& object);
 // The button a tap at this canvas point would reach, or null (blocked or nothing there).
 Button* buttonAt(const World& world, Vec2 canvasPoint);
+// The same for a screen point: the game's canvases and the phone's overlays each through their own
+// viewport.
+Button* buttonAtScreen(const World& world, Vec2 screenPoint);
 
 // Turns pointer presses and releases into button clicks; install once per world.
 void installEventSystem(World& world);

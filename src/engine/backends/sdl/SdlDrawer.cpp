@@ -58,6 +58,7 @@ void SdlDrawer::drawGameOnly(const World& world, int pixelW, int pixelH) {
 
 void SdlDrawer::resolve() {
     resolved_.assign(list_.size(), Resolved{});
+    textFits_.clear();
     for (size_t i = 0; i < list_.size(); ++i) {
         DrawRequest& r = list_[i];
         Resolved& out = resolved_[i];
@@ -76,9 +77,32 @@ void SdlDrawer::resolve() {
                 if (r.bytes) tex = images_.picture(r.owner, r.version, *r.bytes);
                 break;
             case Kind::Text: {
-                TextTexture t = text_.render(r.path, r.fontPixels, r.bold, r.text, r.wrapWidth, r.align);
+                // A text too big for its box (a longer language, a long name) shrinks a step at a
+                // time down to a minimum size; wrapping keeps to the box's width. What still does
+                // not fit is cut at the box, so it never runs over its panel or another text.
+                const Rect box = r.bounds;
+                int pixels = r.fontPixels;
+                const int minimum = std::max(kMinTextPixels, static_cast<int>(std::lround(r.fontPixels * kMinTextShrink)));
+                TextTexture t = text_.render(r.path, pixels, r.bold, r.text, r.wrapWidth, r.align);
+                auto tooBig = [&] {
+                    return t.texture && (static_cast<float>(t.width) * r.scale > box.w + 0.5f ||
+                                         static_cast<float>(t.height) * r.scale > box.h + 0.5f);
+                };
+                while (tooBig() && pixels > minimum) {
+                    pixels = std::max(minimum, pixels - std::max(1, pixels / 12));
+                    t = text_.render(r.path, pixels, r.bold, r.text, r.wrapWidth, r.align);
+                }
+                bool cut = tooBig();
                 out = {t.texture, t.width, t.height, 0, 0, false};
                 if (out.texture) fit(r, out);
+                if (cut) {
+                    Rect c = r.clip.w > 0 ? r.clip : box;
+                    float x0 = std::max(c.x, std::floor(box.x)), y0 = std::max(c.y, std::floor(box.y));
+                    float x1 = std::min(c.x + c.w, std::ceil(box.x + box.w)),
+                          y1 = std::min(c.y + c.h, std::ceil(box.y + box.h));
+                    r.clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+                }
+                if (!r.text.empty()) textFits_.push_back({r.text, box, r.bounds, r.fontPixels, pixels, cut});
                 continue;
             }
             case Kind::Fill:

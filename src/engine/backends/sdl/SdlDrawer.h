@@ -8,6 +8,7 @@
 #include <SDL_render.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/render/DrawList.h"
@@ -29,6 +30,19 @@ public:
     // screen capture of the game holds. Always draws.
     void drawGameOnly(const World& world, int pixelW, int pixelH);
 
+    // How each text of the frame resolved last fitted its box (screen pixels): the box, where its
+    // glyphs were drawn, the size asked for and the size drawn, and whether it had to be cut.
+    struct TextFit {
+        std::string text;
+        Rect box, drawn;
+        int askedPixels = 0, drawnPixels = 0;
+        bool cut = false;
+    };
+    const std::vector<TextFit>& textFits() const { return textFits_; }
+    // Texts shrink to fit their box down to this share of their size (and never below the pixels).
+    static constexpr float kMinTextShrink = 0.6f;
+    static constexpr int kMinTextPixels = 9;
+
 private:
     // The textures each request draws with, looked up every frame (drawn or not) so the caches see
     // every size asked for and keep what is shown.
@@ -47,6 +61,7 @@ private:
     void drawNineSlice(const Resolved& tex, const DrawRequest& request);
     void setClip(const Rect& clip);
 
+    std::vector<TextFit> textFits_;
     SDL_Renderer* renderer_;
     ImageCache& images_;
     TextCache& text_;
