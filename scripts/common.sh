@@ -14,6 +14,7 @@ HOGLET_PACKAGES=(
   xvfb xauth xdotool tzdata ca-certificates xdg-utils libnotify-bin python3
   clang libclang-rt-14-dev
   desktop-file-utils appstream lintian dpkg-dev file man-db xdg-user-dirs
+  librsvg2-bin
 )
 
 hoglet_install_packages() {
