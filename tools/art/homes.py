@@ -142,6 +142,24 @@ def _ripples(k, spots, colour="#ffffff"):
     return out
 
 
+def _falling(k, seed, columns, y_top, y_bottom, spacing):
+    """Points drifting down in loose columns: each moves a quarter of `spacing` a frame and sways, so
+    the loop of frames is seamless. Returns [(x, y, column)]."""
+    rng = random.Random(seed)
+    pts = []
+    t = k / LIFE_FRAMES
+    for c in range(columns):
+        x0 = 30 + (W - 60) * (c + rng.uniform(0.2, 0.8)) / columns
+        offset = rng.uniform(0, spacing)
+        n = int((y_bottom - y_top) / spacing) + 1
+        for j in range(n):
+            y = y_top + (offset + (j + t) * spacing) % (n * spacing)
+            if y > y_bottom:
+                continue
+            pts.append((x0 + 12 * math.sin(2 * math.pi * (j / 3 + t) + c), y, c))
+    return pts
+
+
 def _sparkles(k, spots):
     out = []
     for i, (x, y, r) in enumerate(spots):
@@ -370,25 +388,34 @@ def level2_life(k):
 WATER3 = _blob_path(270, 500, 254, 330, 3)
 
 
-def _willow(x, y, frond_sway, flip=False):
-    """A willow's trunk leaning in from the side with long hanging fronds."""
+def _willow(x, y, frond_sway, flip=False, seed=0):
+    """A willow leaning in from the side: a leafy crown at the corner and long, thin fronds hanging
+    from it, each with small leaves, swaying as a curtain."""
     s = -1 if flip else 1
-    out = [path(f"M{f(x)},{f(y + 140)} Q{f(x + s * 30)},{f(y + 60)} {f(x + s * 90)},{f(y + 10)}",
-                **stroke_style("#8a6244", 18)),
-           path(f"M{f(x + s * 40)},{f(y + 60)} Q{f(x + s * 80)},{f(y + 50)} {f(x + s * 130)},{f(y + 40)}",
-                **stroke_style("#8a6244", 9))]
-    for i in range(9):
-        fx = x + s * (30 + i * 16)
-        fy = y + 20 + (i % 3) * 10
-        ln = 150 + (i * 37) % 90
-        sw = frond_sway * (0.6 + 0.1 * i)
-        d = f"M{f(fx)},{f(fy)} Q{f(fx + sw * 0.5)},{f(fy + ln * 0.5)} {f(fx + sw)},{f(fy + ln)}"
-        out += [path(d, **stroke_style("#7fbf6a", 7)), path(d, **stroke_style("#a8dc8a", 3))]
-        for j in range(5):
-            t = (j + 1) / 6
+    rng = random.Random(40 + seed)
+    out = [path(f"M{f(x)},{f(y + 160)} Q{f(x + s * 24)},{f(y + 70)} {f(x + s * 80)},{f(y + 24)}",
+                **stroke_style("#8a6244", 20)),
+           path(f"M{f(x + s * 30)},{f(y + 70)} Q{f(x + s * 90)},{f(y + 56)} {f(x + s * 150)},{f(y + 50)}",
+                **stroke_style("#8a6244", 8))]
+    fronds = []
+    for i in range(15):
+        fx = x + s * rng.uniform(20, 170)
+        fy = y + rng.uniform(28, 64)
+        ln = rng.uniform(110, 250)
+        sw = frond_sway * rng.uniform(0.7, 1.3)
+        d = f"M{f(fx)},{f(fy)} Q{f(fx + sw * 0.3)},{f(fy + ln * 0.5)} {f(fx + sw)},{f(fy + ln)}"
+        fronds.append(path(d, **stroke_style("#6fa85a", 2.5)))
+        for j in range(int(ln / 16)):
+            t = (j + 1) / (ln / 16 + 1)
             lx, ly = fx + sw * t * t, fy + ln * t
-            out.append(ellipse(lx + 5, ly, 7, 3, fill="#9fd486", transform=f"rotate(60 {f(lx + 5)} {f(ly)})"))
-    return out
+            side = 1 if j % 2 else -1
+            fronds.append(ellipse(lx + side * 4, ly, 6, 2.6, fill=rng.choice(["#9fd486", "#8cc874", "#b2e09a"]),
+                                  transform=f"rotate({70 * side} {f(lx + side * 4)} {f(ly)})"))
+    crown = []
+    for _ in range(16):
+        cx, cy = x + s * rng.uniform(0, 170), y + rng.uniform(8, 62)
+        crown.append(circle(cx, cy, rng.uniform(16, 28), fill=rng.choice(["#8cc874", "#7fbf6a", "#9fd486"])))
+    return out + crown + fronds
 
 
 def _stone_lantern(x, y):
@@ -444,16 +471,12 @@ def level3_life(k):
         b += [group([polygon(star_points(x, y - 6, 12, 6, 8), fill="#ffd0de", stroke="#ee93ae", stroke_width=2,
                              stroke_linejoin="round"), circle(x, y - 6, 3.5, fill=PAL["yellow"])],
                     transform=f"translate(0 {f(2 * math.sin(p + i))})")]
-    b += _willow(-10, 150, 14 * math.sin(p))
-    b += _willow(550, 150, -14 * math.sin(p + 0.7), flip=True)
+    b += _willow(-14, 150, 12 * math.sin(p))
+    b += _willow(554, 150, -12 * math.sin(p + 0.7), flip=True, seed=1)
     # petals drifting down through the air
-    rng = random.Random(33)
-    for i in range(8):
-        x0, y0 = rng.uniform(60, 480), rng.uniform(200, 760)
-        y = y0 + 20 * k
-        x = x0 + 12 * math.sin(p + i)
+    for x, y, _ in _falling(k, 33, 5, 210, 770, 190):
         b.append(ellipse(x, y, 6, 3.5, fill="#ffd0de", stroke="#f0a0b8", stroke_width=1,
-                         transform=f"rotate({f(30 * math.sin(p + i))} {f(x)} {f(y)})"))
+                         transform=f"rotate({f(30 * math.sin(p + x))} {f(x)} {f(y)})"))
     return svg_doc(W, H, "\n".join(b))
 
 
@@ -533,9 +556,9 @@ def level4_life(k):
                 transform=f"translate(0 {f(by)}) rotate({f(2 * math.sin(p + 1))} 336 772)")]
     for i, x in enumerate([24, 46, 500, 520, 60]):
         b += _cattail(x, 826 if x < 300 else 836, 110 + (i * 17) % 40, 7 * math.sin(p + i * 0.9))
-    # two birds gliding over the lake
+    # two birds gliding to and fro over the lake
     for i, (x, y) in enumerate([(180, 280), (214, 300)]):
-        xx = x + 24 * k
+        xx = x + 16 * math.sin(p)
         wy = 6 if (k + i) % 2 else -2
         b.append(path(f"M{f(xx - 12)},{f(y + wy)} Q{f(xx - 6)},{f(y - 4)} {f(xx)},{f(y + 2)} "
                       f"Q{f(xx + 6)},{f(y - 4)} {f(xx + 12)},{f(y + wy)}", **stroke_style("#5a6a80", 3)))
@@ -691,8 +714,8 @@ def level5_life(k, season="sunset"):
     b.append(path(f"M0,{f(750 + wy)} Q40,{f(786 + wy)} 110,{f(800 + wy)} Q190,{f(822 + wy)} 270,{f(816 + wy)} "
                   f"Q330,{f(822 + wy)} 430,{f(798 + wy)} Q500,{f(786 + wy)} 540,{f(748 + wy)}",
                   **stroke_style("#ffffff", 5, opacity=0.8)))
-    # a sailing boat crossing the horizon, very slowly
-    sx = 120 + 14 * k
+    # a sailing boat rocking on the horizon
+    sx = 120 + 8 * math.sin(p)
     b += [path(f"M{f(sx - 16)},205 L{f(sx + 16)},205 L{f(sx + 10)},212 L{f(sx - 10)},212 Z", fill="#8a6244"),
           polygon([(sx, 178), (sx, 204), (sx + 14, 204)], fill="#ffffff", stroke="#b9aea4", stroke_width=1),
           polygon([(sx - 2, 184), (sx - 2, 204), (sx - 13, 204)], fill="#ffe9e0")]
@@ -708,18 +731,15 @@ def level5_life(k, season="sunset"):
     elif season == "festival":
         b += _sparkles(k, [(rng.uniform(40, 500), rng.uniform(250, 700), rng.uniform(6, 10)) for _ in range(6)])
     elif season in ("autumn", "winter"):
-        for i in range(16):  # falling leaves or snow, drifting across the whole picture
-            x0, y0 = rng.uniform(10, 530), rng.uniform(170, 930)
-            y = (y0 - 170 + 40 * k) % 760 + 170
-            x = x0 + 10 * math.sin(p + i)
+        for x, y, c in _falling(k, 78, 8, 170, 930, 150):  # leaves or snow over the whole picture
             if season == "autumn":
-                b.append(polygon(star_points(x, y, 8, 4, 5, 20 * i + 30 * k), fill=rng.choice(["#e8904a", "#f0bf4c"]),
+                b.append(polygon(star_points(x, y, 8, 4, 5, y * 0.6), fill=["#e8904a", "#f0bf4c"][c % 2],
                                  stroke="#b96a2e", stroke_width=1, stroke_linejoin="round"))
             else:
-                b.append(circle(x, y, rng.uniform(3, 6), fill="#ffffff", stroke="#c9d6e6", stroke_width=1))
+                b.append(circle(x, y, 3 + c % 3, fill="#ffffff", stroke="#c9d6e6", stroke_width=1))
     else:
         for i, (x, y) in enumerate([(160, 150 + 20), (200, 180)]):  # gulls
-            xx = x + 20 * k
+            xx = x + 14 * math.sin(p + i)
             wy = 5 if (k + i) % 2 else -2
             b.append(path(f"M{f(xx - 10)},{f(y + wy)} Q{f(xx - 5)},{f(y - 3)} {f(xx)},{f(y + 2)} "
                           f"Q{f(xx + 5)},{f(y - 3)} {f(xx + 10)},{f(y + wy)}", **stroke_style("#8a6a5a", 2.5)))
