@@ -240,6 +240,17 @@ def level0():
     b += [rect(12, 154, 516, 20, 10, fill="#a9d8e6", stroke="#86c1d4", stroke_width=3)]
     # a tiny air stone in the corner: the starter tank's one gadget
     b += [ellipse(462, 800, 16, 7, fill="#9fb7c6")]
+    # a half log to hide in, and a little ceramic mushroom beside it
+    b += [path("M300,808 L300,772 Q300,738 340,738 L396,738 Q436,738 436,772 L436,808 Z", fill="#c98f64",
+               stroke="#8a5a3b", stroke_width=3, stroke_linejoin="round"),
+          path("M320,808 L320,780 Q320,758 346,758 L390,758 Q416,758 416,780 L416,808 Z", fill="#6e4630"),
+          ellipse(436, 773, 10, 35, fill="#e7b98f", stroke="#8a5a3b", stroke_width=3),
+          ellipse(436, 773, 5, 22, fill="none", stroke="#c98f64", stroke_width=2),
+          path("M312,744 Q340,730 372,740", **stroke_style("#8fcf9f", 4)),
+          rect(196, 786, 12, 22, 4, fill="#fff4e4", stroke="#d9b89a", stroke_width=2),
+          path("M182,790 Q202,756 222,790 Z", fill="#f07f7f", stroke="#c9606e", stroke_width=2.5,
+               stroke_linejoin="round"),
+          circle(196, 778, 3, fill=PAL["white"]), circle(208, 782, 2.5, fill=PAL["white"])]
     return svg_doc(W, H, "\n".join(b), defs)
 
 
@@ -654,6 +665,15 @@ def level5(season="sunset"):
             a = math.radians(-150 + j * 30)
             b.append(path(f"M{x},{y} Q{f(x + 20 * math.cos(a))},{f(y - 10)} {f(x + 38 * math.cos(a))},{f(y + 38 * math.sin(a))}",
                           **stroke_style(col, 8)))
+    # a sandcastle on the beach, flag flying
+    b += [rect(214, 890, 70, 40, 3, fill="#eccb8a", stroke="#c9a060", stroke_width=2.5),
+          rect(204, 870, 26, 60, 3, fill="#f2d69a", stroke="#c9a060", stroke_width=2.5),
+          rect(268, 870, 26, 60, 3, fill="#f2d69a", stroke="#c9a060", stroke_width=2.5),
+          path("M238,930 L238,912 Q249,900 260,912 L260,930 Z", fill="#b98a50"),
+          line(281, 870, 281, 846, **stroke_style("#8a6244", 2.5)),
+          polygon([(281, 846), (298, 852), (281, 858)], fill="#f07f7f")]
+    for x in (204, 217, 268, 281):
+        b.append(rect(x, 864, 8, 8, 1, fill="#f2d69a", stroke="#c9a060", stroke_width=2))
     b += _decor(season)
     return svg_doc(W, H, "\n".join(b), defs)
 
