@@ -23,7 +23,7 @@ from svgkit import svg_doc, write  # noqa: E402
 
 def gen_pet(root):
     files = []
-    meta = {"mouth": list(pet.MOUTH), "viewBox": pet.VIEW, "animations": {}}
+    meta = {"mouth": list(pet.MOUTH), "viewBox": pet.VIEW, "outline": list(pet.OUTLINE), "animations": {}}
     for name, (frames, fps, loop) in pet.animations().items():
         for i, frame in enumerate(frames):
             files.append(write(root, f"Pet/{name}/{i}.svg", svg_doc(pet.VIEW, pet.VIEW, "\n".join(frame), pet.defs())))

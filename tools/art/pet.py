@@ -14,6 +14,9 @@ VIEW = 256
 MOUTH = (40, 150)
 NECK = (122, 150)  # the head turns about this point
 GROUND = 206
+# The box every frame's drawn pixels stay inside (x0, y0, x1, y1), thought bubbles and hearts
+# included; the game keeps this box inside the home. tools/art/outline.py measures and checks it.
+OUTLINE = (14, 12, 254, 240)
 
 BODY = dict(cx=140, cy=146, rx=76, ry=60)
 SPIKES = dict(cx=142, cy=141, rx=80, ry=66, length=18, a0=192, a1=398, n=12)
