@@ -419,8 +419,9 @@ def _standing_specs():
 
 
 def mood_animations():
-    """mood -> the standing animations drawn in that mood of hunger (the others look the same in every
-    mood: asleep, curled up, eating or being fond of the player the pet forgets its tummy)."""
+    """mood -> the animations drawn in that mood of hunger: the standing ones with the mood's face and
+    posture and its thought bubble, curled up, asleep and waking with the bubble only (eating and being
+    fond of the player look the same in every mood: then the pet forgets its tummy)."""
     out = {}
     for mood in MOODS:
         anims = {}
@@ -432,6 +433,11 @@ def mood_animations():
                     kw["front"] = list(kw["front"]) + speed_lines(i * 3)
                 frames.append(standing(**kw))
             anims[name] = (frames, fps, loop)
+        # Curled up, asleep or waking, only the thought bubble (a dream, asleep) tells the hunger.
+        plain = animations()
+        for name in ("Hikkomi", "Sleep", "Mezame"):
+            frames, fps, loop = plain[name]
+            anims[name] = ([list(frame) + thought(mood, 2.0 * (i % 2)) for i, frame in enumerate(frames)], fps, loop)
         out[mood] = anims
     return out
 
