@@ -10,10 +10,10 @@ Every home is drawn on the 540 x 960 canvas and shares one layout, so the interf
   of the screen;
 - decoration stays near the sides and the bottom so the middle is open for the pet.
 
-Each home has three kinds of file: the still background `Home/<name>.svg`, a few transparent frames
-`Home/<name>_life/<n>.svg` played slowly over it (bubbles rising, plants swaying, light moving), and a
-murk overlay `Home/<name>_murk.svg` shaped exactly like its water, which the game fades in as the
-water quality falls. `Home/homes.json` lists them with their areas.
+Each home has its frames `Home/<name>/<n>.svg`, the still picture with one living frame each
+(bubbles rising, plants swaying, light moving), played slowly in a loop, and a murk overlay
+`Home/<name>_murk.svg` shaped exactly like its water, which the game fades in as the water quality
+falls. `Home/homes.json` lists them with their areas.
 """
 
 import math
@@ -779,23 +779,32 @@ HOMES = [  # (name, still, living frame, water outline, the pet's inner area)
 VARIANTS = ["night", "festival", "autumn", "winter"]
 
 
+def _with_life(still_svg, life_svg):
+    """The still picture with one living frame drawn over it, as one opaque picture: the game shows
+    these frames in turn, so a living home costs no more to draw than a still one."""
+    body = life_svg[life_svg.index(">", life_svg.index("<svg")) + 1: life_svg.rindex("</svg>")].strip()
+    cut = still_svg.rindex("</svg>")
+    return still_svg[:cut] + body + "\n" + still_svg[cut:]
+
+
 def generate(root):
     import json
     out = []
     meta = {"canvas": [W, H], "hudBottom": HUD_BOTTOM,
             "life": {"frames": LIFE_FRAMES, "fps": LIFE_FPS}, "levels": [], "variants": []}
+
+    def frames(name, still, life):
+        picture = still()
+        return [write(root, f"Home/{name}/{k}.svg", _with_life(picture, life(k))) for k in range(LIFE_FRAMES)]
+
     for i, (name, still, life, water, inner) in enumerate(HOMES):
-        out.append(write(root, f"Home/{name}.svg", still()))
-        for k in range(LIFE_FRAMES):
-            out.append(write(root, f"Home/{name}_life/{k}.svg", life(k)))
+        out += frames(name, still, life)
         out.append(write(root, f"Home/{name}_murk.svg", _murk(water, inner, 60 + i)))
         meta["levels"].append({"name": name, "murk": f"Home/{name}_murk", "inner": list(inner)})
     inner5 = HOMES[5][4]
     for season in VARIANTS:
         name = f"level5_{season}"
-        out.append(write(root, f"Home/{name}.svg", level5(season)))
-        for k in range(LIFE_FRAMES):
-            out.append(write(root, f"Home/{name}_life/{k}.svg", level5_life(k, season)))
+        out += frames(name, lambda season=season: level5(season), lambda k, season=season: level5_life(k, season))
         meta["variants"].append({"name": name, "murk": "Home/level5_murk", "inner": list(inner5)})
     out.append(write(root, "Home/homes.json", json.dumps(meta, indent=2) + "\n"))
     return out

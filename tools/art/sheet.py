@@ -6,7 +6,7 @@ pouring, fresh water, the head-up display over a home). Needs rsvg-convert (libr
 Usage: python3 tools/art/sheet.py [--sprites DIR] [--out FILE.png]
        (defaults: the repo's assets/Sprites and docs/img/contact_sheet.png)
 
-Each cell is layered from the generated SVGs the way the game stacks them (home, living frame, murk
+Each cell is layered from the generated SVGs the way the game stacks them (a home's frame, its murk
 at the opacity the water quality gives, dirt, pet), with a caption underneath. The captions are for
 this sheet only; the game's own art never holds text.
 """
@@ -107,9 +107,9 @@ def main():
     sh = Sheet(args.sprites)
 
     def home(name, frame=0):
-        return [full(f"Home/{name}"), full(f"Home/{name}_life/{frame}")]
+        return [full(f"Home/{name}/{frame}")]
 
-    sh.row("Homes by level (still + living frame)",
+    sh.row("Homes by level",
            [(f"level {i}", home(h["name"], i % 4)) for i, h in enumerate(homes["levels"])], CW, CH)
     sh.row("After level 5: variations of the lagoon",
            [(f"level {6 + i}: {v['name'].split('_')[-1]}", home(v["name"], i % 4))
