@@ -40,6 +40,7 @@ void FoodManager::_setSavedHungryParam(int num) {
 void FoodManager::updateFoodText() {
     int value = _getHungryParam();
     if (auto* t = foodText.get()) t->text = std::to_string(value) + "%";
+    shownValue = value;
     if (value <= 0 && appManager) appManager->setState(STATE::DIE);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "shell/Dialog.h"
 #include "shell/DialogManager.h"
+#include "sim/HomeLook.h"
 #include "sim/Player.h"
 #include "sim/TimeManager.h"
 #include "text/StringMasterManager.h"
@@ -64,8 +65,11 @@ void GrowManager::_updatePlayerSize() {
     }
     if (auto* t = sizeText.get()) t->text = _getSizeText(size);
     if (auto* b = poolChangeButton.get()) b->setActive(scale >= POOL_CHANGE_COND_SIZE);
-    if (auto* home = homeSprite.get())
-        home->sprite = "Sprites/Home/level" + std::to_string(((level % 3) + 3) % 3);
+    if (auto* look = homeLook.get()) {
+        if (!look->showing(level)) look->showLevel(level);
+    } else if (auto* home = homeSprite.get()) {
+        home->sprite = "Sprites/Home/level" + std::to_string(level < 0 ? 0 : level);
+    }
     if (timeManager) timeManager->updateLastSaveDateString();
 }
 

@@ -7,10 +7,12 @@
 #include "audio/BgmManager.h"
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
+#include "sim/HomeLook.h"
 #include "sim/SavedMoment.h"
 
 void WaterManager::awake() {
     appManager = engine::handleOf(world().find<AppState>());
+    homeLook = engine::handleOf(world().find<HomeLook>());
 }
 
 void WaterManager::update() {
@@ -42,6 +44,8 @@ void WaterManager::updateWaterColor() {
     engine::World& w = world();
     int q = _getWaterQuality();
     if (auto* t = waterText.get()) t->text = std::to_string(q) + "%";
+    shownValue = q;
+    if (auto* look = homeLook.get()) look->showWater(q);
     // Dirt removed with its scene no longer counts.
     std::erase_if(sitList, [](const engine::Handle<engine::Object>& h) { return !h; });
     int target = (100 - q) / 10;
@@ -86,6 +90,9 @@ engine::Routine WaterManager::_execChangeWater() {
     fade.fadeTo({0.9f, 1, 1, 1}, 0.5f);
     co_await engine::seconds(0.4);
     fade.fadeTo({0.9f, 1, 1, 0}, 2.0f);
+    // As the light clears, fresh water pours in and sparkles.
+    if (auto* look = homeLook.get()) look->playWaterChange();
+    if (bgm && bgm->IsBgmAbailable()) AudioManager::Instance()->PlaySe("pour", 1.0f, 1.0f);
     co_await engine::seconds(1.0);
     if (appManager) appManager->setState(STATE::WATER_CHANGE_END);
 }
