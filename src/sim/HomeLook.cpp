@@ -54,7 +54,8 @@ void HomeLook::showLevel(int level) {
     level_ = level;
     shown_ = true;
     const Home& h = homeFor(level);
-    if (auto* s = still.get()) s->sprite = kFolder + std::string("Home/") + h.name + "/" + std::to_string(lifeFrame_);
+    if (auto* s = still.get())
+        s->sprite = kFolder + std::string("Home/") + h.name + "/" + std::to_string(lifeFrame_);
     if (auto* m = murk.get()) m->sprite = h.murk.empty() ? std::string() : kFolder + h.murk;
 }
 

@@ -15,8 +15,8 @@
 class HomeLook : public engine::Component {
 public:
     struct Home {
-        std::string name;  // "level0", "level5_night", ...
-        std::string murk;  // its murk overlay, "Home/level0_murk"
+        std::string name;    // "level0", "level5_night", ...
+        std::string murk;    // its murk overlay, "Home/level0_murk"
         engine::Rect inner;  // canvas units (540 x 960, y down)
     };
     // The murk's opacity at 0 % water; it rises evenly from none at 100 %.

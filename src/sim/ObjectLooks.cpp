@@ -31,7 +31,8 @@ void DirtLook::awake() {
         look_ = child->object().handle();
         // Muck, a fallen leaf or a clump of algae: each speck keeps the one it first showed.
         static constexpr const char* kKinds[] = {"Sprites/Dirt", "Sprites/Dirt2", "Sprites/Dirt3"};
-        if (auto* s = child->object().getComponent<engine::SpriteRenderer>()) s->sprite = kKinds[object().id() % 3];
+        if (auto* s = child->object().getComponent<engine::SpriteRenderer>())
+            s->sprite = kKinds[object().id() % 3];
     }
     home_ = engine::handleOf(world().find<HomeLook>());
 }
@@ -54,5 +55,6 @@ void DirtLook::lateUpdate() {
     float tx = x0 + (std::clamp(p.x, X0, X1) - X0) / (X1 - X0) * (x1 - x0);
     float ty = y0 + (std::clamp(p.y, Y0, Y1) - Y0) / (Y1 - Y0) * (y1 - y0);
     engine::Vec3 now = look->transform().position();
-    if (std::abs(now.x - tx) > 1e-4f || std::abs(now.y - ty) > 1e-4f) look->transform().setPosition({tx, ty, p.z});
+    if (std::abs(now.x - tx) > 1e-4f || std::abs(now.y - ty) > 1e-4f)
+        look->transform().setPosition({tx, ty, p.z});
 }

@@ -34,9 +34,7 @@ PetLook::WorldBox PetLook::toWorld(const engine::Rect& r) const {
     return {a.x, b.x, a.y, b.y};
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 engine::Vec2 PetLook::Range::clamp(engine::Vec2 p) const {
     return {clampSpan(p.x, x0, x1), clampSpan(p.y, y0, y1)};
@@ -75,7 +73,8 @@ void PetLook::readArt() {
         const auto& m = j["moods"];
         for (const auto& name : m.value("order", std::vector<std::string>{}))
             moods_.push_back({name, m.contains("below") ? m["below"].value(name, 0) : 0});
-        std::sort(moods_.begin(), moods_.end(), [](const Mood& a, const Mood& b) { return a.below > b.below; });
+        std::sort(moods_.begin(), moods_.end(),
+                  [](const Mood& a, const Mood& b) { return a.below > b.below; });
         if (m.contains("animations") && m["animations"].is_object() && !moods_.empty())
             moodStates_ = m["animations"].value(moods_.front().name, std::vector<std::string>{});
     }
@@ -138,15 +137,32 @@ void PetLook::lateUpdate() {
     // near an edge for its size.
     if (auto* d = drawing.get()) {
         engine::Vec3 pos = transform().position();
-        engine::Vec2 inside = range().clamp({pos.x, pos.y});
+        PetLook::Range span = range();
+        engine::Vec2 inside = span.clamp({pos.x, pos.y});
         if (const engine::Camera* cam = camera()) {
             // Whole steps on the canvas (kept inside the span: the span's own edges are steps too).
             engine::Vec2 c = cam->worldToCanvas({inside.x, inside.y, 0});
-            engine::Vec3 snapped = cam->canvasToWorld({std::round(c.x / STEP) * STEP, std::round(c.y / STEP) * STEP});
-            inside = range().clamp({snapped.x, snapped.y});
+            engine::Vec3 snapped =
+                cam->canvasToWorld({std::round(c.x / STEP) * STEP, std::round(c.y / STEP) * STEP});
+            inside = span.clamp({snapped.x, snapped.y});
+        }
+        // The drawn pet steps along with its own frames, as a cartoon does: its place follows the
+        // simulation when its picture changes (or when it has fallen a few steps behind, or its size
+        // or home changed), so a walking pet is drawn at its walk's rate and not at every frame.
+        auto* anim = d->getComponent<engine::Animator>();
+        std::string frame = anim ? anim->currentSprite() : std::string();
+        float lag = std::max(std::abs(inside.x - drawnAt_.x), std::abs(inside.y - drawnAt_.y));
+        constexpr float kStepsBehind = 3 * STEP / 96.0f;  // world units
+        if (!placed_ || frame != drawnFrame_ || drawn_ != drawnFor_ || lag > kStepsBehind ||
+            span.x0 != placedIn_.x0 || span.y0 != placedIn_.y0 || span.x1 != placedIn_.x1 || span.y1 != placedIn_.y1) {
+            drawnAt_ = inside;
+            drawnFrame_ = frame;
+            drawnFor_ = drawn_;
+            placedIn_ = span;
+            placed_ = true;
         }
         float sx = scale.x != 0 ? scale.x : 1.0f, sy = scale.y != 0 ? scale.y : 1.0f;
-        d->transform().localPosition = {(inside.x - pos.x) / sx, (inside.y - pos.y) / sy, 0};
+        d->transform().localPosition = {(drawnAt_.x - pos.x) / sx, (drawnAt_.y - pos.y) / sy, 0};
         d->transform().localScale = {ratio, ratio, 1};
     }
     // The mouth is where the drawn nose is, so the pet steers its drawn nose onto a pellet; the
@@ -155,7 +171,8 @@ void PetLook::lateUpdate() {
         m->transform().localPosition = {mouthLocal_.x * ratio, mouthLocal_.y * ratio, mouthLocal_.z};
     if (auto* c = collider.get()) {
         c->radius = colliderRadius_ * ratio;
-        if (auto* d = drawing.get()) c->offset = {d->transform().localPosition.x, d->transform().localPosition.y};
+        if (auto* d = drawing.get())
+            c->offset = {d->transform().localPosition.x, d->transform().localPosition.y};
     }
 
     // The look for its hunger, on the standing animations the art has moods for.

@@ -56,9 +56,9 @@ public:
     engine::Rect outlineOnCanvas() const;
 
     // Set up in the scene.
-    engine::Handle<engine::Object> drawing;   // the child with the sprite and the animator
-    engine::Handle<engine::Object> mouth;     // "mouse_pos"
-    engine::Handle<engine::Object> nameLabel; // the name's box on the canvas
+    engine::Handle<engine::Object> drawing;    // the child with the sprite and the animator
+    engine::Handle<engine::Object> mouth;      // "mouse_pos"
+    engine::Handle<engine::Object> nameLabel;  // the name's box on the canvas
     engine::Handle<engine::Collider2D> collider;
     engine::Handle<FoodManager> food;
     engine::Handle<HomeLook> home;
@@ -86,4 +86,10 @@ private:
     engine::Vec3 mouthLocal_;
     float colliderRadius_ = 0.48f;
     engine::Vec2 labelPos_{-1, -1};
+    // Where the pet is drawn (world), and for which picture, size and span.
+    engine::Vec2 drawnAt_;
+    std::string drawnFrame_;
+    float drawnFor_ = 0;
+    Range placedIn_{};
+    bool placed_ = false;
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audio/AudioManager.h"
+#include "audio/BgmManager.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
@@ -67,7 +67,8 @@ std::optional<AwayCard::Left> AwayCard::readLeftFromStore() {
     if (!away) return std::nullopt;
     Left l;
     l.secondsAgo = *away;
-    l.hunger = std::clamp(prefs.getInt(FoodManager::hungryParamSaveKey, FoodManager::NEVER_STORED_VALUE), 0, 100);
+    l.hunger =
+        std::clamp(prefs.getInt(FoodManager::hungryParamSaveKey, FoodManager::NEVER_STORED_VALUE), 0, 100);
     l.water = 100;
     if (prefs.hasKey(WaterManager::lastWaterChangeDateSaveKey))
         if (auto sinceChange = SavedMoment::elapsedSeconds(world(), WaterManager::lastWaterChangeDateSaveKey))
@@ -114,7 +115,8 @@ void AwayCard::update() {
     AppManager* app = app_.get();
     if (!pending_) {
         // A life forgiven while the player was here is not news for a later card.
-        if (app && app->state() == STATE::NORMAL && !(panel && panel->activeSelf())) app->forgivenNow = Forgiven::None;
+        if (app && app->state() == STATE::NORMAL && !(panel && panel->activeSelf()))
+            app->forgivenNow = Forgiven::None;
         return;
     }
     if (!app || app->state() != STATE::NORMAL) return;
@@ -143,10 +145,10 @@ void AwayCard::show() {
     };
     set(title, s->Get("AWAY_TITLE"));
     set(time, s->Get("AWAY_TIME", awayDurationText(awaySeconds_)));
-    set(hunger, s->Get("AWAY_HUNGER", std::vector<std::optional<std::string>>{percent(left_->hunger),
-                                                                              percent(hungerNow)}));
-    set(water, s->Get("AWAY_WATER", std::vector<std::optional<std::string>>{percent(left_->water),
-                                                                            percent(waterNow)}));
+    set(hunger, s->Get("AWAY_HUNGER",
+                       std::vector<std::optional<std::string>>{percent(left_->hunger), percent(hungerNow)}));
+    set(water, s->Get("AWAY_WATER",
+                      std::vector<std::optional<std::string>>{percent(left_->water), percent(waterNow)}));
     set(growth, s->Get("AWAY_GROWTH", std::vector<std::optional<std::string>>{name, std::string(grew)}));
     set(day, s->Get("AWAY_DAY", dayNow));
     set(hint, s->Get("AWAY_CLOSE"));
@@ -156,9 +158,10 @@ void AwayCard::show() {
     if (why == Forgiven::Starved) savedText = s->Get("AWAY_SAVED_HUNGER", name);
     if (why == Forgiven::DirtyWater) savedText = s->Get("AWAY_SAVED_WATER", name);
     set(saved, savedText);
-    if (auto* img = picture.get()) img->sprite = why == Forgiven::None ? "Sprites/Moments/away" : "Sprites/Moments/saved";
+    if (auto* img = picture.get())
+        img->sprite = why == Forgiven::None ? "Sprites/Moments/away" : "Sprites/Moments/saved";
     p->setActive(true);
-    if (auto* audio = AudioManager::Instance()) audio->PlaySe("welcome_back", 1.0f, 1.0f);
+    PlayGameSe(world(), "welcome_back");
 }
 
 void AwayCard::close() {

@@ -34,9 +34,12 @@ engine::Routine RewardBurst::play() {
     // It pops up, glows in two frames for a while, then fades out.
     float t = 0;
     while (t < SHOW_SECONDS) {
-        float pop = t < 0.25f ? 0.4f + 0.8f * (t / 0.25f) : (t < 0.4f ? 1.2f - (t - 0.25f) / 0.15f * 0.2f : 1.0f);
+        float pop =
+            t < 0.25f ? 0.4f + 0.8f * (t / 0.25f) : (t < 0.4f ? 1.2f - (t - 0.25f) / 0.15f * 0.2f : 1.0f);
         p->transform().localScale = {pop, pop, 1};
-        if (image) image->sprite = std::string("Sprites/Moments/reward/") + (static_cast<int>(t * 4) % 2 ? "1" : "0");
+        if (image)
+            image->sprite =
+                std::string("Sprites/Moments/reward/") + (static_cast<int>(t * 4) % 2 ? "1" : "0");
         if (group) group->alpha = t > SHOW_SECONDS - 0.4f ? std::max(0.0f, (SHOW_SECONDS - t) / 0.4f) : 1.0f;
         co_await engine::nextFrame();
         t += world().time().unscaledDeltaTime;

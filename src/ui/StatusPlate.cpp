@@ -16,10 +16,8 @@ void StatusPlate::show(Meter& m, int value) {
     m.shown = value;
     int v = std::clamp(value, 0, 100);
     if (auto* r = m.fill.get()) {
-        engine::Rect lr = r->layoutRect();
         // Anchored at its left end: only the width changes.
         r->offsetMax.x = r->offsetMin.x + m.width * static_cast<float>(v) / 100.0f;
-        (void)lr;
         r->object().setActive(v > 0);
     }
     if (auto* img = m.image.get()) img->sprite = v <= LOW ? "Sprites/UI/meter_low" : m.sprite;

@@ -26,20 +26,20 @@ TEST(AwayCardScriptTest, ALongAbsenceShowsTheCardAfterTheGrowthDialog) {
     TempDir dir;
     adopt(dir);
     // Two days and five and a half hours later.
-    auto lines = run(dir, "2024-01-03T05:30:00Z", "dump\npanel-click close\nframes 2\ndump\npanel-click close\nframes 2\ndump\n");
+    auto lines = run(dir, "2024-01-03T05:30:00Z",
+                     "dump\npanel-click close\nframes 2\ndump\npanel-click close\nframes 2\ndump\n");
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["panels"], nlohmann::json::array({"dialog"}));
     EXPECT_FALSE(lines[0]["panelTexts"].contains("away"));
     EXPECT_EQ(lines[1]["panels"], nlohmann::json::array({"away"}));
-    EXPECT_EQ(lines[1]["panelTexts"]["away"],
-              (nlohmann::json{{"title", "While you were away"},
-                              {"time", "Time away: 2d 5h"},
-                              {"hunger", "Fullness: 70% → 15%"},
-                              {"water", "Water: 100% → 69%"},
-                              {"growth", "Hedgehog grew 0.17cm."},
-                              {"day", "Day 3 together"},
-                              {"saved", ""},
-                              {"hint", "Tap to close"}}));
+    EXPECT_EQ(lines[1]["panelTexts"]["away"], (nlohmann::json{{"title", "While you were away"},
+                                                              {"time", "Time away: 2d 5h"},
+                                                              {"hunger", "Fullness: 70% → 15%"},
+                                                              {"water", "Water: 100% → 69%"},
+                                                              {"growth", "Hedgehog grew 0.17cm."},
+                                                              {"day", "Day 3 together"},
+                                                              {"saved", ""},
+                                                              {"hint", "Tap to close"}}));
     // One tap closes it.
     EXPECT_EQ(lines[2]["panels"], nlohmann::json::array());
 }
@@ -66,8 +66,9 @@ TEST(AwayCardScriptTest, NoCardAfterAShortAbsenceOrWhenSwitchedOff) {
         const char* clock;
         std::vector<std::string> extra;
     };
-    for (const Case& c : {Case{"half an hour later", "2024-01-01T00:30:00Z", {}},
-                          Case{"two days later, switched off", "2024-01-03T00:00:00Z", {"--set", "ui.awayCard=false"}}}) {
+    for (const Case& c :
+         {Case{"half an hour later", "2024-01-01T00:30:00Z", {}},
+          Case{"two days later, switched off", "2024-01-03T00:00:00Z", {"--set", "ui.awayCard=false"}}}) {
         TempDir dir;
         adopt(dir);
         auto lines = run(dir, c.clock, "panel-click close\nframes 30\ndump\n", "en", c.extra);

@@ -50,8 +50,9 @@ struct LookScene : ::testing::Test {
         if (p.x >= in.x - 0.01f && p.y >= in.y - 0.01f && p.x + p.w <= in.x + in.w + 0.01f &&
             p.y + p.h <= in.y + in.h + 0.01f)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "outline " << p.x << "," << p.y << " " << p.w << "x" << p.h
-                                             << " outside " << in.x << "," << in.y << " " << in.w << "x" << in.h;
+        return ::testing::AssertionFailure()
+               << "outline " << p.x << "," << p.y << " " << p.w << "x" << p.h << " outside " << in.x << ","
+               << in.y << " " << in.w << "x" << in.h;
     }
 };
 
@@ -86,7 +87,8 @@ TEST_F(LookScene, TheMurkThickensAsTheWaterQualityFallsAndFreshWaterIsClear) {
         float alpha;
     };
     // Darker with every step down; above 100 % (a clock set back) as clear as fresh water.
-    for (Case c : {Case{100, 0.0f}, Case{90, 0.08f}, Case{50, 0.4f}, Case{10, 0.72f}, Case{0, 0.8f}, Case{130, 0.0f}}) {
+    for (Case c : {Case{100, 0.0f}, Case{90, 0.08f}, Case{50, 0.4f}, Case{10, 0.72f}, Case{0, 0.8f},
+                   Case{130, 0.0f}}) {
         home().showWater(c.quality);
         EXPECT_NEAR(home().murkAlpha(), c.alpha, 1e-4f) << c.quality << " %";
     }
@@ -102,8 +104,14 @@ TEST_F(LookScene, ThePetsLookFollowsItsHunger) {
         int hunger;
         const char* mood;
     };
-    for (Case c : {Case{100, ""}, {60, ""}, {59, "peckish"}, {35, "peckish"}, {34, "hungry"}, {15, "hungry"},
-                   {14, "weak"}, {0, "weak"}})
+    for (Case c : {Case{100, ""},
+                   {60, ""},
+                   {59, "peckish"},
+                   {35, "peckish"},
+                   {34, "hungry"},
+                   {15, "hungry"},
+                   {14, "weak"},
+                   {0, "weak"}})
         EXPECT_EQ(look().moodFor(c.hunger), c.mood) << c.hunger;
 
     fx.prefs().setInt("hungryParam", 20);
@@ -124,7 +132,8 @@ TEST_F(LookScene, TheDrawnPetStaysInsideTheHomeAtEverySizeWhereverItStands) {
     for (int level : {0, 2, 3, 5, 9}) {
         home().showLevel(level);
         for (float s : {0.5f, 1.0f, 3.25f, 6.5f, 12.0f, 28.0f, 56.0f}) {
-            for (auto [x, y] : {std::pair{0.0f, 0.0f}, {-2.9f, 2.9f}, {2.9f, -3.8f}, {-3.0f, -4.0f}, {2.8f, 2.9f}}) {
+            for (auto [x, y] :
+                 {std::pair{0.0f, 0.0f}, {-2.9f, 2.9f}, {2.9f, -3.8f}, {-3.0f, -4.0f}, {2.8f, 2.9f}}) {
                 placePet(x, y, s);
                 EXPECT_TRUE(inside()) << "level " << level << " scale " << s << " at " << x << "," << y;
                 // The simulation's own values are left alone.
@@ -172,6 +181,7 @@ TEST_F(LookScene, PelletsAreAtLeastSixteenUnitsAcrossAndGrowWithTheDrawnPet) {
         float canvasUnits = sprite->size.x * std::abs(pellet->transform().localScale.x) * 96.0f;
         // The art's pellet fills 54 of its 64 units.
         EXPECT_GE(canvasUnits * 54 / 64, 16.0f) << "scale " << s;
-        EXPECT_NEAR(canvasUnits, PelletLook::BOX * 96.0f * std::max(1.0f, look().drawn()), 0.01f) << "scale " << s;
+        EXPECT_NEAR(canvasUnits, PelletLook::BOX * 96.0f * std::max(1.0f, look().drawn()), 0.01f)
+            << "scale " << s;
     }
 }

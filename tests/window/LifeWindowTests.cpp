@@ -41,14 +41,13 @@ public:
                ("hoglet-life-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        std::vector<std::string> args = {"--script", "-", "--data-dir", (dir_ / "data").string(),
-                                         "--clock", "2024-05-01T09:00:00Z", "--seed", "7", "--lang", "en",
-                                         "--set", "window.width=" + std::to_string(kWindowW),
-                                         "--set", "window.height=" + std::to_string(kWindowH),
-                                         "--set", "device.picturesPath=" + (dir_ / "pictures").string(),
-                                         // no interstitial over the home when a button is pressed
-                                         "--set", "ads.outcome.level_win=failed",
-                                         "--set", "ads.outcome.level_fail=failed"};
+        std::vector<std::string> args = {
+            "--script", "-", "--data-dir", (dir_ / "data").string(), "--clock", "2024-05-01T09:00:00Z",
+            "--seed", "7", "--lang", "en", "--set", "window.width=" + std::to_string(kWindowW), "--set",
+            "window.height=" + std::to_string(kWindowH), "--set",
+            "device.picturesPath=" + (dir_ / "pictures").string(),
+            // no interstitial over the home when a button is pressed
+            "--set", "ads.outcome.level_win=failed", "--set", "ads.outcome.level_fail=failed"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::string error;
         started_ = process_.start(HOGLET_BINARY, args, {"SDL_AUDIODRIVER=dummy", "TZ=UTC"},
@@ -112,8 +111,8 @@ double brightness(const PngImage& img, Box b) {
     double ix0 = in[0], iy0 = in[1], ix1 = ix0 + in[2].get<double>(), iy1 = iy0 + in[3].get<double>();
     if (px0 >= ix0 - 0.5 && py0 >= iy0 - 0.5 && px1 <= ix1 + 0.5 && py1 <= iy1 + 0.5)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pet " << p.dump() << " outside " << in.dump() << " in "
-                                         << look["home"];
+    return ::testing::AssertionFailure()
+           << "pet " << p.dump() << " outside " << in.dump() << " in " << look["home"];
 }
 
 using LifeWindowTest = ::testing::Test;
@@ -187,7 +186,8 @@ TEST_F(LifeWindowTest, LevelsZeroToFiveGiveSixHomesAndLaterLevelsNeverTheStarter
     Box view = canvasBox(0, 150, 540, 660);
     for (size_t a = 0; a < homes.size(); ++a)
         for (size_t b = a + 1; b < homes.size(); ++b)
-            EXPECT_GT(differing(homes[a], homes[b], view), b <= 5 ? 30000 : 4000) << "levels " << a << " and " << b;
+            EXPECT_GT(differing(homes[a], homes[b], view), b <= 5 ? 30000 : 4000)
+                << "levels " << a << " and " << b;
 
     // The display sits on its own plate over the homes' backdrop band: at every level the plate and
     // its texts look the same (the size's last digits aside), so no text ever lies on a home's art.
