@@ -251,10 +251,10 @@ void buildMain(engine::World& world) {
         if (auto* pl = p.get()) pl->OnUserTap();
     });
 
-    // The head-up display: a plate across the top, over the homes' plain backdrop band, with the day
+    // The head-up display: an opaque plate over the homes' plain backdrop band at the top, with the day
     // and the size on its first row and a meter, caption and value for fullness and water below.
     const engine::Vec2 topLeft{0, 0};
-    engine::Object& texts = box(world, canvas, "texts", topLeft, {10, 10}, {520, 128}, {0, 0});
+    engine::Object& texts = box(world, canvas, "texts", topLeft, {0, 0}, {540, 150}, {0, 0});
     texts.addComponent<engine::Image>().sprite = "Sprites/UI/hud";
     texts.getComponent<engine::Image>()->raycastTarget = false;
     refs.texts = &texts;
@@ -263,8 +263,8 @@ void buildMain(engine::World& world) {
         img.sprite = sprite;
         img.raycastTarget = false;
     };
-    plateIcon(texts, "dayIcon", "Sprites/UI/icon_day", {24, 18});
-    engine::Object& day = box(world, texts, "day", topLeft, {68, 16}, {180, 42}, {0, 0});
+    plateIcon(texts, "dayIcon", "Sprites/UI/icon_day", {34, 28});
+    engine::Object& day = box(world, texts, "day", topLeft, {78, 26}, {180, 42}, {0, 0});
     auto& dayText = day.addComponent<engine::Text>();
     dayText.font = "Font/ja/1";
     dayText.fontSize = 30;
@@ -278,9 +278,9 @@ void buildMain(engine::World& world) {
         engine::Vec2 at;  // the row's top left on the plate
     };
     auto& plate = texts.addComponent<StatusPlate>();
-    const Line lines[] = {{"size", "UI_SIZE", "Sprites/UI/icon_size", {262, 12}},
-                          {"hunger", "UI_HUNGER", "Sprites/UI/icon_food", {16, 62}},
-                          {"water", "UI_WATER", "Sprites/UI/icon_water", {262, 62}}};
+    const Line lines[] = {{"size", "UI_SIZE", "Sprites/UI/icon_size", {272, 22}},
+                          {"hunger", "UI_HUNGER", "Sprites/UI/icon_food", {26, 72}},
+                          {"water", "UI_WATER", "Sprites/UI/icon_water", {272, 72}}};
     for (const Line& line : lines) {
         std::string n = line.name;
         engine::Object& row = box(world, texts, line.name, topLeft, line.at, {244, 50}, {0, 0});

@@ -136,11 +136,11 @@ def main():
            [(f"{m} ({a})", [(f"Pet/{d}{a}/{i}", 0, 0, 256, 256, 1.0)])
             for m, d in moods for a, i in (("Wait", 0), ("Walk", 1))], SQ, SQ)
 
-    hud = home("level3", 1) + [("UI/hud", 10, 10, 520, 128, 1.0),
-                                ("UI/icon_day", 34, 30, 40, 40, 1.0), ("UI/icon_size", 280, 30, 40, 40, 1.0),
-                                ("UI/icon_food", 34, 80, 40, 40, 1.0), ("UI/meter_bg", 84, 88, 160, 24, 1.0),
-                                ("UI/meter_food", 84, 88, 112, 24, 1.0), ("UI/icon_water", 280, 80, 40, 40, 1.0),
-                                ("UI/meter_bg", 330, 88, 160, 24, 1.0), ("UI/meter_water", 330, 88, 60, 24, 1.0),
+    hud = home("level3", 1) + [("UI/hud", 0, 0, 540, 150, 1.0),
+                                ("UI/icon_day", 34, 28, 38, 38, 1.0), ("UI/icon_size", 280, 28, 38, 38, 1.0),
+                                ("UI/icon_food", 34, 78, 38, 38, 1.0), ("UI/meter_bg", 78, 98, 120, 16, 1.0),
+                                ("UI/meter_food", 78, 98, 84, 16, 1.0), ("UI/icon_water", 280, 78, 38, 38, 1.0),
+                                ("UI/meter_bg", 324, 98, 120, 16, 1.0), ("UI/meter_water", 324, 98, 40, 16, 1.0),
                                 ("UI/name_tag", 190, 380, 160, 40, 1.0), pet_at("hungry/Walk/0".join(["Pet/", ""]),
                                                                                270, 560, 180)]
     sh.row("Moments",

@@ -140,14 +140,16 @@ def icons():
     return i
 
 
-def hud_plate(w=520, h=128):
-    """The head-up display's plate: a soft cream board with a wooden rim, stretched as nine slices
-    (40 on every side)."""
-    defs = [linear_gradient("plate", [(0, "#fffaf2"), (1, "#fbead4")])]
-    b = [rect(4, 10, w - 8, h - 12, 34, fill="#8a5a3b", opacity=0.22),
-         rect(4, 4, w - 8, h - 14, 34, fill="#e7b98f", stroke="#b98358", stroke_width=4),
-         rect(14, 13, w - 28, h - 32, 26, fill="url(#plate)"),
-         rect(40, 18, w - 80, 8, 4, fill=PAL["white"], opacity=0.7)]
+def hud_plate(w=540, h=150):
+    """The head-up display's plate: a cream board across the whole top band of the screen with a
+    wooden edge underneath. Fully opaque, so it covers the homes' backdrop band and costs no blending."""
+    defs = [linear_gradient("plate", [(0, "#fffaf2"), (1, "#fbead4")]),
+            linear_gradient("rim", [(0, "#e7b98f"), (1, "#c98f64")])]
+    b = [rect(0, 0, w, h, fill="url(#plate)"),
+         rect(0, h - 12, w, 12, fill="url(#rim)"), rect(0, h - 12, w, 2, fill="#b98358"),
+         rect(0, 0, w, 6, fill="#ffffff", opacity=0.6)]
+    for x in range(18, w, 36):  # a row of tiny studs along the wooden edge
+        b.append(circle(x, h - 6, 1.8, fill="#a06c45", opacity=0.7))
     return svg_doc(w, h, "\n".join(b), defs)
 
 
