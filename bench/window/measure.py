@@ -3,6 +3,7 @@
 
 CPU time per second of play in the main scene, time to the first drawn frame of the main scene,
 peak resident memory, CPU while the window is hidden; each printed with its ratio to the blank window.
+Also the frames the resting main scene draws per second (from the count the game logs at exit).
 """
 import argparse
 import os
@@ -38,6 +39,7 @@ class Run:
         self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE, env=env, text=True, errors="replace")
         self.first_frame = None
+        self.frames_drawn = None  # "frames drawn: N of M", logged when the game ends
         self.marker = marker
         threading.Thread(target=self._watch, daemon=True).start()
 
@@ -45,6 +47,11 @@ class Run:
         for line in self.proc.stderr:
             if self.first_frame is None and self.marker in line:
                 self.first_frame = (time.monotonic() - self.t0) * 1000.0
+            if "frames drawn: " in line:
+                try:
+                    self.frames_drawn = int(line.split("frames drawn: ", 1)[1].split()[0])
+                except ValueError:
+                    pass
 
     def wait_first_frame(self, timeout=30):
         end = time.monotonic() + timeout
@@ -67,6 +74,7 @@ class Run:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        time.sleep(0.1)  # the watcher reads the last lines
         return rss
 
 
@@ -83,8 +91,10 @@ def window_id(pid):
 def measure(argv, marker, env, play_seconds, hidden_seconds):
     run = Run(argv, marker, env)
     first = run.wait_first_frame()
+    shown_from = time.monotonic()
     time.sleep(2.0)  # settle: caches warm, first dialogs up
     cpu = run.cpu_over(play_seconds)
+    shown = time.monotonic() - shown_from
     hidden = None
     if shutil.which("xdotool"):
         win = window_id(run.proc.pid)
@@ -94,7 +104,9 @@ def measure(argv, marker, env, play_seconds, hidden_seconds):
             hidden = run.cpu_over(hidden_seconds)
             subprocess.run(["xdotool", "windowmap", "--sync", win], check=False)
     rss = run.stop()
-    return {"cpu": cpu, "first": first, "rss": rss, "hidden": hidden}
+    # Frames per second while shown: nothing is drawn while hidden, and only the main scene is shown.
+    fps = run.frames_drawn / shown if run.frames_drawn is not None and shown > 0 else None
+    return {"cpu": cpu, "first": first, "rss": rss, "hidden": hidden, "fps": fps}
 
 
 def median_runs(n, *args):
@@ -143,6 +155,12 @@ def main():
           f"{ratio(game['first'], blank['first']):>8.2f}x  < 300 ms")
     print(f"{'peak resident memory (MB)':<38}{game['rss']:>12.1f}{blank['rss']:>12.1f}"
           f"{ratio(game['rss'], blank['rss']):>8.2f}x  <= 1.5x")
+    if game["fps"] is not None:
+        print(f"{'frames drawn per second at rest':<38}{game['fps']:>12.1f}{'':>12}{'':>9}  <= 10")
+        if busy["fps"] is not None:
+            print(f"{'  ... every frame drawn':<38}{busy['fps']:>12.1f}")
+    else:
+        print("frames drawn per second: the game logged no frame count")
     if game["hidden"] is not None:
         bh = blank["hidden"] if blank["hidden"] is not None else float("nan")
         print(f"{'CPU while hidden (% of a core)':<38}{game['hidden'] * 100:>11.2f}%{bh * 100:>11.2f}%"

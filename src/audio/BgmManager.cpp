@@ -36,3 +36,9 @@ bool BgmManager::IsBgmAbailable() {
     int index = GetCurrentBgmIndex();
     return index >= 0 && index < static_cast<int>(bgmNameList.size());
 }
+
+void PlayGameSe(engine::World& world, const std::string& name, float pitch, float volume) {
+    BgmManager* bgm = world.find<BgmManager>();
+    AudioManager* audio = AudioManager::Instance();
+    if (bgm && audio && bgm->IsBgmAbailable()) audio->PlaySe(name, pitch, volume);
+}

@@ -20,3 +20,10 @@ public:
 private:
     int GetCurrentBgmIndex();
 };
+
+namespace engine {
+class World;
+}
+// Plays one of the game's sound effects the way the pet's own are played: only while a music track
+// is selected (BgmManager.IsBgmAbailable), through AudioManager, which the sound setting mutes.
+void PlayGameSe(engine::World& world, const std::string& name, float pitch = 1.0f, float volume = 1.0f);

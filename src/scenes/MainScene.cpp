@@ -17,13 +17,20 @@
 #include "sim/AppManager.h"
 #include "sim/FoodManager.h"
 #include "sim/GrowManager.h"
+#include "sim/HomeLook.h"
+#include "sim/PetLook.h"
 #include "sim/Player.h"
 #include "sim/TimeManager.h"
 #include "sim/WaterManager.h"
 #include "text/TextStringReplacer.h"
+#include "ui/AwayCard.h"
 #include "ui/ButtonManager.h"
+#include "ui/ClickSound.h"
 #include "ui/ConfigManager.h"
+#include "ui/ImageFrames.h"
+#include "ui/RewardBurst.h"
 #include "ui/SaveStoreWatcher.h"
+#include "ui/StatusPlate.h"
 
 namespace scenes {
 
@@ -77,6 +84,77 @@ engine::Object& dispatchButton(engine::World& world, engine::Object& parent, But
     return o;
 }
 
+// The last goodbye: its own screen over the home (the main screen is hidden by then) and under the
+// dialogs, with the pet's name and a word of thanks in the calm lower third of the picture.
+engine::Object& buildFarewell(engine::World& world) {
+    engine::Object& root = world.createObject("Farewell");
+    root.addComponent<engine::Canvas>().sortingOrder = 5;
+    root.addComponent<engine::UIRect>().setStretch();
+    root.addComponent<engine::Image>().sprite = "Sprites/Moments/farewell/0";
+    auto& twinkle = root.addComponent<ImageFrames>();  // the stars twinkle, the cloud drifts
+    twinkle.folder = "Sprites/Moments/farewell";
+    twinkle.frames = 2;
+    twinkle.fps = 1;
+    engine::Text& title = label(world, root, "title", {0.5f, 0}, {0, 690}, {480, 56}, 36);
+    title.color = {0.42f, 0.3f, 0.36f, 1};
+    engine::Text& body = label(world, root, "body", {0.5f, 0}, {0, 754}, {480, 80}, 24);
+    body.color = {0.42f, 0.3f, 0.36f, 1};
+    root.setActive(false);
+    return root;
+}
+
+// A rewarded video's gift, in the middle of the screen (hidden until a video has been watched).
+engine::Object& buildRewardPicture(engine::World& world, engine::Object& canvas) {
+    engine::Object& o = box(world, canvas, "reward", {0.5f, 0.5f}, {0, -60}, {256, 256});
+    auto& img = o.addComponent<engine::Image>();
+    img.sprite = "Sprites/Moments/reward/0";
+    img.raycastTarget = false;
+    o.addComponent<engine::CanvasGroup>().blocksRaycasts = false;
+    o.setActive(false);
+    return o;
+}
+
+// "While you were away": a card over the dimmed main screen; a tap anywhere closes it.
+void buildAwayCard(engine::World& world, engine::Object& canvas, AwayCard& away) {
+    engine::Object& root = world.createObject("AwayPanel", &canvas.transform());
+    root.addComponent<engine::UIRect>().setStretch();
+    auto& dim = root.addComponent<engine::Image>();
+    dim.sprite = "Sprites/UI/dim";
+    dim.color = {0, 0, 0, 0.45f};
+    root.addComponent<engine::PanelMarker>("away");
+    engine::Object& card = box(world, root, "Card", {0.5f, 0.5f}, {0, -40}, {460, 580});
+    card.addComponent<engine::Image>().sprite = "Sprites/UI/panel";
+    auto& picture = box(world, card, "picture", {0.5f, 0}, {0, 110}, {288, 160}).addComponent<engine::Image>();
+    picture.sprite = "Sprites/Moments/away";
+    picture.raycastTarget = false;
+    away.picture = engine::handleOf(&picture);
+    away.title = engine::handleOf(&label(world, card, "title", {0.5f, 0}, {0, 216}, {400, 44}, 30));
+    struct Row {
+        const char* name;
+        float y;
+        engine::Handle<engine::Text>* slot;
+    };
+    const Row rows[] = {{"time", 266, &away.time},    {"hunger", 304, &away.hunger}, {"water", 342, &away.water},
+                        {"growth", 380, &away.growth}, {"day", 418, &away.day}};
+    for (const Row& r : rows) *r.slot = engine::handleOf(&label(world, card, r.name, {0.5f, 0}, {0, r.y}, {400, 36}, 22));
+    engine::Text& saved = label(world, card, "saved", {0.5f, 0}, {0, 480}, {400, 70}, 20);
+    saved.color = {0.75f, 0.3f, 0.3f, 1};
+    away.saved = engine::handleOf(&saved);
+    engine::Text& hint = label(world, card, "hint", {0.5f, 1}, {0, -40}, {400, 28}, 18);
+    hint.color = {0.55f, 0.5f, 0.47f, 1};
+    away.hint = engine::handleOf(&hint);
+    // The whole card is its close button (named as every panel's close button is).
+    engine::Object& close = world.createObject("close", &root.transform());
+    close.addComponent<engine::UIRect>().setStretch();
+    auto& closeImage = close.addComponent<engine::Image>();
+    closeImage.sprite = "Sprites/UI/dim";
+    closeImage.color = {1, 1, 1, 0};
+    close.addComponent<engine::Button>().onClick.add([a = engine::handleOf(&away)] {
+        if (auto* awayCard = a.get()) awayCard->close();
+    });
+    away.panel = root.handle();
+}
+
 }  // namespace
 
 void buildMain(engine::World& world) {
@@ -89,11 +167,29 @@ void buildMain(engine::World& world) {
     cameraObj.addComponent<engine::Camera>().orthographicSize = 5;
     cameraObj.addComponent<engine::AudioListener>();
 
+    // The home: its picture (its frames play slowly), the murk over it (faded in as the water
+    // dirties), and the pouring and sparkle of a water change over everything in the home.
+    const engine::Vec2 wholeView{kCanvasSize.x / 96.0f, 10.0f};  // the whole view: 5.625 x 10
     engine::Object& home = world.createObject("Home");
     auto& homeSprite = home.addComponent<engine::SpriteRenderer>();
-    homeSprite.sprite = "Sprites/Home/level0";
-    homeSprite.size = {kCanvasSize.x / 96.0f, 10.0f};  // the whole view: 5.625 x 10
+    homeSprite.sprite = "Sprites/Home/level0/0";
+    homeSprite.size = wholeView;
     homeSprite.sortingOrder = -100;
+    auto& homeLook = home.addComponent<HomeLook>();
+    auto layer = [&](const char* name, int order) -> engine::SpriteRenderer& {
+        auto& s = world.createObject(name, &home.transform()).addComponent<engine::SpriteRenderer>();
+        s.size = wholeView;
+        s.sortingOrder = order;
+        return s;
+    };
+    homeLook.still = engine::handleOf(&homeSprite);
+    auto& murk = layer("Murk", -98);
+    murk.color = {1, 1, 1, 0};
+    murk.visible = false;
+    homeLook.murk = engine::handleOf(&murk);
+    auto& waterEffect = layer("WaterEffect", 30);
+    waterEffect.visible = false;
+    homeLook.effect = engine::handleOf(&waterEffect);
 
     engine::Object& pet = world.createObject("Player");
     pet.transform().localPosition = {0, -0.5f, 0};
@@ -119,6 +215,12 @@ void buildMain(engine::World& world) {
         animator.setClip("Mezame", {0.75f, false});
     }
     auto& player = pet.addComponent<Player>();
+    homeLook.pet = engine::handleOf(&animator);
+    auto& petLook = pet.addComponent<PetLook>();
+    petLook.drawing = animObj.handle();
+    petLook.mouth = mouth.handle();
+    petLook.collider = engine::handleOf(&collider);
+    petLook.home = engine::handleOf(&homeLook);
 
     // --- the simulation's managers, each on its own object ---
     auto& app = world.createObject("AppManager").addComponent<AppManager>();
@@ -127,6 +229,7 @@ void buildMain(engine::World& world) {
     auto& food = world.createObject("FoodManager").addComponent<FoodManager>();
     auto& water = world.createObject("WaterManager").addComponent<WaterManager>();
     auto& dispatcher = world.createObject("ButtonManager").addComponent<ButtonManager>();
+    dispatcher.object().addComponent<ClickSound>();
     world.createObject("ConfigManager").addComponent<ConfigManager>();
     auto& bgm = world.createObject("BgmManager").addComponent<BgmManager>();
     bgm.bgmNameList = {"bgm_1", "bgm_2"};
@@ -148,36 +251,78 @@ void buildMain(engine::World& world) {
         if (auto* pl = p.get()) pl->OnUserTap();
     });
 
-    // Status texts, top left: a caption and a value per line.
+    // The head-up display: an opaque plate over the homes' plain backdrop band at the top, with the day
+    // and the size on its first row and a meter, caption and value for fullness and water below.
     const engine::Vec2 topLeft{0, 0};
-    engine::Object& texts = box(world, canvas, "texts", topLeft, {20, 20}, {300, 200}, {0, 0});
+    engine::Object& texts = box(world, canvas, "texts", topLeft, {0, 0}, {540, 150}, {0, 0});
+    texts.addComponent<engine::Image>().sprite = "Sprites/UI/hud";
+    texts.getComponent<engine::Image>()->raycastTarget = false;
     refs.texts = &texts;
-    engine::Object& day = box(world, texts, "day", topLeft, {0, 0}, {300, 44}, {0, 0});
+    auto plateIcon = [&](engine::Object& parent, const char* name, const std::string& sprite, engine::Vec2 pos) {
+        auto& img = box(world, parent, name, topLeft, pos, {38, 38}, {0, 0}).addComponent<engine::Image>();
+        img.sprite = sprite;
+        img.raycastTarget = false;
+    };
+    plateIcon(texts, "dayIcon", "Sprites/UI/icon_day", {34, 28});
+    engine::Object& day = box(world, texts, "day", topLeft, {78, 26}, {180, 42}, {0, 0});
     auto& dayText = day.addComponent<engine::Text>();
     dayText.font = "Font/ja/1";
-    dayText.fontSize = 34;
+    dayText.fontSize = 30;
     dayText.align = engine::TextAlign::Left;
     day.addComponent<TextStringReplacer>("");  // the font only: the text is the day count
     grow.dayText = engine::handleOf(&dayText);
     struct Line {
         const char* name;
         const char* key;
-        float y;
+        const char* icon;
+        engine::Vec2 at;  // the row's top left on the plate
     };
-    const Line lines[] = {{"size", "UI_SIZE", 52}, {"hunger", "UI_HUNGER", 92}, {"water", "UI_WATER", 132}};
+    auto& plate = texts.addComponent<StatusPlate>();
+    const Line lines[] = {{"size", "UI_SIZE", "Sprites/UI/icon_size", {272, 22}},
+                          {"hunger", "UI_HUNGER", "Sprites/UI/icon_food", {26, 72}},
+                          {"water", "UI_WATER", "Sprites/UI/icon_water", {272, 72}}};
     for (const Line& line : lines) {
-        engine::Object& row = box(world, texts, line.name, topLeft, {0, line.y}, {300, 36}, {0, 0});
-        label(world, row, "caption", topLeft, {60, 18}, {120, 36}, 24, line.key, engine::TextAlign::Left);
-        engine::Text& value =
-            label(world, row, "value", topLeft, {210, 18}, {180, 36}, 26, {}, engine::TextAlign::Left);
         std::string n = line.name;
-        if (n == "size") grow.sizeText = engine::handleOf(&value);
+        engine::Object& row = box(world, texts, line.name, topLeft, line.at, {244, 50}, {0, 0});
+        plateIcon(row, "icon", line.icon, {8, 6});
+        if (n == "size") {
+            // The size reads as its own line: caption above, the long value below.
+            label(world, row, "caption", topLeft, {112, 12}, {120, 20}, 15, line.key, engine::TextAlign::Left);
+            engine::Text& value =
+                label(world, row, "value", topLeft, {148, 34}, {192, 28}, 22, {}, engine::TextAlign::Left);
+            grow.sizeText = engine::handleOf(&value);
+            continue;
+        }
+        label(world, row, "caption", topLeft, {112, 12}, {120, 20}, 15, line.key, engine::TextAlign::Left);
+        engine::Object& track = box(world, row, "meter", topLeft, {52, 26}, {120, 16}, {0, 0});
+        auto& trackImage = track.addComponent<engine::Image>();
+        trackImage.sprite = "Sprites/UI/meter_bg";
+        trackImage.raycastTarget = false;
+        engine::Object& fill = box(world, track, "fill", topLeft, {0, 0}, {120, 16}, {0, 0});
+        auto& fillImage = fill.addComponent<engine::Image>();
+        const char* fillSprite = n == "hunger" ? "Sprites/UI/meter_food" : "Sprites/UI/meter_water";
+        fillImage.sprite = fillSprite;
+        fillImage.raycastTarget = false;
+        StatusPlate::Meter& meter = n == "hunger" ? plate.food : plate.water;
+        meter.fill = engine::handleOf(fill.getComponent<engine::UIRect>());
+        meter.image = engine::handleOf(&fillImage);
+        meter.sprite = fillSprite;
+        meter.width = 120;
+        engine::Text& value =
+            label(world, row, "value", topLeft, {210, 33}, {64, 30}, 22, {}, engine::TextAlign::Left);
         if (n == "hunger") food.foodText = engine::handleOf(&value);
         if (n == "water") water.waterText = engine::handleOf(&value);
     }
 
-    // The pet's name, top centre, and the contact line at the very bottom.
-    player.nameText = engine::handleOf(&label(world, canvas, "name", {0.5f, 0}, {0, 250}, {400, 48}, 32));
+    // The pet's name on a ribbon just above its head (it follows the pet), and the contact line at
+    // the very bottom.
+    engine::Text& nameText = label(world, canvas, "name", topLeft, {270, 250}, {220, 44}, 26);
+    auto& nameTag = nameText.object().addComponent<engine::Image>();
+    nameTag.sprite = "Sprites/UI/name_tag";
+    nameTag.raycastTarget = false;
+    player.nameText = engine::handleOf(&nameText);
+    petLook.nameLabel = nameText.object().handle();
+    petLook.food = engine::handleOf(&food);
     player.email = engine::handleOf(&label(world, canvas, "email", {0.5f, 1}, {0, -14}, {520, 24}, 18));
 
     // The main buttons along the bottom.
@@ -283,6 +428,12 @@ void buildMain(engine::World& world) {
     // The menu opens over everything on the main screen, the other subsystems' widgets included.
     menu.transform().setParent(nullptr);
     menu.transform().setParent(&canvas.transform());
+
+    grow.homeLook = engine::handleOf(&homeLook);
+    app.farewell = buildFarewell(world).handle();
+    auto& reward = world.createObject("RewardBurst").addComponent<RewardBurst>();
+    reward.picture = buildRewardPicture(world, canvas).handle();
+    buildAwayCard(world, canvas, world.createObject("AwayCard").addComponent<AwayCard>());
 }
 
 }  // namespace scenes

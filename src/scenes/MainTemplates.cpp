@@ -12,6 +12,7 @@
 #include "scenes/Scenes.h"
 #include "sim/Effects.h"
 #include "sim/Food.h"
+#include "sim/ObjectLooks.h"
 #include "text/TextStringReplacer.h"
 #include "ui/NameInputPanel.h"
 
@@ -25,18 +26,23 @@ engine::Object* buildFood(engine::World& world) {
     engine::Object& o = world.createObject("food");
     auto& sprite = o.addComponent<engine::SpriteRenderer>();
     sprite.sprite = "Sprites/Food";
-    sprite.size = {0.16f, 0.16f};  // drawn at the pet's scale, so it grows with the pet
+    sprite.size = {PelletLook::BOX, PelletLook::BOX};  // its look keeps it in step with the drawn pet
     sprite.sortingOrder = 5;
     o.addComponent<Food>();
+    o.addComponent<PelletLook>();
     return &o;
 }
 
 engine::Object* buildDirt(engine::World& world) {
+    // The dirt object stays where the water manager puts it; its drawing child is laid over the
+    // water of the current home.
     engine::Object& o = world.createObject("dirt");
-    auto& sprite = o.addComponent<engine::SpriteRenderer>();
+    engine::Object& look = world.createObject("look", &o.transform());
+    auto& sprite = look.addComponent<engine::SpriteRenderer>();
     sprite.sprite = "Sprites/Dirt";
     sprite.size = {0.6f, 0.6f};
     sprite.sortingOrder = 1;
+    o.addComponent<DirtLook>();
     return &o;
 }
 

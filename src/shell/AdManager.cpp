@@ -98,6 +98,7 @@ void AdManager::OpenAd(ADNAME adName, std::function<void(bool)> callBackFun) {
     if (CallActivity::IsAdDebug()) {
         GameLog::Log("debugOpen:" + name);
         if (callBackFun) callBackFun(true);
+        onRewarded.invoke(adName);
         return;
     }
     if (IsAdBe(adName)) {
@@ -115,9 +116,11 @@ void AdManager::OpenAd(ADNAME adName, std::function<void(bool)> callBackFun) {
         return;
     }
     GameLog::Log(std::string(AdLog) + "打开视频广告:" + name);
-    ads->OpenAd(name, [name, callBackFun](Kel::ADResult result, const Kel::ADParam*) {
+    ads->OpenAd(name, [adName, name, callBackFun](Kel::ADResult result, const Kel::ADParam*) {
         GameLog::Log("视频adName:" + name + "--- 视频状态" + Kel::adResultName(result));
-        if (callBackFun) callBackFun(result == Kel::ADResult::Success);
+        bool watched = result == Kel::ADResult::Success;
+        if (callBackFun) callBackFun(watched);
+        if (watched) AdManager::Instance().onRewarded.invoke(adName);
     });
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/UI.h"
+
 namespace DAVAVUD {
 
 enum class ADNAME : int32_t {
@@ -39,6 +41,9 @@ public:
 
     std::vector<ADNAME> plaqueName() const { return _plaqueName; }
     bool cached(const std::string& name) const { return adReady.count(name) > 0; }
+    // Every rewarded video that was watched through (the game shows its reward), after the caller's
+    // own callback.
+    engine::Event<ADNAME> onRewarded;
 
 private:
     bool IsAdBe(ADNAME adName) const;

@@ -9,7 +9,9 @@
 #include "device/ScreenShot.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/ScreenFade.h"
 #include "engine/World.h"
+#include "engine/ui/UI.h"
 #include "shell/AdManager.h"
 #include "shell/Dialog.h"
 #include "shell/DialogManager.h"
@@ -123,7 +125,10 @@ void AppManager::stepStartOrResume() {
 void AppManager::stepDie() {
     engine::Prefs& prefs = world().prefs();
     if (!prefs.hasKey(dieCountSaveKey)) {
-        // The first death since installation is forgiven, silently.
+        // The first death since installation is forgiven; the card of what happened while the
+        // player was away tells it.
+        bool starved = foodManager && !foodManager->isAlive();
+        forgivenNow = starved ? Forgiven::Starved : Forgiven::DirtyWater;
         prefs.setInt(dieCountSaveKey, 1);
         if (waterManager) waterManager->reset();
         if (foodManager) foodManager->reset();
@@ -140,7 +145,21 @@ void AppManager::stepDie() {
     if (waterManager) waterManager->updateWaterColor();
     if (foodManager) foodManager->updateFoodText();
     state_ = STATE::CANT_UPDATE_WAITING;
+    showFarewell();
     showDieDialog();
+}
+
+void AppManager::showFarewell() {
+    engine::Object* f = farewell.get();
+    if (!f) return;
+    std::string name = playerClass ? playerClass->GetPlayerName() : std::string();
+    StringMasterManager* strings = StringMasterManager::Instance();
+    for (auto* t : f->getComponentsInChildren<engine::Text>(true)) {
+        if (t->object().name() == "title") t->text = strings->Get("FAREWELL_TITLE", name);
+        if (t->object().name() == "body") t->text = strings->Get("FAREWELL_BODY", name);
+    }
+    f->setActive(true);
+    PlayGameSe(world(), "farewell");
 }
 
 void AppManager::stepReset() {
@@ -277,11 +296,26 @@ void AppManager::Picture() {
 
 void AppManager::_takePicture() {
     if (auto* b = buttons.get()) b->setActive(false);
+    // The photo holds the home and the pet only: every other button on the game's own screens goes
+    // too (the video button among them); the phone's own overlays are not in a capture anyway.
+    hiddenForPhoto.clear();
+    for (auto* button : world().findAll<engine::Button>()) {
+        engine::Object& o = button->object();
+        if (engine::ui::inNativeOverlay(o) || !o.getComponent<engine::UIRect>()) continue;
+        hiddenForPhoto.push_back(o.handle());
+    }
+    for (auto& h : hiddenForPhoto)
+        if (auto* o = h.get()) o->setActive(false);
+    PlayGameSe(world(), "photo");
+    startRoutine(flashAfterCapture());
     auto self = handleAs<AppManager>();
     ScreenShot::Instance()->Take([self](const std::string& path) {
         AppManager* app = self.get();
         if (!app) return;
         if (auto* b = app->buttons.get()) b->setActive(true);
+        for (auto& h : app->hiddenForPhoto)
+            if (auto* o = h.get()) o->setActive(true);
+        app->hiddenForPhoto.clear();
         app->state_ = STATE::NORMAL;
         if (path.empty()) {
             // The photo could not be written: say so rather than announce a saved photo.
@@ -291,6 +325,16 @@ void AppManager::_takePicture() {
         DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::game_win,
                                               [](bool) { toast("TOAST_PHOTO_SAVED"); });
     });
+}
+
+engine::Routine AppManager::flashAfterCapture() {
+    // The capture reads the frame at its end; the flash comes the frame after, so it is not in it.
+    co_await engine::nextFrame();
+    co_await engine::nextFrame();
+    engine::ScreenFade& fade = world().screenFade();
+    if (fade.fading()) co_return;
+    fade.fadeTo({1, 1, 1, 0.85f}, 0);
+    fade.fadeTo({1, 1, 1, 0}, 0.35f);
 }
 
 void AppManager::_registerLocalNotifications() {

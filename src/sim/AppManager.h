@@ -4,12 +4,16 @@
 // its one-time grace, water change, photo, home level-up, reset by reloading the scene).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "sim/AppState.h"
 #include "sim/BannerAds.h"
+
+// Why the pet's life was last forgiven (the one-time grace), until the player has been told.
+enum class Forgiven { None, Starved, DirtyWater };
 
 class GrowManager;
 class WaterManager;
@@ -48,6 +52,9 @@ public:
     engine::Handle<engine::Object> buttons;
     engine::Handle<engine::Object> texts;
     engine::Handle<engine::Object> watchEndButton;
+    // The farewell scene shown behind the last goodbye (inactive until then).
+    engine::Handle<engine::Object> farewell;
+    Forgiven forgivenNow = Forgiven::None;
 
     bool isWatchMode = false;
 
@@ -55,6 +62,10 @@ private:
     void stepStartOrResume();
     void stepDie();
     void stepReset();
+    void showFarewell();
+    engine::Routine flashAfterCapture();
+    // Photo: every button on the game's own screens is hidden for the capture, then shown again.
+    std::vector<engine::Handle<engine::Object>> hiddenForPhoto;
     void showWaterChangeEndDialog();
     void showPoolLvUpDialog();
     void showDieDialog();

@@ -39,8 +39,10 @@ void FoodManager::_setSavedHungryParam(int num) {
 
 void FoodManager::updateFoodText() {
     int value = _getHungryParam();
-    // A clock set back can make the computed value pass 100: the label shows what a gauge can.
-    if (auto* t = foodText.get()) t->text = std::to_string(std::clamp(value, 0, 100)) + "%";
+    // A clock set back can make the computed value pass 100: the label and meter show what a gauge can.
+    int shown = std::clamp(value, 0, 100);
+    if (auto* t = foodText.get()) t->text = std::to_string(shown) + "%";
+    shownValue = shown;
     if (value <= 0 && appManager) appManager->setState(STATE::DIE);
 }
 

@@ -42,6 +42,8 @@ public:
     // Set up in the scene.
     std::string foodTemplate = "Prefab/Food";
     engine::Handle<engine::Text> foodText;
+    // The value the hunger text shows (-1 before the first refresh): what the pet's look follows.
+    int shownValue = -1;
     engine::Handle<engine::Object> player;  // the pet's object (pellets take its scale)
     float updateIntervalCount = 0;
 

@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "shell/Dialog.h"
 #include "shell/DialogManager.h"
+#include "sim/HomeLook.h"
 #include "sim/Player.h"
 #include "sim/TimeManager.h"
 #include "text/StringMasterManager.h"
@@ -66,8 +67,11 @@ void GrowManager::_updatePlayerSize() {
     // The day count moves on at midnight while the game stays open, with the size.
     updateDayText();
     if (auto* b = poolChangeButton.get()) b->setActive(scale >= POOL_CHANGE_COND_SIZE);
-    if (auto* home = homeSprite.get())
-        home->sprite = "Sprites/Home/level" + std::to_string(((level % 3) + 3) % 3);
+    if (auto* look = homeLook.get()) {
+        if (!look->showing(level)) look->showLevel(level);
+    } else if (auto* home = homeSprite.get()) {
+        home->sprite = "Sprites/Home/level" + std::to_string(level < 0 ? 0 : level);
+    }
     if (timeManager) timeManager->updateLastSaveDateString();
 }
 

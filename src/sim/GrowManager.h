@@ -11,6 +11,7 @@
 #include "engine/ui/UI.h"
 #include "sim/AppState.h"
 
+class HomeLook;
 class TimeManager;
 
 class GrowManager : public engine::Component {
@@ -44,6 +45,8 @@ public:
     engine::Handle<engine::Object> poolChangeButton;
     // The home background, drawn for the current home level.
     engine::Handle<engine::SpriteRenderer> homeSprite;
+    // Shows the home of each level (its own picture, life and murk); without it the picture alone.
+    engine::Handle<HomeLook> homeLook;
 
     float updateIntervalCount = 0;
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "sim/PetLook.h"
+
 #include "audio/AudioManager.h"
 #include "audio/BgmManager.h"
 #include "engine/Input.h"
@@ -108,6 +110,31 @@ void Player::StartRoll() {
     moveTimer = world().random().range(10.0f, 60.0f);
 }
 
+Player::Span Player::walkSpan(float x0, float x1, float y0, float y1) const {
+    Span s{x0, x1, y0, y1};
+    if (const PetLook* look = object().getComponent<PetLook>()) {
+        PetLook::Range r = look->range();
+        s = {std::max(x0, r.x0), std::min(x1, r.x1), std::max(y0, r.y0), std::min(y1, r.y1)};
+    }
+    return s;
+}
+
+float Player::Span::clampX(float v) const {
+    return x0 > x1 ? (x0 + x1) / 2 : std::clamp(v, x0, x1);
+}
+
+float Player::Span::clampY(float v) const {
+    return y0 > y1 ? (y0 + y1) / 2 : std::clamp(v, y0, y1);
+}
+
+float Player::Span::fitX(float v, float from, float to) const {
+    return x0 > x1 ? (x0 + x1) / 2 : x0 + (v - from) / (to - from) * (x1 - x0);
+}
+
+float Player::Span::fitY(float v, float from, float to) const {
+    return y0 > y1 ? (y0 + y1) / 2 : y0 + (v - from) / (to - from) * (y1 - y0);
+}
+
 void Player::StartMoveRandom() {
     engine::Random& r = world().random();
     if (isRolling) {
@@ -119,9 +146,12 @@ void Player::StartMoveRandom() {
     SetPlayerAnimation("Walk");
     engine::Vec3 pos = transform().position();
     float x = 0, y = 0;
+    // The goal is drawn over the whole home and then fitted into the span where the pet, at the
+    // size it is drawn, still stands wholly inside the home's inner area.
+    Span span = walkSpan(-2.8f, 2.8f, -3.8f, 2.9f);
     for (int i = 0; i < 101; ++i) {
-        x = r.range(-2.8f, 2.8f);
-        y = r.range(-3.8f, 2.9f);
+        x = span.fitX(r.range(-2.8f, 2.8f), -2.8f, 2.8f);
+        y = span.fitY(r.range(-3.8f, 2.9f), -3.8f, 2.9f);
         if (std::fabs(x - pos.x) >= std::fabs(y - pos.y)) break;
     }
     goalPos = {x, y, -0.1f};
@@ -245,7 +275,8 @@ void Player::OnUserTap() {
         moveTimer = w.random().range(3.0f, 8.0f);
         return;
     }
-    tapGoalPos = {std::clamp(tapPos.x, -2.9f, 2.9f), std::clamp(tapPos.y, -3.8f, 2.9f), 0};
+    Span span = walkSpan(-2.9f, 2.9f, -3.8f, 2.9f);
+    tapGoalPos = {span.clampX(tapPos.x), span.clampY(tapPos.y), 0};
     isMoveToTapPos = true;
     StartMoveToTapPos();
 }

@@ -59,6 +59,17 @@ public:
     engine::Object* mousePosObj() const { return mousePosObj_.get(); }
 
 private:
+    // A span of the home for the pet's centre, narrowed to where its drawn outline stays inside the
+    // home (PetLook) when that is narrower.
+    struct Span {
+        float x0, x1, y0, y1;
+        float clampX(float v) const;
+        float clampY(float v) const;
+        // `v` drawn from [from, to] placed at the same share of this span.
+        float fitX(float v, float from, float to) const;
+        float fitY(float v, float from, float to) const;
+    };
+    Span walkSpan(float x0, float x1, float y0, float y1) const;
     void face(engine::Vec3 goal);
     // Moves the planar position toward goalPos (z becomes 0); answers the planar distance left.
     float moveToward(float unitsPerSecond);

@@ -7,10 +7,12 @@
 #include "audio/BgmManager.h"
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
+#include "sim/HomeLook.h"
 #include "sim/SavedMoment.h"
 
 void WaterManager::awake() {
     appManager = engine::handleOf(world().find<AppState>());
+    homeLook = engine::handleOf(world().find<HomeLook>());
 }
 
 void WaterManager::update() {
@@ -41,8 +43,11 @@ size_t WaterManager::dirtCount() const {
 void WaterManager::updateWaterColor() {
     engine::World& w = world();
     int q = _getWaterQuality();
-    // A clock set back gives more than 100 %: the label shows what a gauge can.
-    if (auto* t = waterText.get()) t->text = std::to_string(std::clamp(q, 0, 100)) + "%";
+    // A clock set back gives more than 100 %: the label, meter and look show what a gauge can.
+    int shown = std::clamp(q, 0, 100);
+    if (auto* t = waterText.get()) t->text = std::to_string(shown) + "%";
+    shownValue = shown;
+    if (auto* look = homeLook.get()) look->showWater(shown);
     // Dirt removed with its scene no longer counts.
     std::erase_if(sitList, [](const engine::Handle<engine::Object>& h) { return !h; });
     int target = (100 - q) / 10;
@@ -87,6 +92,9 @@ engine::Routine WaterManager::_execChangeWater() {
     fade.fadeTo({0.9f, 1, 1, 1}, 0.5f);
     co_await engine::seconds(0.4);
     fade.fadeTo({0.9f, 1, 1, 0}, 2.0f);
+    // As the light clears, fresh water pours in and sparkles.
+    if (auto* look = homeLook.get()) look->playWaterChange();
+    if (bgm && bgm->IsBgmAbailable()) AudioManager::Instance()->PlaySe("pour", 1.0f, 1.0f);
     co_await engine::seconds(1.0);
     if (appManager) appManager->setState(STATE::WATER_CHANGE_END);
 }

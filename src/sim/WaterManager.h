@@ -10,6 +10,8 @@
 #include "engine/ui/UI.h"
 #include "sim/AppState.h"
 
+class HomeLook;
+
 class WaterManager : public engine::Component {
 public:
     static constexpr const char* lastWaterChangeDateSaveKey = "lastWaterChangeDate";
@@ -32,6 +34,8 @@ public:
     // Set up in the scene.
     std::string dirtTemplate = "Prefab/Dirt";
     engine::Handle<engine::Text> waterText;
+    // The quality the water text shows (-1 before the first refresh).
+    int shownValue = -1;
     float updateIntervalCount = 0;
 
 private:
@@ -40,4 +44,5 @@ private:
 
     std::deque<engine::Handle<engine::Object>> sitList;
     engine::Handle<AppState> appManager;
+    engine::Handle<HomeLook> homeLook;
 };

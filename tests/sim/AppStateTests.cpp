@@ -351,7 +351,7 @@ TEST(AppState, ClosingTheHomeDialogAlwaysMovesThePetToTheNextHome) {
     EXPECT_TRUE(fx.runUntil([&] { return state(fx) == STATE::NORMAL; }, 300));
     EXPECT_NEAR(std::fabs(fx.find<Player>()->transform().localScale.x), 3.25f, 1e-4);
     EXPECT_FALSE(grow->poolChangeButton->activeSelf());
-    EXPECT_EQ(grow->homeSprite->sprite, "Sprites/Home/level1");
+    EXPECT_EQ(grow->homeSprite->sprite.rfind("Sprites/Home/level1/", 0), 0u) << grow->homeSprite->sprite;
 }
 
 TEST(AppState, ButtonsDoNothingOutsideNormalAndWatchModeHidesTheInterface) {

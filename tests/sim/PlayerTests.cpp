@@ -12,6 +12,7 @@
 #include "sim/AppManager.h"
 #include "sim/Food.h"
 #include "sim/FoodManager.h"
+#include "sim/PetLook.h"
 #include "sim/Player.h"
 #include "support/GameFixture.h"
 #include "ui/ButtonManager.h"
@@ -166,13 +167,17 @@ TEST_F(PetScene, ATapOutsideTheHomeSendsThePetToTheNearestPointOfIt) {
     tapAt(2.8f, -4.6f);
     EXPECT_TRUE(pet().isMoveToTapPos);
     EXPECT_EQ(pet().currentAnimName, "Dash");
-    EXPECT_FLOAT_EQ(pet().tapGoalPos.x, 2.8f);
-    EXPECT_FLOAT_EQ(pet().tapGoalPos.y, -3.8f);
+    // The nearest point where the pet, as drawn, still stands wholly inside the home (within the
+    // span x -2.9..2.9, y -3.8..2.9 of the taps).
+    PetLook::Range r = fx.find<PetLook>()->range();
+    engine::Vec2 corner{std::min(2.8f, r.x1), std::max(-3.8f, r.y0)};
+    EXPECT_FLOAT_EQ(pet().tapGoalPos.x, corner.x);
+    EXPECT_FLOAT_EQ(pet().tapGoalPos.y, corner.y);
     EXPECT_TRUE(pet().isFlip);
     EXPECT_LT(pet().transform().localScale.x, 0);  // facing right
     ASSERT_TRUE(fx.runUntil([&] { return !pet().isMoveToTapPos; }, 60 * 10));
     engine::Vec3 p = pet().transform().position();
-    EXPECT_LE(engine::planarDistance(p, {2.8f, -3.8f, 0}), 0.1f + 1e-5f);
+    EXPECT_LE(engine::planarDistance(p, {corner.x, corner.y, 0}), 0.1f + 1e-5f);
     EXPECT_FLOAT_EQ(p.z, 0);
 }
 

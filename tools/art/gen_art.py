@@ -13,6 +13,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import homes  # noqa: E402
+import moments  # noqa: E402
 import pet  # noqa: E402
 import scenes  # noqa: E402
 import ui  # noqa: E402
@@ -21,11 +23,21 @@ from svgkit import svg_doc, write  # noqa: E402
 
 def gen_pet(root):
     files = []
-    meta = {"mouth": list(pet.MOUTH), "viewBox": pet.VIEW, "animations": {}}
+    meta = {"mouth": list(pet.MOUTH), "viewBox": pet.VIEW, "outline": list(pet.OUTLINE), "animations": {}}
     for name, (frames, fps, loop) in pet.animations().items():
         for i, frame in enumerate(frames):
             files.append(write(root, f"Pet/{name}/{i}.svg", svg_doc(pet.VIEW, pet.VIEW, "\n".join(frame), pet.defs())))
         meta["animations"][name] = {"frames": len(frames), "fps": fps, "loop": loop}
+    # Curled up, the pet holds the ball but keeps breathing: its last two frames loop slowly.
+    meta["animations"]["Hikkomi"].update({"loopFrom": 1, "loopFps": 1})
+    # The hunger moods: the standing animations again, drawn hungrier, under Pet/<mood>/<Trigger>/.
+    meta["moods"] = {"below": pet.MOOD_BELOW, "order": list(pet.MOODS), "animations": {}}
+    for mood, anims in pet.mood_animations().items():
+        for name, (frames, fps, loop) in anims.items():
+            for i, frame in enumerate(frames):
+                files.append(write(root, f"Pet/{mood}/{name}/{i}.svg",
+                                   svg_doc(pet.VIEW, pet.VIEW, "\n".join(frame), pet.defs())))
+        meta["moods"]["animations"][mood] = sorted(anims)
     files.append(write(root, "Pet/pet.json", json.dumps(meta, indent=2) + "\n"))
     return files
 
@@ -36,7 +48,9 @@ def main():
     ap.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "..", "assets", "Sprites")))
     args = ap.parse_args()
     files = gen_pet(args.out)
+    files += homes.generate(args.out)
     files += scenes.generate(args.out)
+    files += moments.generate(args.out)
     files += ui.generate(args.out)
     print(f"wrote {len(files)} files under {args.out}")
 

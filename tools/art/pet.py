@@ -14,6 +14,9 @@ VIEW = 256
 MOUTH = (40, 150)
 NECK = (122, 150)  # the head turns about this point
 GROUND = 206
+# The box every frame's drawn pixels stay inside (x0, y0, x1, y1), thought bubbles and hearts
+# included; the game keeps this box inside the home. tools/art/outline.py measures and checks it.
+OUTLINE = (14, 12, 254, 240)
 
 BODY = dict(cx=140, cy=146, rx=76, ry=60)
 SPIKES = dict(cx=142, cy=141, rx=80, ry=66, length=18, a0=192, a1=398, n=12)
@@ -82,6 +85,15 @@ def eyes(kind, dx=0.0, dy=0.0, x=78, y=130, rot=0.0):
     if kind == "squeeze":  # > < shaped, bracing
         return [path(f"M{f(x - 6)},{f(y - 6)} L{f(x + 5)},{f(y)} L{f(x - 6)},{f(y + 6)}",
                      **stroke_style(PAL["eye"], 3.4))]
+    if kind == "plead":  # big shining eyes under a worried brow: hungry
+        return [ellipse(x, y + 1, 8, 10, fill=PAL["eye"]),
+                circle(x - 2.6, y - 3.2, 3.4, fill=PAL["white"]),
+                circle(x + 2.6, y + 3.4, 2.0, fill=PAL["white"], opacity=0.9),
+                path(f"M{f(x - 9)},{f(y - 21)} Q{f(x + 1)},{f(y - 24)} {f(x + 9)},{f(y - 15)}", **stroke_style(PAL["line"], 2.6))]
+    if kind == "tired":  # drooping lids and a sad brow: weak with hunger
+        return [path(f"M{f(x - 7)},{f(y + 1)} Q{f(x)},{f(y + 8)} {f(x + 7)},{f(y + 1)} Z", fill=PAL["eye"]),
+                path(f"M{f(x - 8)},{f(y + 1)} Q{f(x)},{f(y - 2)} {f(x + 8)},{f(y + 2)}", **stroke_style(PAL["eye"], 3)),
+                path(f"M{f(x - 9)},{f(y - 17)} Q{f(x + 1)},{f(y - 19)} {f(x + 9)},{f(y - 10)}", **stroke_style(PAL["line"], 2.6))]
     raise ValueError(kind)
 
 
@@ -96,6 +108,14 @@ def mouth(kind):
         return [path("M47,162 Q51,166 55,162 Q59,166 63,162", **stroke_style(PAL["line"], 2.6))]
     if kind == "o":
         return [ellipse(54, 163, 3.6, 4.2, fill="#9c4a4a", stroke=PAL["line"], stroke_width=1.8)]
+    if kind == "lick":  # licking its lips at the thought of food
+        return [path("M49,161 Q55,167 61,161", **stroke_style(PAL["line"], 2.6)),
+                ellipse(52, 166, 4, 3.2, fill="#f28b95", stroke="#c9606e", stroke_width=1.2)]
+    if kind == "wobble":  # a small unsure open mouth
+        return [path("M48,164 Q51,159 55,163 Q59,159 62,164 Q55,169 48,164 Z", fill="#9c4a4a", stroke=PAL["line"],
+                     stroke_width=1.8, stroke_linejoin="round")]
+    if kind == "frown":
+        return [path("M49,166 Q55,160 61,166", **stroke_style(PAL["line"], 2.6))]
     if kind == "none":
         return []
     raise ValueError(kind)
@@ -279,11 +299,84 @@ def crumbs(step):
             for x, y in pts[: 1 + step]]
 
 
+def thought(kind, bob=0.0):
+    """A small thought bubble over the pet's head: a pellet (peckish), a heap of pellets (hungry) or an
+    empty bowl (weak)."""
+    cx, cy = 66, 44 + bob
+    out = [circle(104, 92 + bob * 0.5, 4.5, fill=PAL["white"], stroke="#9a8f9a", stroke_width=2),
+           circle(92, 76 + bob * 0.7, 7, fill=PAL["white"], stroke="#9a8f9a", stroke_width=2),
+           ellipse(cx, cy, 36, 28, fill=PAL["white"], stroke="#9a8f9a", stroke_width=2.5)]
+
+    def pellet(x, y, r):
+        return [circle(x, y, r, fill="#e39a55", stroke="#a9632e", stroke_width=2),
+                circle(x - r * 0.35, y - r * 0.35, r * 0.3, fill="#ffd9a8")]
+    if kind == "peckish":
+        out += pellet(cx, cy, 10)
+    elif kind == "hungry":
+        out += pellet(cx - 12, cy + 6, 9) + pellet(cx + 12, cy + 6, 9) + pellet(cx, cy - 8, 9)
+    else:  # the empty bowl
+        out += [path(f"M{cx - 22},{cy - 2} Q{cx - 20},{cy + 18} {cx},{cy + 18} Q{cx + 20},{cy + 18} {cx + 22},{cy - 2} Z",
+                     fill=PAL["peach"], stroke=PAL["line"], stroke_width=2.5, stroke_linejoin="round"),
+                ellipse(cx, cy - 2, 22, 5, fill="#f7e6d2", stroke=PAL["line"], stroke_width=2)]
+    return out
+
+
+def rumble(step):
+    """The tummy rumbling: wavy marks by the belly."""
+    out = []
+    for i in range(2):
+        y = 178 + i * 12 - step * 2
+        x = 208 + i * 6
+        out.append(path(f"M{x},{f(y)} q5,-5 10,0 q5,5 10,0", **stroke_style("#c98f64", 3, opacity=0.9 - i * 0.3)))
+    return out
+
+
+def sweat(step):
+    y = 96 + step * 4
+    return [path(f"M120,{f(y - 12)} Q112,{f(y)} 120,{f(y + 4)} Q128,{f(y)} 120,{f(y - 12)} Z", fill="#bfe3ff",
+                 stroke="#7fb8e8", stroke_width=2)]
+
+
+MOODS = ("peckish", "hungry", "weak")
+# Hunger (percent) below which each look applies; at or above the first the pet is content.
+MOOD_BELOW = {"peckish": 60, "hungry": 35, "weak": 15}
+
+
+def _mooded(kw, mood, step):
+    """The same standing pose as the pet feels with `mood` of hunger."""
+    kw = dict(kw)
+    kw["front"] = ()  # its mind is on food: the looking-around marks give way to the thought
+    eye = kw.get("eye", "open")
+    bob = 2.0 * (step % 2)
+    if mood == "peckish":
+        if kw.get("mouth_kind", "smile") == "smile":
+            kw["mouth_kind"] = "lick"
+        kw["front"] = thought("peckish", bob)
+    elif mood == "hungry":
+        if eye not in ("half", "happy"):
+            kw["eye"] = "plead"
+        kw["mouth_kind"] = "wobble" if kw.get("mouth_kind", "smile") != "none" else "none"
+        kw["head_dy"] = kw.get("head_dy", 0) + 3
+        kw["front"] = thought("hungry", bob) + rumble(step % 2)
+    else:  # weak
+        kw["eye"] = "tired"
+        kw["mouth_kind"] = "frown" if kw.get("mouth_kind", "smile") != "none" else "none"
+        kw["head_rot"] = kw.get("head_rot", 0) - 10
+        kw["head_dy"] = kw.get("head_dy", 0) + 9
+        kw["breathe"] = kw.get("breathe", 1.0) * 0.95
+        kw["bob"] = kw.get("bob", 0) * 0.5 + 3
+        kw["cheek"] = 0.6
+        kw["front"] = thought("weak", bob) + sweat(step % 2)
+    return kw
+
+
 # ---------------------------------------------------------------------------------------------
 # The animations: name -> (list of frames, fps, loop)
 
 
-def animations():
+def _standing_specs():
+    """The standing animations as pose parameters, so each can also be drawn in every hunger mood:
+    name -> (list of keyword sets for standing(), fps, loop)."""
     walk_feet = [
         [(-8, -6), (6, 0), (6, 0), (-8, -6)],
         [(0, -2), (0, -2), (0, 0), (0, 0)],
@@ -296,35 +389,61 @@ def animations():
         [(12, -2), (-14, -8), (-14, -8), (12, -2)],
     ]
     a = {}
-    a["Wait"] = ([standing(breathe=1.0), standing(breathe=1.03, eye="open", eye_dy=-0.5)], 2, True)
+    a["Wait"] = ([dict(breathe=1.0), dict(breathe=1.03, eye="open", eye_dy=-0.5)], 2, True)
     # Kyoro1: peeks to the left, head pushed forward, a little "!" at what it saw.
-    a["Kyoro1"] = ([standing(head_dx=-4, head_rot=2, eye_dx=-3),
-                    standing(head_dx=-9, head_rot=4, eye_dx=-4, eye="wide", front=exclaim(22, 86, 18)),
-                    standing(head_dx=-9, head_rot=4, eye_dx=-4, eye="wide", front=exclaim(22, 82, 20, 0.7))],
+    a["Kyoro1"] = ([dict(head_dx=-4, head_rot=2, eye_dx=-3),
+                    dict(head_dx=-9, head_rot=4, eye_dx=-4, eye="wide", front=exclaim(22, 86, 18)),
+                    dict(head_dx=-9, head_rot=4, eye_dx=-4, eye="wide", front=exclaim(22, 82, 20, 0.7))],
                    2, True)
     # Kyoro2: glances back over its shoulder to the right, wondering.
-    a["Kyoro2"] = ([standing(head_dx=6, head_rot=-6, eye_dx=4, lean=2, front=question(206, 70, 22, 0.8)),
-                    standing(head_dx=8, head_rot=-8, eye_dx=5, lean=3, front=question(210, 62, 24))],
+    a["Kyoro2"] = ([dict(head_dx=6, head_rot=-6, eye_dx=4, lean=2, front=question(206, 70, 22, 0.8)),
+                    dict(head_dx=8, head_rot=-8, eye_dx=5, lean=3, front=question(210, 62, 24))],
                    2, True)
     # Kyoro3: looks up, nose high, at a sparkle above.
-    a["Kyoro3"] = ([standing(head_rot=14, head_dy=-4, eye_dy=-3, mouth_kind="o",
-                             front=sparkles([(48, 52, 14, 0.9)])),
-                    standing(head_rot=18, head_dy=-6, eye_dy=-4, mouth_kind="o", eye="wide",
-                             front=sparkles([(44, 44, 18, 1.0), (78, 30, 8, 0.8)]))],
+    a["Kyoro3"] = ([dict(head_rot=14, head_dy=-4, eye_dy=-3, mouth_kind="o", front=sparkles([(48, 52, 14, 0.9)])),
+                    dict(head_rot=18, head_dy=-6, eye_dy=-4, mouth_kind="o", eye="wide",
+                         front=sparkles([(44, 44, 18, 1.0), (78, 30, 8, 0.8)]))],
                    2, True)
     # Kyoro4: tilts its head down and sniffs the ground; the nose twitches.
-    a["Kyoro4"] = ([standing(head_rot=-10, head_dy=6, eye="half", mouth_kind="none", nose_r=8.5,
-                             front=sniff_lines(0)),
-                    standing(head_rot=-14, head_dy=8, head_dx=-2, eye="half", mouth_kind="none", nose_r=7.0,
-                             front=sniff_lines(1)),
-                    standing(head_rot=-10, head_dy=6, eye="half", mouth_kind="none", nose_r=9.0,
-                             front=sniff_lines(0))],
+    a["Kyoro4"] = ([dict(head_rot=-10, head_dy=6, eye="half", mouth_kind="none", nose_r=8.5, front=sniff_lines(0)),
+                    dict(head_rot=-14, head_dy=8, head_dx=-2, eye="half", mouth_kind="none", nose_r=7.0,
+                         front=sniff_lines(1)),
+                    dict(head_rot=-10, head_dy=6, eye="half", mouth_kind="none", nose_r=9.0, front=sniff_lines(0))],
                    3, True)
-    a["Walk"] = ([standing(bob=(-3 if i % 2 else 0), foot_offsets=walk_feet[i], head_rot=(1 if i % 2 else -1))
+    a["Walk"] = ([dict(bob=(-3 if i % 2 else 0), foot_offsets=walk_feet[i], head_rot=(1 if i % 2 else -1))
                   for i in range(4)], 6, True)
-    a["Dash"] = ([standing(bob=(-6 if i == 1 else -2), lean=-7, head_rot=-3, eye="wide", mouth_kind="smile",
-                           foot_offsets=dash_feet[i], behind=dust(i * 3), front=speed_lines(i * 3), pin_nose=True)
+    a["Dash"] = ([dict(bob=(-6 if i == 1 else -2), lean=-7, head_rot=-3, eye="wide", mouth_kind="smile",
+                       foot_offsets=dash_feet[i], behind=dust(i * 3), front=speed_lines(i * 3), pin_nose=True)
                   for i in range(3)], 10, True)
+    return a
+
+
+def mood_animations():
+    """mood -> the animations drawn in that mood of hunger: the standing ones with the mood's face and
+    posture and its thought bubble, curled up, asleep and waking with the bubble only (eating and being
+    fond of the player look the same in every mood: then the pet forgets its tummy)."""
+    out = {}
+    for mood in MOODS:
+        anims = {}
+        for name, (specs, fps, loop) in _standing_specs().items():
+            frames = []
+            for i, kw in enumerate(specs):
+                kw = _mooded(kw, mood, i)
+                if name == "Dash":  # running for food keeps its speed lines and dust
+                    kw["front"] = list(kw["front"]) + speed_lines(i * 3)
+                frames.append(standing(**kw))
+            anims[name] = (frames, fps, loop)
+        # Curled up, asleep or waking, only the thought bubble (a dream, asleep) tells the hunger.
+        plain = animations()
+        for name in ("Hikkomi", "Sleep", "Mezame"):
+            frames, fps, loop = plain[name]
+            anims[name] = ([list(frame) + thought(mood, 2.0 * (i % 2)) for i, frame in enumerate(frames)], fps, loop)
+        out[mood] = anims
+    return out
+
+
+def animations():
+    a = {name: ([standing(**kw) for kw in specs], fps, loop) for name, (specs, fps, loop) in _standing_specs().items()}
     a["Eat"] = ([standing(head_rot=-6, head_dy=3, mouth_kind="open", eye="open"),
                  standing(head_rot=-2, mouth_kind="munch", eye="happy", cheek=1.35, front=crumbs(0)),
                  standing(head_rot=-6, head_dy=3, mouth_kind="open", eye="happy", cheek=1.2, front=crumbs(1))],
@@ -336,7 +455,9 @@ def animations():
                   standing(lean=9, head_rot=12, head_dy=-3, eye="happy", cheek=1.35, blush=True,
                            front=hearts([(132, 36, 16, 1.0), (180, 58, 11, 0.9), (60, 70, 8, 0.7)]))],
                  4, False)
-    a["Hikkomi"] = ([half_curl(), ball(face="nose", spikes_up=1.15)], 6, False)
+    # Curled up it still breathes: after the first frame the last two take turns (pet.json "loopFrom").
+    a["Hikkomi"] = ([half_curl(), ball(face="nose", spikes_up=1.15), ball(face="nose", spikes_up=1.2, breathe=1.03)],
+                    6, False)
     a["Sleep"] = ([ball(face="sleep", front=zees([(176, 74, 16, 0.9), (202, 48, 11, 0.6)])),
                    ball(face="sleep", breathe=1.035, front=zees([(180, 64, 18, 1.0), (208, 38, 12, 0.8)]))],
                   1, True)

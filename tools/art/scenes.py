@@ -61,175 +61,38 @@ def _seaweed(x, base, height, sway, colour, dark, leaves=5):
     return out
 
 
-def _glass_shine(x, y0, y1):
-    return [path(f"M{x},{y0} L{x + 26},{y0} L{x - 40},{y1} L{x - 66},{y1} Z", fill=PAL["white"], opacity=0.13),
-            path(f"M{x + 44},{y0} L{x + 54},{y0} L{x - 12},{y1} L{x - 22},{y1} Z", fill=PAL["white"], opacity=0.12)]
-
-
-def home_level0():
-    rng = random.Random(10)
-    defs = [
-        linear_gradient("wall", [(0, "#fff1e0"), (1, "#ffe0c7")]),
-        linear_gradient("water", [(0, "#d9f4f6"), (1, "#a9dde4")]),
-        linear_gradient("sand", [(0, PAL["sand"]), (1, PAL["sand_dark"])]),
-        linear_gradient("table", [(0, "#eac9a1"), (1, "#d9ad7f")]),
-    ]
-    b = [rect(0, 0, W, H, fill="url(#wall)")]
-    for i in range(40):  # soft polka dots on the wallpaper
-        x, y = (i % 8) * 72 + (36 if (i // 8) % 2 else 0), (i // 8) * 30 + 12
-        b.append(circle(x, y, 6, fill="#ffc9a8", opacity=0.45))
-    b += [rect(0, 892, W, 68, fill="url(#table)"), rect(0, 888, W, 10, fill="#f3d8b6")]
-    b += [ellipse(270, 896, 250, 10, fill="#b98358", opacity=0.25)]
-    # the tank
-    b += [rect(18, 132, 504, 762, 30, fill=PAL["glass"], stroke="#bcdfe4", stroke_width=6),
-          rect(26, 166, 488, 720, 22, fill="url(#water)"),
-          path(_wavy(26, 514, 172, 5, 6, 200), fill="#e9fafb", opacity=0.8)]
-    b += [path(_wavy(26, 514, 826, 8, 4, 864), fill="url(#sand)"), rect(26, 856, 488, 30, 20, fill="url(#sand)")]
-    b += _pebbles(rng, 22, 50, 490, 836, 872, ["#f4b9b2", "#d9d2e9", "#c6e2d4", "#f7e1a8", "#e3d3c5"])
-    b += _bubbles(rng, 9, 60, 480, 240, 760)
-    b += _glass_shine(120, 170, 880)
-    b += [rect(12, 122, 516, 22, 11, fill="#a9d8e6", stroke="#86c1d4", stroke_width=3)]
-    return svg_doc(W, H, "\n".join(b), defs)
-
-
-def home_level1():
-    rng = random.Random(11)
-    defs = [
-        linear_gradient("wall", [(0, "#e6f6ec"), (1, "#cdebd9")]),
-        linear_gradient("water", [(0, "#cdf0ee"), (0.55, "#a3dcd8"), (1, "#86c9c8")]),
-        linear_gradient("sand", [(0, "#f6e2b6"), (1, "#e4c58f")]),
-        linear_gradient("wood", [(0, "#d9a877"), (1, "#b9855a")]),
-    ]
-    b = [rect(0, 0, W, H, fill="url(#wall)")]
-    for i in range(10):  # pale stripes
-        b.append(rect(i * 56 + 8, 0, 24, H, fill=PAL["white"], opacity=0.25))
-    b += [rect(0, 900, W, 60, fill="url(#wood)")]
-    b += [rect(6, 104, 528, 806, 26, fill="url(#wood)"),
-          rect(18, 150, 504, 744, 16, fill="url(#water)"),
-          path(_wavy(18, 522, 158, 6, 7, 186), fill="#e6fbf8", opacity=0.75)]
-    # light rays in the water
-    for x in (120, 260, 400):
-        b.append(path(f"M{x},158 L{x + 40},158 L{x + 10},880 L{x - 60},880 Z", fill=PAL["white"], opacity=0.10))
-    b += [path(_wavy(18, 522, 820, 10, 3, 870), fill="url(#sand)"), rect(18, 850, 504, 44, 14, fill="url(#sand)")]
-    # plants stand along the sides so the middle stays open for the pet
-    b += _seaweed(46, 850, 300, 22, PAL["leaf"], PAL["leaf_dark"], 6)
-    b += _seaweed(82, 856, 200, -16, "#a8dcb0", PAL["leaf_dark"], 4)
-    b += _seaweed(494, 850, 340, -24, PAL["leaf"], PAL["leaf_dark"], 7)
-    b += _seaweed(458, 858, 190, 18, "#a8dcb0", PAL["leaf_dark"], 4)
-    b += _pebbles(rng, 14, 120, 420, 840, 880, ["#f4c2b9", "#e3d8f0", "#fbe6b0"])
-    # a shell and a starfish on the sand
-    b += [path("M300,868 Q286,846 300,836 Q314,846 300,868 Z", fill="#ffd5cf", stroke="#ee9f98", stroke_width=2),
-          polygon(star_points(210, 862, 16, 7), fill="#ffb38a", stroke="#ec8c5e", stroke_width=2,
-                  stroke_linejoin="round")]
-    # bubbles rising from an air stone
-    b += [ellipse(400, 872, 18, 8, fill="#9fb7c6")]
-    for i, (y, r) in enumerate([(840, 6), (790, 8), (730, 6), (660, 9), (580, 7), (500, 10), (410, 8)]):
-        b.append(circle(400 + (8 if i % 2 else -6), y, r, fill=PAL["white"], fill_opacity=0.3, stroke=PAL["white"],
-                        stroke_width=2, stroke_opacity=0.85))
-    b += _bubbles(rng, 6, 120, 360, 260, 700)
-    b += _glass_shine(110, 152, 890)
-    b += [rect(0, 96, W, 20, 10, fill="#c99466"), rect(0, 894, W, 14, 7, fill="#c99466")]
-    return svg_doc(W, H, "\n".join(b), defs)
-
-
-def _hut(x, y, s):
-    """A little wooden house for the hedgehog, bottom-left at (x, y), s pixels wide."""
-    h = s * 0.7
-    return [
-        rect(x + s * 0.08, y - h, s * 0.84, h, s * 0.06, fill="#e7b586", stroke="#b57e52", stroke_width=3),
-        path(f"M{f(x - s * 0.06)},{f(y - h + 4)} L{f(x + s * 0.5)},{f(y - h - s * 0.45)} "
-             f"L{f(x + s * 1.06)},{f(y - h + 4)} Z", fill="#f19a8f", stroke="#d0736a", stroke_width=3,
-             stroke_linejoin="round"),
-        path(f"M{f(x + s * 0.32)},{f(y)} L{f(x + s * 0.32)},{f(y - h * 0.5)} "
-             f"Q{f(x + s * 0.5)},{f(y - h * 0.85)} {f(x + s * 0.68)},{f(y - h * 0.5)} L{f(x + s * 0.68)},{f(y)} Z",
-             fill="#7a5238"),
-        circle(x + s * 0.5, y - h - s * 0.14, s * 0.07, fill="#fff2c4", stroke="#d0736a", stroke_width=2),
-    ]
-
-
-def home_level2():
-    rng = random.Random(12)
-    defs = [
-        linear_gradient("sky", [(0, "#bfe3ff"), (1, "#e9f6ff")]),
-        linear_gradient("grass", [(0, "#b8e6a8"), (1, "#93d184")]),
-        linear_gradient("water", [(0, "#bdeef5"), (0.6, "#8fd8e6"), (1, "#74c6d9")]),
-        radial_gradient("rock", [(0, "#e3ddd6"), (1, "#b9aea4")], cx=0.4, cy=0.35, r=0.7),
-    ]
-    b = [rect(0, 0, W, H, fill="url(#grass)"), rect(0, 0, W, 150, fill="url(#sky)")]
-    b += [ellipse(110, 60, 56, 22, fill=PAL["white"], opacity=0.9), ellipse(150, 48, 40, 22, fill=PAL["white"], opacity=0.9),
-          ellipse(420, 84, 60, 20, fill=PAL["white"], opacity=0.85), ellipse(456, 72, 34, 18, fill=PAL["white"], opacity=0.85)]
-    b += [path(_wavy(0, W, 140, 10, 4, 170), fill="#a6dc95")]
-    # the pool, edged with round stones
-    b += [rect(14, 150, 512, 770, 70, fill="#cfc6bc"),
-          rect(28, 166, 484, 738, 58, fill="url(#water)")]
-    for x in range(40, 520, 30):
-        b.append(ellipse(x, 160, 19, 13, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
-        b.append(ellipse(x + 12, 910, 19, 13, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
-    for y in range(200, 900, 34):
-        b.append(ellipse(20, y, 13, 19, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
-        b.append(ellipse(520, y + 14, 13, 19, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
-    # sparkling ripples
-    for _ in range(14):
-        x, y = rng.uniform(70, 470), rng.uniform(220, 840)
-        b.append(path(f"M{f(x - 24)},{f(y)} Q{f(x)},{f(y - 8)} {f(x + 24)},{f(y)}",
-                      **stroke_style(PAL["white"], 3, opacity=0.5)))
-    # lily pads and a flower near the edges
-    for x, y, r in [(470, 240, 30), (84, 300, 24), (452, 600, 26)]:
-        ry = r * 0.7
-        p1 = (x + r * math.cos(math.radians(-20)), y + ry * math.sin(math.radians(-20)))
-        p2 = (x + r * math.cos(math.radians(20)), y + ry * math.sin(math.radians(20)))
-        b.append(path(f"M{x},{y} L{f(p1[0])},{f(p1[1])} A{f(r)},{f(ry)} 0 1 0 {f(p2[0])},{f(p2[1])} Z",
-                      fill="#8fcf8a", stroke="#6fb06b", stroke_width=2, stroke_linejoin="round"))
-        b.append(path(f"M{x},{y} L{f(x - r * 0.6)},{f(y - ry * 0.3)}", **stroke_style("#6fb06b", 2)))
-    b += [polygon(star_points(470, 232, 13, 6, 6), fill="#ffc2d4", stroke="#ee93ae", stroke_width=2,
-                  stroke_linejoin="round"), circle(470, 232, 4.5, fill=PAL["yellow"])]
-    # rocks in the corners and the house on a little island
-    b += [ellipse(460, 850, 64, 36, fill="url(#rock)", stroke="#a69a8f", stroke_width=3),
-          ellipse(420, 866, 40, 24, fill="url(#rock)", stroke="#a69a8f", stroke_width=3),
-          ellipse(104, 852, 92, 34, fill="#a8dc98", stroke="#82bf72", stroke_width=3)]
-    b += _hut(56, 846, 96)
-    b += [circle(30 + i * 80, 128, 7, fill=c) for i, c in
-          enumerate(["#ffc2d4", PAL["yellow"], "#d9c8f2", "#ffc2d4", PAL["yellow"], "#d9c8f2", "#ffc2d4"])]
-    return svg_doc(W, H, "\n".join(b), defs)
-
-
-def water_tint():
-    defs = [linear_gradient("murk", [(0, "#8c9a5a"), (1, "#6f6238")])]
-    b = [rect(0, 0, W, H, fill="url(#murk)")]
-    rng = random.Random(5)
-    for _ in range(16):
-        x, y = rng.uniform(0, W), rng.uniform(0, H)
-        r = rng.uniform(40, 110)
-        b.append(ellipse(x, y, r, r * 0.6, fill=rng.choice(["#a3ad6a", "#5f5430"]), opacity=0.35))
-    return svg_doc(W, H, "\n".join(b), defs)
-
-
 def food():
+    """A round pellet filling most of its box, with a dark rim so it stands out on any water."""
     defs = [radial_gradient("pellet", [(0, "#ffc98a"), (0.7, "#e39a55"), (1, "#c47a3c")], cx=0.38, cy=0.35, r=0.7)]
-    b = [ellipse(32, 34, 20, 18, fill="url(#pellet)", stroke="#a9632e", stroke_width=2.5),
-         ellipse(25, 27, 6, 4, fill=PAL["white"], opacity=0.7),
-         circle(38, 38, 2, fill="#b06a34"), circle(30, 42, 1.6, fill="#b06a34"), circle(41, 30, 1.4, fill="#b06a34")]
+    b = [ellipse(32, 33, 27, 25, fill="url(#pellet)", stroke="#8a4a22", stroke_width=3.5),
+         ellipse(23, 24, 8, 5, fill=PAL["white"], opacity=0.75),
+         circle(40, 40, 2.6, fill="#a9632e"), circle(29, 44, 2.2, fill="#a9632e"), circle(44, 29, 2, fill="#a9632e")]
     return svg_doc(64, 64, "\n".join(b), defs)
 
 
 def dirt(kind):
+    """Dirt in the water, dark and outlined with a pale rim so it shows on clear and murky water alike."""
     rng = random.Random(20 + kind)
     b = []
+    rim = dict(stroke="#fff8e6", stroke_width=3, stroke_opacity=0.55)
     if kind == 1:  # specks of muck
         for _ in range(7):
-            x, y, r = rng.uniform(22, 74), rng.uniform(22, 74), rng.uniform(5, 12)
-            b.append(ellipse(x, y, r, r * rng.uniform(0.6, 0.9), fill=rng.choice(["#8b7a52", "#7a6a45", "#9c8a5c"]),
-                             opacity=0.85))
-    elif kind == 2:  # a fallen leaf
-        b += [path("M16,74 Q20,28 70,18 Q80,60 30,80 Z", fill="#b8a25a", stroke="#8e7a3c", stroke_width=3,
+            x, y, r = rng.uniform(24, 72), rng.uniform(24, 72), rng.uniform(6, 13)
+            b.append(ellipse(x, y, r, r * rng.uniform(0.6, 0.9), fill=rng.choice(["#5a4a2e", "#4a3c24", "#6e5a36"]),
+                             **rim))
+            b.append(ellipse(x - r * 0.3, y - r * 0.3, r * 0.3, r * 0.2, fill="#8c7a52"))
+    elif kind == 2:  # a fallen leaf, browned
+        b += [path("M16,74 Q20,28 70,18 Q80,60 30,80 Z", fill="#8e6f30", stroke="#fff8e6", stroke_width=7,
+                   stroke_opacity=0.45, stroke_linejoin="round"),
+              path("M16,74 Q20,28 70,18 Q80,60 30,80 Z", fill="#8e6f30", stroke="#5a4420", stroke_width=3,
                    stroke_linejoin="round"),
-              path("M22,76 Q44,50 70,20", **stroke_style("#8e7a3c", 2.5)),
-              path("M36,62 L30,48 M48,50 L46,36 M42,58 L56,58", **stroke_style("#8e7a3c", 2))]
-    else:  # a fluffy clump of algae
+              path("M22,76 Q44,50 70,20", **stroke_style("#5a4420", 2.5)),
+              path("M36,62 L30,48 M48,50 L46,36 M42,58 L56,58", **stroke_style("#5a4420", 2))]
+    else:  # a slimy clump of algae
         for _ in range(9):
-            x, y, r = rng.uniform(26, 70), rng.uniform(30, 70), rng.uniform(9, 16)
-            b.append(circle(x, y, r, fill=rng.choice(["#7f9a52", "#6d8646", "#93a860"]), opacity=0.8))
-        b += [path("M30,46 q8,-6 14,0 q6,6 14,0", **stroke_style("#56703a", 2.5, opacity=0.7))]
+            x, y, r = rng.uniform(28, 68), rng.uniform(32, 68), rng.uniform(9, 15)
+            b.append(circle(x, y, r, fill=rng.choice(["#4f6a2e", "#3f5a26", "#5f7a36"]), **rim))
+        b += [path("M30,46 q8,-6 14,0 q6,6 14,0", **stroke_style("#a8c070", 2.5, opacity=0.8))]
     return svg_doc(96, 96, "\n".join(b))
 
 
@@ -420,11 +283,7 @@ def app_icon():
 
 
 def generate(root):
-    out = [write(root, "Home/level0.svg", home_level0()),
-           write(root, "Home/level1.svg", home_level1()),
-           write(root, "Home/level2.svg", home_level2()),
-           write(root, "Water/tint.svg", water_tint()),
-           write(root, "Food.svg", food()),
+    out = [write(root, "Food.svg", food()),
            write(root, "Dirt.svg", dirt(1)), write(root, "Dirt2.svg", dirt(2)), write(root, "Dirt3.svg", dirt(3)),
            write(root, "TapEffect.svg", tap_effect()), write(root, "Particle.svg", particle()),
            write(root, "Heart.svg", heart()),

@@ -126,7 +126,51 @@ def icons():
                  circle(64, 64, 34, fill="none", stroke=PAL["yellow_dark"], stroke_width=5),
                  polygon(star_points(64, 66, 20, 9), fill=PAL["yellow_dark"]),
                  path("M34,44 Q44,30 60,28", **stroke_style(PAL["white"], 6, opacity=0.8))]
+    i["day"] = [rect(18, 26, 92, 86, 14, fill=PAL["white"], stroke=INK, stroke_width=7),
+                path("M18,40 Q18,26 32,26 L96,26 Q110,26 110,40 L110,52 L18,52 Z", fill=PAL["red"], stroke=INK,
+                     stroke_width=7, stroke_linejoin="round"),
+                line(42, 16, 42, 36, **ink(8)), line(86, 16, 86, 36, **ink(8)),
+                circle(44, 72, 6, fill=PAL["peach_dark"]), circle(64, 72, 6, fill=PAL["peach_dark"]),
+                circle(84, 72, 6, fill=PAL["peach_dark"]), circle(44, 92, 6, fill=PAL["peach_dark"]),
+                circle(64, 92, 7, fill=PAL["orange_dark"])]
+    i["size"] = [rect(10, 46, 108, 40, 8, fill=PAL["yellow"], stroke=INK, stroke_width=7,
+                      transform="rotate(-20 64 66)"),
+                 *[line(26 + k * 16, 50, 26 + k * 16, 50 + (14 if k % 2 else 22), **stroke_style(INK, 5),
+                        transform="rotate(-20 64 66)") for k in range(6)]]
     return i
+
+
+def hud_plate(w=540, h=150):
+    """The head-up display's plate: a cream board across the whole top band of the screen with a
+    wooden edge underneath. Fully opaque, so it covers the homes' backdrop band and costs no blending."""
+    defs = [linear_gradient("plate", [(0, "#fffaf2"), (1, "#fbead4")]),
+            linear_gradient("rim", [(0, "#e7b98f"), (1, "#c98f64")])]
+    b = [rect(0, 0, w, h, fill="url(#plate)"),
+         rect(0, h - 12, w, 12, fill="url(#rim)"), rect(0, h - 12, w, 2, fill="#b98358"),
+         rect(0, 0, w, 6, fill="#ffffff", opacity=0.6)]
+    for x in range(18, w, 36):  # a row of tiny studs along the wooden edge
+        b.append(circle(x, h - 6, 1.8, fill="#a06c45", opacity=0.7))
+    return svg_doc(w, h, "\n".join(b), defs)
+
+
+def meter(kind, w=200, h=26):
+    """A need meter: the track, or its fill (the game scales the fill's width); the fill's colour tells
+    the need (warm for fullness, blue for water)."""
+    if kind == "bg":
+        b = [rect(1.5, 1.5, w - 3, h - 3, (h - 3) / 2, fill="#efe2d2", stroke="#c9a987", stroke_width=3)]
+        return svg_doc(w, h, "\n".join(b))
+    top, bottom = {"food": ("#ffc98a", "#f0964a"), "water": ("#a9e4f6", "#4fb0dc"),
+                   "low": ("#ffb0a8", "#e8605a")}[kind]
+    defs = [linear_gradient("fill", [(0, top), (1, bottom)])]
+    b = [rect(0, 0, w, h, h / 2, fill="url(#fill)"), rect(h / 2, 4, w - h, 6, 3, fill=PAL["white"], opacity=0.5)]
+    return svg_doc(w, h, "\n".join(b), defs)
+
+
+def name_tag(w=240, h=56):
+    """The ribbon behind the pet's name, above its head (nine slices, 28 left and right)."""
+    b = [rect(2, 6, w - 4, h - 8, (h - 8) / 2, fill="#8a5a3b", opacity=0.2),
+         rect(2, 2, w - 4, h - 8, (h - 8) / 2, fill="#fff8ee", stroke="#f0a98a", stroke_width=4)]
+    return svg_doc(w, h, "\n".join(b))
 
 
 def button(pressed, w=256, h=96):
@@ -186,5 +230,8 @@ def generate(root):
             write(root, "UI/button_round_pressed.svg", button_round(True)),
             write(root, "UI/panel.svg", panel(480, 640)), write(root, "UI/panel_small.svg", panel(480, 320)),
             write(root, "UI/input.svg", input_box()), write(root, "UI/dim.svg", dim()),
-            write(root, "UI/toast.svg", toast())]
+            write(root, "UI/toast.svg", toast()), write(root, "UI/hud.svg", hud_plate()),
+            write(root, "UI/meter_bg.svg", meter("bg")), write(root, "UI/meter_food.svg", meter("food")),
+            write(root, "UI/meter_water.svg", meter("water")), write(root, "UI/meter_low.svg", meter("low")),
+            write(root, "UI/name_tag.svg", name_tag())]
     return out

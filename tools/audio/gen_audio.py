@@ -3,7 +3,8 @@
 
 Usage: python3 tools/audio/gen_audio.py [--out DIR]      (DIR defaults to the repo's assets/Audio)
 
-Writes BGM/bgm_1.wav, BGM/bgm_2.wav and SE/{eat,swallowing,shine3,click,photo}.wav as 16-bit mono PCM
+Writes BGM/bgm_1.wav, BGM/bgm_2.wav and SE/{eat,swallowing,shine3,click,photo,pour,reward,farewell,
+welcome_back}.wav as 16-bit mono PCM
 at 22050 Hz. Standard library only, and deterministic: every random choice comes from a generator
 with a fixed seed, so each run writes byte-identical files.
 
@@ -385,6 +386,78 @@ def photo():
     return tr
 
 
+def pour():
+    """Fresh water poured in: a bright splashing stream that swells and fades, little bubbles rising
+    through it, and a few clear chimes as the water settles clean."""
+    rng = random.Random(13)
+    length = 1.6
+    tr = Track(length, loop=False)
+    n = int(1.25 * SR)
+    noise = [rng.uniform(-1, 1) for _ in range(n)]
+    # the stream: noise in a band that wobbles slowly, so it sounds like running water and not hiss
+    stream, lo, hi = [], 0.0, 0.0
+    for i, x in enumerate(noise):
+        t = i / SR
+        centre = 1400 + 500 * math.sin(TAU * 3.1 * t) + 300 * math.sin(TAU * 7.3 * t + 1.0)
+        a_hi = 1 - math.exp(-TAU * (centre * 1.8) / SR)
+        a_lo = 1 - math.exp(-TAU * (centre * 0.45) / SR)
+        hi += a_hi * (x - hi)
+        lo += a_lo * (x - lo)
+        env = min(1.0, t / 0.12) * (1.0 if t < 0.8 else max(0.0, 1 - (t - 0.8) / 0.45))
+        gurgle = 0.75 + 0.25 * math.sin(TAU * 11 * t + 2 * math.sin(TAU * 2.3 * t))
+        stream.append((hi - lo) * env * gurgle)
+    # two more gentle low-pass stages take the hiss off the top, leaving a round watery splash
+    stream = _lowpass(_lowpass(stream, 3200), 3600)
+    tr.add(0.0, stream, 0.9)
+    # bubbles: short rising blips scattered through the pour
+    for _ in range(16):
+        t0 = rng.uniform(0.05, 1.1)
+        f0 = rng.uniform(380, 700)
+        tr.add(t0, _chirp(f0, f0 * rng.uniform(1.6, 2.2), rng.uniform(0.025, 0.05), 60), rng.uniform(0.12, 0.25))
+    # the water settles clean: three soft high chimes
+    for i, note in enumerate(("E6", "G6", "C7")):
+        tr.add(1.0 + i * 0.09, glock(hz(note), 0.5), 0.22)
+    return tr
+
+
+def reward():
+    """A rewarded video paid out: two coin pings, then a quick bright arpeggio with a sparkle."""
+    tr = Track(1.0, loop=False)
+    tr.add(0.0, glock(hz("B5"), 0.25), 0.5)
+    tr.add(0.07, glock(hz("E6"), 0.6), 0.55)
+    for i, note in enumerate(("C6", "E6", "G6", "C7")):
+        tr.add(0.22 + i * 0.06, glock(hz(note), 0.7), 0.35)
+        tr.add(0.22 + i * 0.06, marimba(hz(note) / 2, 0.4), 0.25)
+    n = int(0.6 * SR)
+    shimmer = [(math.sin(TAU * 4186 * i / SR) + math.sin(TAU * 4199 * i / SR)) * 0.5
+               * math.sin(math.pi * i / n) ** 2 for i in range(n)]
+    tr.add(0.35, shimmer, 0.06)
+    return tr
+
+
+def farewell():
+    """The last goodbye: a slow, soft music-box phrase that comes to rest on the home chord."""
+    tr = Track(5.2, loop=False)
+    beat = 0.55
+    phrase = [("A5", 0, 1), ("G5", 1, 1), ("F5", 2, 1), ("E5", 3, 2), ("D5", 5, 1), ("E5", 6, 1), ("C5", 7, 2)]
+    for note, at, _ in phrase:
+        tr.add(at * beat, music_box(hz(note), 2.2), 0.5)
+    for note in ("F3", "C4", "A4"):
+        tr.add(0.0, pad(hz(note), 2.0), 0.12)
+    for note in ("C3", "G3", "E4"):
+        tr.add(2.2, pad(hz(note), 2.6), 0.12)
+    return tr
+
+
+def welcome_back():
+    """The card of what happened while the player was away: a soft two-note hello."""
+    tr = Track(0.9, loop=False)
+    tr.add(0.0, music_box(hz("G5"), 0.8), 0.5)
+    tr.add(0.16, music_box(hz("C6"), 0.74), 0.55)
+    tr.add(0.16, music_box(hz("E6"), 0.74), 0.2)
+    return tr
+
+
 # ---------------------------------------------------------------------------------------------
 
 
@@ -425,7 +498,9 @@ def main():
     args = ap.parse_args()
     jobs = [("BGM/bgm_1.wav", waltz, False), ("BGM/bgm_2.wav", bouncy, False),
             ("SE/eat.wav", eat, True), ("SE/swallowing.wav", swallowing, True), ("SE/shine3.wav", shine3, True),
-            ("SE/click.wav", click, True), ("SE/photo.wav", photo, True)]
+            ("SE/click.wav", click, True), ("SE/photo.wav", photo, True),
+            ("SE/pour.wav", pour, True), ("SE/reward.wav", reward, True), ("SE/farewell.wav", farewell, True),
+            ("SE/welcome_back.wav", welcome_back, True)]
     for rel, make, is_effect in jobs:
         tr = make()
         write_wav(os.path.join(args.out, rel), finish(tr, is_effect))

@@ -14,6 +14,8 @@
 #include "sim/AppManager.h"
 #include "sim/FoodManager.h"
 #include "sim/GrowManager.h"
+#include "sim/HomeLook.h"
+#include "sim/PetLook.h"
 #include "sim/Player.h"
 #include "sim/WaterManager.h"
 #include "text/StringMasterManager.h"
@@ -105,6 +107,25 @@ void registerSimCommands(ScriptRunner& r) {
     r.addDumpField("dirt", [](GameApp& app) -> nlohmann::json {
         if (auto* w = app.world().find<WaterManager>()) return w->dirtCount();
         return nullptr;
+    });
+    // How the home and the pet are drawn: the home's picture and inner area, the murk's opacity, the
+    // pet's hunger look, its drawn scale and outline (canvas units, x y w h).
+    r.addDumpField("look", [](GameApp& app) -> nlohmann::json {
+        nlohmann::json out = nlohmann::json::object();
+        if (auto* h = app.world().find<HomeLook>()) {
+            const HomeLook::Home& home = h->current();
+            out["home"] = home.name;
+            out["inner"] = {home.inner.x, home.inner.y, home.inner.w, home.inner.h};
+            out["murk"] = std::round(static_cast<double>(h->murkAlpha()) * 1000) / 1000;
+        }
+        if (auto* p = app.world().find<PetLook>()) {
+            out["mood"] = p->mood().empty() ? "content" : p->mood();
+            auto tenth = [](float v) { return std::round(static_cast<double>(v) * 10) / 10; };
+            out["drawnScale"] = std::round(static_cast<double>(p->drawn()) * 1000) / 1000;
+            engine::Rect o = p->outlineOnCanvas();
+            out["petRect"] = {tenth(o.x), tenth(o.y), tenth(o.w), tenth(o.h)};
+        }
+        return out;
     });
     r.addDumpField("lang", [](GameApp& app) -> nlohmann::json {
         auto* strings = app.world().find<StringMasterManager>();

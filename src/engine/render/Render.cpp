@@ -1,5 +1,6 @@
 #include "engine/render/Render.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -73,6 +74,8 @@ bool Animator::useSpriteFrames(const Resources& resources, std::string folder, s
         clip.fps = c.value("fps", 0.0f);
         clip.loop = c.value("loop", true);
         clip.length = clip.fps > 0 ? static_cast<float>(clip.frames) / clip.fps : 1.0f;
+        clip.loopFrom = c.value("loopFrom", -1);
+        clip.loopFps = c.value("loopFps", 0.0f);
         clips_[name] = clip;
     }
     spriteFolder_ = std::move(folder);
@@ -84,11 +87,28 @@ std::string Animator::currentSprite() const {
     int frame = 0;
     auto it = clips_.find(state_);
     if (it != clips_.end() && it->second.fps > 0) {
-        frame = static_cast<int>(stateTime_ * it->second.fps);
-        int n = it->second.frames;
-        frame = it->second.loop ? frame % n : std::min(frame, n - 1);
+        const Clip& c = it->second;
+        frame = static_cast<int>(stateTime_ * c.fps);
+        int n = c.frames;
+        if (c.loop) {
+            frame %= n;
+        } else if (c.loopFrom >= 0 && c.loopFrom < n && c.loopFps > 0 && stateTime_ >= c.length) {
+            // Played once: the held pose keeps moving through its last frames.
+            int held = static_cast<int>((stateTime_ - c.length) * c.loopFps);
+            frame = n - 1 + held;
+            frame = c.loopFrom + (frame - c.loopFrom) % (n - c.loopFrom);
+        } else {
+            frame = std::min(frame, n - 1);
+        }
     }
-    return spriteFolder_ + "/" + state_ + "/" + std::to_string(frame);
+    bool varied = !variant_.empty() &&
+                  std::find(variantStates_.begin(), variantStates_.end(), state_) != variantStates_.end();
+    return spriteFolder_ + "/" + (varied ? variant_ + "/" : std::string()) + state_ + "/" + std::to_string(frame);
+}
+
+void Animator::setVariant(std::string variant, std::vector<std::string> states) {
+    variant_ = std::move(variant);
+    variantStates_ = variant_.empty() ? std::vector<std::string>{} : std::move(states);
 }
 
 void ParticleSystem::awake() {

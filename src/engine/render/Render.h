@@ -47,11 +47,19 @@ public:
         bool loop = true;
         int frames = 1;  // sprite frames "<spriteFolder>/<state>/<n>"
         float fps = 0;
+        // A one-shot clip that holds a living pose: once played, frames loopFrom.. loop at loopFps.
+        int loopFrom = -1;
+        float loopFps = 0;
     };
     // Frames drawn from image files: "<folder>/<state>/<n>". Reads the clips (frames, fps, loop)
     // from the JSON resource `clipsResource` ({"animations":{name:{frames,fps,loop}}}); a clip's
-    // length is frames / fps. False (with an error line) when the resource is missing or bad.
+    // length is frames / fps; "loopFrom" and "loopFps" are read too. False (with an error line) when
+    // the resource is missing or bad.
     bool useSpriteFrames(const Resources& resources, std::string folder, std::string_view clipsResource);
+    // Draws the listed states from "<folder>/<variant>/<state>/<n>" instead (same clips); the other
+    // states keep their own frames. An empty variant goes back to the plain frames.
+    void setVariant(std::string variant, std::vector<std::string> states);
+    const std::string& variant() const { return variant_; }
     const std::string& spriteFolder() const { return spriteFolder_; }
     // The image of the current frame, or empty without sprite frames.
     std::string currentSprite() const;
@@ -72,6 +80,8 @@ private:
     std::vector<std::string> history_;
     std::map<std::string, Clip> clips_;
     std::string spriteFolder_;
+    std::string variant_;
+    std::vector<std::string> variantStates_;
 };
 
 // A simple emitter: a burst and/or a rate over its duration; particles move, fall and fade.

@@ -66,7 +66,20 @@ Rect UIRect::rect() const {
 void Button::click() {
     ++clickCount;
     onClick.invoke();
+    ui::clicked(world()).invoke(*this);
 }
+
+namespace ui {
+namespace {
+struct ClickEvent {
+    Event<Button&> event;
+};
+}  // namespace
+
+Event<Button&>& clicked(World& world) {
+    return world.perWorld<ClickEvent>().event;
+}
+}  // namespace ui
 
 void InputField::setText(const std::string& value) {
     std::string v = value;

@@ -210,5 +210,8 @@ Button* buttonAtScreen(const World& world, Vec2 screenPoint);
 // Turns pointer presses and releases into button clicks; install once per world.
 void installEventSystem(World& world);
 
+// Every button's click in `world`, after the button's own listeners (the game's click sound).
+Event<Button&>& clicked(World& world);
+
 }  // namespace ui
 }  // namespace engine
