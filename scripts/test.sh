@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds into build/ and runs every test; then the same tests once more
-# in an AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/). HOGLET_SANITIZE=0 skips it.
+# in an AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/). That second pass doubles
+# the build, so it is on by default only where there are at least 6 cores (HOGLET_SANITIZE=1 asks
+# for it anywhere, HOGLET_SANITIZE=0 skips it); the fuzz targets below are sanitized everywhere.
 # Then, with HOGLET_WEB=1 and in CI (CI=true), the browser build (build-web/) in headless chromium.
 # Last, every fuzz target runs for HOGLET_FUZZ_SECONDS (default 30) when clang is there; 0 skips it.
 set -euo pipefail
@@ -13,7 +15,12 @@ python3 "$HOGLET_ROOT/tools/check_layers.py"
 hoglet_build build
 (cd "$HOGLET_ROOT/build" && ctest --output-on-failure -j"$(nproc)" --timeout 900)
 
-if [ "${HOGLET_SANITIZE:-1}" != "0" ]; then
+sanitize="${HOGLET_SANITIZE:-}"
+if [ -z "$sanitize" ]; then
+  if [ "$(nproc)" -ge 6 ]; then sanitize=1; else sanitize=0; fi
+  [ "$sanitize" = "1" ] || echo "test: $(nproc) cores: skipping the sanitizer pass (HOGLET_SANITIZE=1 runs it)"
+fi
+if [ "$sanitize" != "0" ]; then
   hoglet_build build-asan -DHOGLET_SANITIZE=ON -DHOGLET_BUILD_BENCH=OFF
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
