@@ -83,7 +83,8 @@ TEST(ShellAcceptance, FirstLaunchGoesThroughPushAndLeavingWithAFullPetSchedulesE
     // Hunger starts at 70: three pellets fill the pet up (each eaten pellet gives 10).
     script += "dump\npress food\nframes 1200\npress food\nframes 1200\npress food\nframes 1200\n";
     script += "dump\npause\nframes 2\ndump\nresume\nframes 2\ndump\n";
-    auto lines = run(dir, script);
+    // Without quiet nights, which would move the reminders of this midnight departure to the morning.
+    auto lines = run(dir, script, {"--set", "notifications.quietHours=\"\""});
     ASSERT_EQ(lines.size(), 45u);
 
     // Loading first, then the boot decision marks the version as launched and takes "push" with the
