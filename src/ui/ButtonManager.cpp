@@ -161,6 +161,13 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
     } else if (buttonName == "user") {
         if (auto* core = Kel::CoreManager::Instance()) core->OpenUserAgreementByWeb();
         engine::Log::debug("打开用户协议");
+    } else if (buttonName == "option") {
+        // The settings page opens over the menu, which is still there when it closes.
+        if (!w.findObject("SettingsPanel")) {
+            engine::Transform* canvas = menuPanel ? menuPanel->transform().parent() : nullptr;
+            if (!w.instantiate(settingsPanelTemplate, canvas))
+                engine::Log::error("missing template: " + settingsPanelTemplate);
+        }
     }
-    // "option" and any other name: nothing beyond the page sent above.
+    // Any other name: nothing beyond the page sent above.
 }

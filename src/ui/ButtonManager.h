@@ -31,6 +31,7 @@ public:
     engine::Handle<engine::Text> soundConfigButtonText;
     engine::Handle<engine::Image> soundConfigButtonIcon;
     std::string nameInputPanelTemplate = "UI/NameInputPanel";
+    std::string settingsPanelTemplate = "UI/SettingsPanel";
 
 private:
     void CloseMenuPanel();

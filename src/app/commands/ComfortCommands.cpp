@@ -5,8 +5,19 @@
 #include "app/ScriptCommands.h"
 #include "app/ScriptRunner.h"
 #include "device/QuietHours.h"
+#include "engine/PlayerSettings.h"
 
 void registerComfortCommands(ScriptRunner& r) {
+    namespace ps = engine::player_settings;
     // The night window reminders keep clear of ("" when off).
     r.addDumpField("quietHours", [](GameApp& app) { return nlohmann::json(QuietHours::inForce(app.world()).text()); });
+    // The settings page's values as the game uses them.
+    r.addDumpField("playerSettings", [](GameApp& app) {
+        const engine::World& w = app.world();
+        return nlohmann::json{{"textScale", ps::textScale(w)},
+                              {"highContrast", ps::flag(w, ps::kHighContrast, false)},
+                              {"reducedMotion", ps::flag(w, ps::kReducedMotion, false)},
+                              {"quietHours", QuietHours::inForce(w).text()},
+                              {"awayCard", ps::flag(w, ps::kAwayCard, true)}};
+    });
 }
