@@ -33,7 +33,8 @@ engine::Object* buildSettingsPanel(engine::World& world) {
 
     const auto& rows = SettingsPanel::rowNames();
     const float rowStep = 86;
-    const float height = 130 + rowStep * static_cast<float>(rows.size() - 1) + 76;
+    const float keysHeight = 90;  // the keyboard's shortcut list under the rows
+    const float height = 130 + rowStep * static_cast<float>(rows.size() - 1) + 76 + keysHeight;
     engine::Object& card = box(world, root, "Card", {0, -100}, {500, height});
     card.addComponent<engine::Image>().sprite = "Sprites/UI/panel";
     settingsLabel(world, card, "title", {0, -height / 2 + 50}, {400, 50}, 34, "SETTINGS_TITLE");
@@ -59,6 +60,8 @@ engine::Object* buildSettingsPanel(engine::World& world) {
         engine::Text& text = settingsLabel(world, *b, "Text", {0, 0}, {420, 68}, 24);
         panel.labels.emplace_back(rows[i], engine::handleOf(&text));
     }
+    float keysY = -height / 2 + 130 + rowStep * static_cast<float>(rows.size() - 1) + 36 + keysHeight / 2 + 10;
+    settingsLabel(world, card, "keys", {0, keysY}, {460, keysHeight}, 17, "SETTINGS_KEYS");
     return &root;
 }
 

@@ -695,4 +695,107 @@ TEST_F(WindowTest, TheTopmostTextsAndToastsStandOutAtLeast4point5To1) {
     game.send("panel-click allow");
     game.send("frames 5");
     check("toast");
+
+// Keyboard play: the first minutes (the tutorial's dialogs, food, water, a name, a photo) with real
+// X key presses alone; the script only looks.
+TEST_F(WindowTest, TheFirstMinutesPlayedWithKeysAlone) {
+    if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    Game game("en", {"--set", "ads.autoCloseSeconds=600"});
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    std::string win = game.windowId();
+    ASSERT_FALSE(win.empty());
+    // Keys go to the window under the pointer (no window manager on the test display); it rests in
+    // a corner and never clicks.
+    ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " 2 2"));
+    // A key press, then frames; the dump waits for them to have run.
+    auto key = [&](const std::string& keys) {
+        EXPECT_TRUE(runTool("xdotool key --delay 40 " + keys)) << keys;
+        game.send("frames 6");
+        game.dump();
+    };
+    // Tab until the ring is on `name` (at most `tries` presses).
+    auto tabTo = [&](const std::string& name, int tries = 40) {
+        for (int i = 0; i < tries; ++i) {
+            if (game.dump()["focus"] == name) return true;
+            key("Tab");
+        }
+        return game.dump()["focus"] == name;
+    };
+
+    // The tutorial: the first key shows the ring on the dialog's button, Enter presses it.
+    auto welcome = game.dump()["dialog"];
+    ASSERT_FALSE(welcome.is_null());
+    PngImage before = game.shot("keys-before");
+    key("Tab");
+    EXPECT_EQ(game.dump()["focus"], "close");
+    PngImage ring = game.shot("keys-ring");
+    // The ring around the dialog's button at canvas (270, 600), 200x72: dark pixels just outside it.
+    EXPECT_GT(differing(before, ring, canvasBox(160, 556, 220, 8)), 150);
+    EXPECT_LT(differing(before, ring, canvasBox(0, 0, 540, 300)), 50) << "nothing else changed";
+    key("Return");
+    auto feedTip = game.dump()["dialog"];
+    ASSERT_FALSE(feedTip.is_null());
+    EXPECT_NE(feedTip, welcome);
+    // The ring moved on to the next dialog's button by itself.
+    key("Return");
+    ASSERT_TRUE(game.panels().empty()) << game.dump()["panels"];
+
+    // F drops food; the interstitial that follows is closed from the keyboard too.
+    key("f");
+    auto fed = game.dump();
+    EXPECT_EQ(fed["ad"], "level_win") << fed.dump();
+    EXPECT_EQ(fed["focus"], "close") << "the ring is on the ad's close button";
+    key("Return");
+    EXPECT_TRUE(game.dump()["ad"].is_null());
+    game.send("frames 240");
+    EXPECT_NE(game.dump()["hunger"], "70%") << "the pet ate";
+
+    // W changes the water: its ad, then its dialog.
+    key("w");
+    EXPECT_EQ(game.dump()["ad"], "level_fail");
+    key("Return");
+    game.send("frames 120");
+    auto water = game.dump()["dialog"];
+    ASSERT_FALSE(water.is_null());
+    key("Return");
+    ASSERT_TRUE(game.panels().empty());
+
+    // M opens the menu; Tab reaches the name button; the field takes the typing after Enter.
+    key("m");
+    game.send("frames 30");
+    ASSERT_TRUE(tabTo("name"));
+    key("Return");
+    game.send("frames 10");
+    ASSERT_EQ(game.panels().back(), "name");
+    ASSERT_TRUE(tabTo("input"));
+    key("Return");
+    ASSERT_TRUE(runTool("xdotool type --delay 40 'Bobx'"));
+    game.send("frames 5");
+    key("BackSpace Return");  // Enter ends the typing
+    ASSERT_TRUE(tabTo("ok"));
+    key("Return");
+    game.send("frames 30");
+    EXPECT_EQ(game.dump()["name"], "Bob");
+    ASSERT_TRUE(game.panels().empty()) << game.dump()["panels"];  // naming closed the menu
+    // M also closes the menu it opened.
+    key("m");
+    game.send("frames 30");
+    ASSERT_EQ(game.panels(), std::vector<std::string>{"menu"});
+    key("m");
+    game.send("frames 30");
+    ASSERT_TRUE(game.panels().empty()) << game.dump()["panels"];
+
+    // P takes a photo once the storage permission is granted from the keyboard.
+    key("p");
+    ASSERT_EQ(game.panels(), std::vector<std::string>{"permission"});
+    ASSERT_TRUE(tabTo("allow"));
+    key("Return");
+    key("p");
+    game.send("frames 150");
+    EXPECT_EQ(game.dump()["ad"], "game_win");
+    bool photo = false;
+    for (auto& e : fs::recursive_directory_iterator(game.dir() / "pictures"))
+        photo = photo || e.path().extension() == ".png";
+    EXPECT_TRUE(photo) << "no photo written";
 }

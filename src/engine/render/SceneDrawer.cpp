@@ -7,6 +7,7 @@
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
 #include "engine/render/Render.h"
+#include "engine/ui/KeyboardFocus.h"
 
 namespace engine {
 
@@ -20,6 +21,9 @@ constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 // The frame around the field being typed into.
 constexpr Color kFocusFrame{240 / 255.0f, 140 / 255.0f, 60 / 255.0f, 1};
 constexpr int kFocusFrameThickness = 3;
+// The keyboard's focus ring: near-black blue around white.
+constexpr Color kFocusRingDark{0.05f, 0.12f, 0.45f, 1};
+constexpr Color kFocusRingLight{1, 1, 1, 1};
 
 Color times(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
@@ -75,6 +79,7 @@ void SceneDrawer::build(const World& world, int pixelW, int pixelH, DrawList& ou
     if (cam) addWorld(world);
     addPendingBackground();
     addCanvases(world);
+    addFocusRing(world);
 
     Color fade = const_cast<World&>(world).screenFade().color();
     if (fade.a > 0) addFill(area_, fade);
@@ -204,6 +209,25 @@ void SceneDrawer::addText(const World& world, const Text& t, const Rect& r, floa
     req.align = t.align == TextAlign::Left ? 0 : t.align == TextAlign::Right ? 2 : 1;
     req.valign = t.valign == TextVAlign::Top ? 0 : t.valign == TextVAlign::Bottom ? 2 : 1;
     req.bold = t.bold;
+}
+
+void SceneDrawer::addFocusRing(const World& world) {
+    Object* focused = ui::shownFocus(const_cast<World&>(world));
+    if (!focused || (gameOnly_ && ui::inNativeOverlay(*focused))) return;
+    auto* rect = focused->getComponent<UIRect>();
+    if (!rect) return;
+    const bool native = ui::inNativeOverlay(*focused);
+    viewport_ = native ? overlayViewport_ : gameViewport_;
+    clip_ = native ? overlayClip_ : gameClip_;
+    // A light ring inside a dark one, so it shows on light and dark art alike.
+    Rect r = toScreen(rect->rect());
+    const float gap = 2 * viewport_.scale;
+    Rect outer{r.x - gap, r.y - gap, r.w + 2 * gap, r.h + 2 * gap};
+    const int light = std::max(2, static_cast<int>(std::lround(2 * viewport_.scale)));
+    const int dark = std::max(3, static_cast<int>(std::lround(4 * viewport_.scale)));
+    out_->add(Kind::Outline, r, kFocusRingLight, clip_).thickness = light;
+    out_->add(Kind::Outline, {outer.x - light, outer.y - light, outer.w + 2 * light, outer.h + 2 * light},
+              kFocusRingDark, clip_).thickness = dark;
 }
 
 void SceneDrawer::addCanvases(const World& world) {

@@ -26,6 +26,7 @@ public:
 private:
     void addWorld(const World& world);
     void addCanvases(const World& world);
+    void addFocusRing(const World& world);
     void addImage(const World& world, const std::string& sprite, const Rect& screenRect, Color color,
                   bool preserveAspect);
     void addText(const World& world, const Text& text, const Rect& screenRect, float scale, float alpha);
