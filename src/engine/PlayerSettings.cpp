@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <set>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -14,6 +17,14 @@ namespace engine::player_settings {
 
 namespace {
 
+// The settings are read every frame: a bad value is reported once per run, not once a frame.
+struct Reported {
+    std::set<std::string> lines;
+};
+void reportOnce(const World& world, const std::string& line) {
+    if (const_cast<World&>(world).perWorld<Reported>().lines.insert(line).second) Log::error(line);
+}
+
 std::optional<double> parseNumber(const std::string& text) {
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -21,11 +32,11 @@ std::optional<double> parseNumber(const std::string& text) {
     return value;
 }
 
-double clampScale(double value, const char* where) {
+double clampScale(const World& world, double value, const char* where) {
     if (value >= kMinTextScale && value <= kMaxTextScale) return value;
     const double clamped = std::clamp(value, kMinTextScale, kMaxTextScale);
-    Log::error(std::string(where) + " " + kTextScale + " must be from 1.0 to 1.6; using " +
-               std::to_string(clamped).substr(0, 3));
+    reportOnce(world, std::string(where) + " " + kTextScale + " must be from 1.0 to 1.6; using " +
+                          std::to_string(clamped).substr(0, 3));
     return clamped;
 }
 
@@ -37,7 +48,7 @@ bool flag(const World& world, std::string_view key, bool fallback) {
     const Settings& settings = world.settings();
     if (const nlohmann::json* value = settings.find(key)) {
         if (value->is_boolean()) return value->get<bool>();
-        Log::error("setting " + std::string(key) + " must be true or false; using " + (fallback ? "true" : "false"));
+        reportOnce(world, "setting " + std::string(key) + " must be true or false; using " + (fallback ? "true" : "false"));
     }
     return fallback;
 }
@@ -45,12 +56,12 @@ bool flag(const World& world, std::string_view key, bool fallback) {
 double textScale(const World& world) {
     const Prefs& prefs = world.prefs();
     if (prefs.hasKey(kTextScale)) {
-        if (auto v = parseNumber(prefs.getString(kTextScale))) return clampScale(*v, "stored");
-        Log::error(std::string("stored ") + kTextScale + " is not a number; using the settings file");
+        if (auto v = parseNumber(prefs.getString(kTextScale))) return clampScale(world, *v, "stored");
+        reportOnce(world, std::string("stored ") + kTextScale + " is not a number; using the settings file");
     }
     if (const nlohmann::json* value = world.settings().find(kTextScale)) {
-        if (value->is_number()) return clampScale(value->get<double>(), "setting");
-        Log::error(std::string("setting ") + kTextScale + " must be a number from 1.0 to 1.6; using 1.0");
+        if (value->is_number()) return clampScale(world, value->get<double>(), "setting");
+        reportOnce(world, std::string("setting ") + kTextScale + " must be a number from 1.0 to 1.6; using 1.0");
     }
     return 1.0;
 }

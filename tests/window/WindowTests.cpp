@@ -695,6 +695,7 @@ TEST_F(WindowTest, TheTopmostTextsAndToastsStandOutAtLeast4point5To1) {
     game.send("panel-click allow");
     game.send("frames 5");
     check("toast");
+}
 
 // Keyboard play: the first minutes (the tutorial's dialogs, food, water, a name, a photo) with real
 // X key presses alone; the script only looks.
@@ -798,4 +799,85 @@ TEST_F(WindowTest, TheFirstMinutesPlayedWithKeysAlone) {
     for (auto& e : fs::recursive_directory_iterator(game.dir() / "pictures"))
         photo = photo || e.path().extension() == ".png";
     EXPECT_TRUE(photo) << "no photo written";
+}
+
+namespace {
+
+// The welcome dialog as drawn with `extra` settings, and the menu 2 frames and 60 frames after it
+// opens, and the screen a third of a second into the water change's fade.
+struct Looks {
+    PngImage dialog, menuEarly, menuLate, beforeWater, waterFade;
+};
+Looks looksWith(const std::vector<std::string>& extra) {
+    Looks l;
+    Game game("en", extra);
+    EXPECT_TRUE(game.started());
+    game.send("frames 600");
+    l.dialog = game.shot("dialog");
+    game.closeDialogs();
+    game.send("press menu");
+    game.send("frames 2");
+    l.menuEarly = game.shot("menu-early");
+    game.send("frames 60");
+    l.menuLate = game.shot("menu-late");
+    game.send("press menu_close");
+    game.send("frames 60");
+    l.beforeWater = game.shot("before-water");
+    game.send("press water");
+    game.send("frames 1");
+    game.send("ad-close");
+    game.send("frames 20");
+    l.waterFade = game.shot("water-fade");
+    return l;
+}
+
+}  // namespace
+
+// The reading settings, each against the ordinary look: larger text, labels on solid plates at
+// high contrast, and no fades with reduced motion.
+TEST_F(WindowTest, TextScaleHighContrastAndReducedMotionChangeHowTheGameLooks) {
+    Looks plain = looksWith({});
+    Looks large = looksWith({"--set", "ui.textScale=1.6"});
+    Looks contrast = looksWith({"--set", "ui.highContrast=true"});
+    Looks still = looksWith({"--set", "ui.reducedMotion=true"});
+
+    // The dialog button's "Close" is drawn larger (more dark pixels), still inside the button.
+    Box closeLabel = canvasBox(180, 574, 180, 52);
+    int plainInk = dark(plain.dialog, closeLabel), largeInk = dark(large.dialog, closeLabel);
+    EXPECT_GT(largeInk, plainInk * 3 / 2) << plainInk << " -> " << largeInk;
+    EXPECT_LT(differing(plain.dialog, large.dialog, canvasBox(0, 0, 540, 20)), 50) << "nothing spills out";
+
+    // The dialog's title on a white plate in black: at least 7:1 (21:1 here).
+    Box title = canvasBox(60, 335, 420, 50);
+    const PngImage& img = contrast.dialog;
+    int ax = static_cast<int>(title.x0 * img.width()), bx = static_cast<int>(title.x1 * img.width());
+    int ay = static_cast<int>(title.y0 * img.height()), by = static_cast<int>(title.y1 * img.height());
+    int white = 0, black = 0, plainWhite = 0;
+    double lightest = 0, darkest = 1;
+    for (int y = ay; y < by; ++y)
+        for (int x = ax; x < bx; ++x) {
+            Rgb c = contrast.dialog.at(x, y), p = plain.dialog.at(x, y);
+            white += c.r >= 250 && c.g >= 250 && c.b >= 250;
+            black += c.r <= 10 && c.g <= 10 && c.b <= 10;
+            plainWhite += p.r >= 250 && p.g >= 250 && p.b >= 250;
+            lightest = std::max(lightest, luminance(c));
+            darkest = std::min(darkest, luminance(c));
+        }
+    EXPECT_GT(white, 3000);
+    EXPECT_GT(black, 300);
+    EXPECT_LT(plainWhite, 100) << "the ordinary card is cream, not white";
+    EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 7.0);
+
+    // Reduced motion: the menu is fully there at once; the ordinary one is still fading in.
+    Box whole = canvasBox(0, 0, 540, 960);
+    EXPECT_LT(differing(still.menuEarly, still.menuLate, whole), 300);
+    EXPECT_GT(differing(plain.menuEarly, plain.menuLate, whole), 20000);
+    // ... and the water change does not fade the screen to black.
+    Box middle = canvasBox(100, 300, 340, 300);
+    double plainDrop = luminance(plain.beforeWater.average(middle.x0, middle.y0, middle.x1, middle.y1)) -
+                       luminance(plain.waterFade.average(middle.x0, middle.y0, middle.x1, middle.y1));
+    double stillDrop = luminance(still.beforeWater.average(middle.x0, middle.y0, middle.x1, middle.y1)) -
+                       luminance(still.waterFade.average(middle.x0, middle.y0, middle.x1, middle.y1));
+    EXPECT_GT(plainDrop, 0.1);
+    EXPECT_LT(stillDrop, 0.03);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/PlayerSettings.h"
 #include "engine/Resources.h"
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
@@ -57,6 +58,9 @@ void SceneDrawer::build(const World& world, int pixelW, int pixelH, DrawList& ou
     overlayClip_ = {std::floor(full.x), std::floor(full.y), std::ceil(full.w), std::ceil(full.h)};
     viewport_ = ui::gameViewportFor(pixelW, pixelH, world.canvasSettings());
     gameViewport_ = viewport_;
+    textScale_ = static_cast<float>(player_settings::textScale(world));
+    highContrast_ = player_settings::flag(world, player_settings::kHighContrast, false);
+    reducedMotion_ = player_settings::flag(world, player_settings::kReducedMotion, false);
 
     area_ = toScreen({0, 0, canvas.x, canvas.y});
     clip_ = {std::floor(area_.x), std::floor(area_.y), std::ceil(area_.w), std::ceil(area_.h)};
@@ -81,8 +85,9 @@ void SceneDrawer::build(const World& world, int pixelW, int pixelH, DrawList& ou
     addCanvases(world);
     addFocusRing(world);
 
+    // With reduced motion the fade's overlay is left out: the change under it shows at once.
     Color fade = const_cast<World&>(world).screenFade().color();
-    if (fade.a > 0) addFill(area_, fade);
+    if (fade.a > 0 && !reducedMotion_) addFill(area_, fade);
     out_ = nullptr;
 }
 
@@ -198,12 +203,18 @@ void SceneDrawer::addText(const World& world, const Text& t, const Rect& r, floa
     if (t.text.empty() || t.color.a * alpha <= 0 || scale <= 0.01f) return;
     Color c = t.color;
     c.a *= alpha;
+    if (highContrast_) c = {0, 0, 0, alpha};  // black on a white plate: 21:1
     DrawRequest& req = out_->add(Kind::Text, r, c, clip_);
+    if (highContrast_) {
+        req.plate = {1, 1, 1, alpha};
+        req.platePad = 3 * viewport_.scale;
+    }
     req.path = t.font.empty() ? world.canvasSettings().defaultFont : t.font;
     req.text = t.text;
     // Rendered at the unscaled size and wrapped at the unscaled width, then drawn scaled, so a
     // panel scaling in does not re-render its labels every frame.
-    req.fontPixels = static_cast<int>(std::lround(t.fontSize * viewport_.scale));
+    // The player's text size enlarges every text; the drawer's fitting keeps it to its box.
+    req.fontPixels = static_cast<int>(std::lround(t.fontSize * viewport_.scale * textScale_));
     req.wrapWidth = std::max(static_cast<int>(std::floor(r.w / scale)), 1);
     req.scale = scale;
     req.align = t.align == TextAlign::Left ? 0 : t.align == TextAlign::Right ? 2 : 1;

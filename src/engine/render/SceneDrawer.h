@@ -44,6 +44,10 @@ private:
     Rect clip_;  // ... in whole pixels
     Color background_;
     bool backgroundPending_ = false;
+    // The player's reading settings, read once a frame.
+    float textScale_ = 1;
+    bool highContrast_ = false;
+    bool reducedMotion_ = false;
     std::map<std::string, bool> exists_;  // optional image variants, looked up once
 };
 
