@@ -20,6 +20,7 @@
 #include "engine/backends/headless/RecordingAudio.h"
 #include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/UI.h"
+#include "online/RestoreLinkOffer.h"
 #include "scenes/Scenes.h"
 #include "platform/StandIns.h"
 #ifdef __EMSCRIPTEN__
@@ -197,6 +198,7 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     scenes::registerMainTemplates(*app->resources_);
     scenes::registerOnlineTemplates(*app->resources_);
     engine::ui::installEventSystem(world);
+    if (options.restoreCode) RestoreLinkOffer::Offer(world, *options.restoreCode);
     // Keyboard play; the main actions' shortcuts press their buttons where a tap could.
     using engine::Key;
     engine::ui::installKeyboardFocus(world, {{Key::F, {"food"}},

@@ -1,0 +1,58 @@
+// The comfort features through the script mode: a restore link offered once the pet is shown, its
+// bad forms refused at start, and the dump's fields for quiet nights, the settings and the focus.
+#include <gtest/gtest.h>
+
+#include "support/ScriptSession.h"
+#include "support/TempDir.h"
+
+using nlohmann::json;
+
+namespace {
+// The first launch up to the quiet home screen: the tutorial's two dialogs closed.
+const std::string kHome = "frames 600\npanel-click close\nframes 20\npanel-click close\nframes 20\n";
+}  // namespace
+
+TEST(RestoreLink, OfferedOnTheQuietHomeScreenThenTheCodePanelHoldsTheCode) {
+    TempDir dir;
+    const std::string link = "https://pets.example/play#restore=K7Q2-9XZ";
+    auto lines = runScript(dir, {.lang = "en", .extra = {"--restore-link", link}},
+                           kHome + "frames 5\ndump\npanel-click close\nframes 5\ndump\nlog\n");
+    ASSERT_EQ(lines.size(), 3u);
+    const json& asked = lines[0];
+    ASSERT_TRUE(asked["dialog"].is_object()) << asked.dump();
+    EXPECT_EQ(asked["dialog"]["msg"], "Continue with the pet from this link?\nThe pet on this device will be replaced once you restore.");
+    // Yes opens the code panel with the code typed in; nothing is sent until its OK.
+    const json& panel = lines[1];
+    EXPECT_EQ(panel["panels"].back(), "code") << panel["panels"];
+    bool filled = false;
+    for (const auto& [name, text] : panel["panelTexts"]["code"].items()) filled = filled || text == "K7Q2-9XZ";
+    EXPECT_TRUE(filled) << panel["panelTexts"];
+    for (const auto& l : lines[2]["log"]) EXPECT_EQ(l["text"].get<std::string>().find("K7Q2"), std::string::npos) << l;
+}
+
+TEST(RestoreLink, ABadLinkIsRefusedAtStartWithoutRepeatingIt) {
+    TempDir dir;
+    for (const char* bad : {"https://pets.example/play?restore=SECRET1", "https://pets.example/play#restore=SE CRET1",
+                            "SECRET1"}) {
+        auto args = scriptArgs(dir, {.extra = {"--restore-link", bad}});
+        ProcessResult r = runHoglet(args, "quit\n");
+        EXPECT_NE(r.exitCode, 0) << bad;
+        EXPECT_NE(r.err.find("--restore-link: not a restore link"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("SECRET1"), std::string::npos) << r.err;
+    }
+}
+
+TEST(ComfortDump, QuietHoursSettingsAndFocusAsTheGameUsesThem) {
+    TempDir dir;
+    auto lines = runScript(dir, {.lang = "en", .extra = {"--set", "ui.textScale=1.4", "--set", "notifications.quietHours=23:00-07:00"}},
+                           kHome + "dump\nkey tab\ndump\nkey right\ndump\nkey shift+tab\ndump\n");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["quietHours"], "23:00-07:00");
+    EXPECT_EQ(lines[0]["playerSettings"],
+              (json{{"textScale", 1.4}, {"highContrast", false}, {"reducedMotion", false},
+                    {"quietHours", "23:00-07:00"}, {"awayCard", true}}));
+    EXPECT_TRUE(lines[0]["focus"].is_null());
+    EXPECT_TRUE(lines[1]["focus"].is_string());
+    EXPECT_NE(lines[2]["focus"], lines[1]["focus"]) << "right moved the ring";
+    EXPECT_TRUE(lines[3]["focus"].is_string());
+}
