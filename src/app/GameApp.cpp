@@ -201,12 +201,13 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     if (options.restoreCode) RestoreLinkOffer::Offer(world, *options.restoreCode);
     // Keyboard play; the main actions' shortcuts press their buttons where a tap could.
     using engine::Key;
-    engine::ui::installKeyboardFocus(world, {{Key::F, {"food"}},
-                                             {Key::W, {"water"}},
-                                             {Key::P, {"picture"}},
-                                             {Key::H, {"pool"}},
-                                             {Key::V, {"watch", "watch_end"}},
-                                             {Key::M, {"menu", "menu_close"}}});
+    if (app->settings_->getBool("ui.keyboardPlay", true))
+        engine::ui::installKeyboardFocus(world, {{Key::F, {"food"}},
+                                                 {Key::W, {"water"}},
+                                                 {Key::P, {"picture"}},
+                                                 {Key::H, {"pool"}},
+                                                 {Key::V, {"watch", "watch_end"}},
+                                                 {Key::M, {"menu", "menu_close"}}});
     app->standIns_->attach(world);
     return app;
 }

@@ -56,3 +56,21 @@ TEST(ComfortDump, QuietHoursSettingsAndFocusAsTheGameUsesThem) {
     EXPECT_NE(lines[2]["focus"], lines[1]["focus"]) << "right moved the ring";
     EXPECT_TRUE(lines[3]["focus"].is_string());
 }
+
+TEST(KeyboardPlay, ShortcutsPressTheMainButtonsAndTheSettingSwitchesItOff) {
+    const std::string script = kHome + "key tab\nkey f\nframes 2\ndump\nad-close\nkey m\nframes 30\ndump\n";
+    TempDir on, off;
+    auto played = runScript(on, {.lang = "en"}, script);
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_TRUE(played[0]["focus"].is_string());
+    EXPECT_EQ(played[0]["ad"], "level_win") << "F dropped food (its interstitial is up)";
+    EXPECT_EQ(played[1]["panels"], json::array({"menu"}));
+
+    auto plain = runScript(off, {.lang = "en", .extra = {"--set", "ui.keyboardPlay=false"}},
+                           kHome + "key tab\nkey f\nframes 2\ndump\nkey m\nframes 30\ndump\n");
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_TRUE(plain[0]["focus"].is_null());
+    EXPECT_TRUE(plain[0]["ad"].is_null());
+    EXPECT_EQ(plain[0]["pellets"], 0);
+    EXPECT_EQ(plain[1]["panels"], json::array());
+}
