@@ -124,6 +124,7 @@ void registerMainTemplates(engine::Resources& resources) {
     resources.registerTemplate("Prefab/TapEffect", buildTapEffect);
     resources.registerTemplate("UI/NameInputPanel", buildNameInputPanel);
     registerSettingsTemplates(resources);
+    registerAlbumTemplates(resources);
 }
 
 }  // namespace scenes

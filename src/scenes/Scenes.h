@@ -45,5 +45,6 @@ void registerShellTemplates(engine::Resources& resources);
 void registerMainTemplates(engine::Resources& resources);
 void registerOnlineTemplates(engine::Resources& resources);
 void registerSettingsTemplates(engine::Resources& resources);
+void registerAlbumTemplates(engine::Resources& resources);
 
 }  // namespace scenes

@@ -7,6 +7,7 @@
 #include "audio/BgmManager.h"
 #include "device/GoogleAnalytics.h"
 #include "device/Notification.h"
+#include "device/PhotoAlbum.h"
 #include "device/QuietHours.h"
 #include "device/ScreenShot.h"
 #include "engine/Log.h"
@@ -65,6 +66,7 @@ void AppManager::update() {
             return;
         case STATE::NEW:
             state_ = STATE::NORMAL;
+            if (album::enabled(world())) album::recordMilestone(world(), {.kind = "adoption", .day = 1});
             if (growManager) {
                 growManager->updatePlayerSizeOnly();
                 growManager->updateDayText();
@@ -132,6 +134,8 @@ void AppManager::stepDie() {
         bool starved = foodManager && !foodManager->isAlive();
         forgivenNow = starved ? Forgiven::Starved : Forgiven::DirtyWater;
         prefs.setInt(dieCountSaveKey, 1);
+        if (album::enabled(world()))
+            album::recordMilestone(world(), {.kind = "forgiven", .day = growManager ? growManager->getDay() : 1});
         if (waterManager) waterManager->reset();
         if (foodManager) foodManager->reset();
         state_ = STATE::NORMAL;
@@ -323,6 +327,13 @@ void AppManager::_takePicture() {
             // The photo could not be written: say so rather than announce a saved photo.
             toast("TOAST_PHOTO_FAILED");
             return;
+        }
+        // The album's note: how old and how big the pet was in this photo.
+        if (album::enabled(app->world()) && app->growManager) {
+            engine::World& w = app->world();
+            album::writeSidecar(path, app->growManager->getDay(),
+                                GrowManager::_getSizeText(app->growManager->_getCurrentPlayerSize()),
+                                engine::formatLocalIso8601(w.clock(), w.clock().now()));
         }
         DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::game_win,
                                               [](bool) { toast("TOAST_PHOTO_SAVED"); });

@@ -32,6 +32,7 @@ public:
     engine::Handle<engine::Image> soundConfigButtonIcon;
     std::string nameInputPanelTemplate = "UI/NameInputPanel";
     std::string settingsPanelTemplate = "UI/SettingsPanel";
+    std::string albumPanelTemplate = "UI/AlbumPanel";
 
 private:
     void CloseMenuPanel();
