@@ -32,8 +32,10 @@ engine::Object* buildAlbumPanel(engine::World& world) {
     auto& panel = root.addComponent<AlbumPanel>();
     auto self = engine::handleOf(&panel);
 
-    const engine::Vec2 cardSize{500, 780};
-    engine::Object& card = box(world, root, "Card", {0, -60}, cardSize);
+    // The card stays clear of the bottom of the screen, where the SDK may show its native ad.
+    const engine::Vec2 cardSize{500, 700};
+    const engine::Vec2 cardAt{0, -100};
+    engine::Object& card = box(world, root, "Card", cardAt, cardSize);
     card.addComponent<engine::Image>().sprite = "Sprites/UI/panel";
     const float top = -cardSize.y / 2;
     albumLabel(world, card, "title", {0, top + 50}, {380, 50}, 34, "ALBUM_TITLE");
@@ -55,29 +57,29 @@ engine::Object* buildAlbumPanel(engine::World& world) {
     ci.raycastTarget = false;
 
     // The photo grid: two columns of three, a portrait picture and its note in each.
-    engine::Object& grid = box(world, card, "grid", {0, 10}, {460, 600});
+    engine::Object& grid = box(world, card, "grid", {0, 0}, {460, 540});
     panel.grid = grid.handle();
     for (int i = 0; i < AlbumPanel::kPerPage; ++i) {
         float x = (i % 2 == 0) ? -112.0f : 112.0f;
-        float y = -200.0f + static_cast<float>(i / 2) * 200.0f;
-        engine::Object& cell = addButton(grid, "photo_" + std::to_string(i), {x, y}, {210, 190}, "Sprites/UI/button");
-        engine::Object& pic = box(world, cell, "picture", {0, -14}, {81, 144});
+        float y = -185.0f + static_cast<float>(i / 2) * 182.0f;
+        engine::Object& cell = addButton(grid, "photo_" + std::to_string(i), {x, y}, {210, 170}, "Sprites/UI/button");
+        engine::Object& pic = box(world, cell, "picture", {0, -14}, {72, 128});
         auto& raw = pic.addComponent<engine::RawImage>();
         raw.raycastTarget = false;
-        engine::Text& note = albumLabel(world, cell, "Text", {0, 74}, {200, 34}, 18);
+        engine::Text& note = albumLabel(world, cell, "Text", {0, 66}, {200, 30}, 17);
         panel.cells.push_back({cell.handle(), engine::handleOf(&raw), engine::handleOf(&note)});
     }
     panel.emptyLabel = engine::handleOf(&albumLabel(world, grid, "empty", {0, -40}, {420, 120}, 24));
 
-    engine::Object& timeline = box(world, card, "timeline", {0, 10}, {460, 600});
+    engine::Object& timeline = box(world, card, "timeline", {0, 0}, {460, 540});
     timeline.setActive(false);
-    engine::Text& lines = albumLabel(world, timeline, "Text", {0, 0}, {440, 580}, 22);
+    engine::Text& lines = albumLabel(world, timeline, "Text", {0, 0}, {440, 520}, 22);
     lines.valign = engine::TextVAlign::Top;
     panel.timeline = timeline.handle();
     panel.timelineText = engine::handleOf(&lines);
 
     // Along the bottom: previous page, the page count, the other view, next page.
-    const float bottom = cardSize.y / 2 - 60;
+    const float bottom = cardSize.y / 2 - 50;
     panel.prev = addButton(card, "prev", {-190, bottom}, {80, 64}, "Sprites/UI/button").handle();
     albumLabel(world, *panel.prev, "Text", {0, 0}, {80, 60}, 28).text = "<";
     panel.pageLabel = engine::handleOf(&albumLabel(world, card, "page", {-95, bottom}, {100, 40}, 22));
@@ -87,9 +89,9 @@ engine::Object* buildAlbumPanel(engine::World& world) {
     albumLabel(world, *panel.next, "Text", {0, 0}, {80, 60}, 28).text = ">";
 
     // One photo in full over the card; a tap anywhere on it goes back to the grid.
-    engine::Object& full = addButton(root, "full", {0, -60}, cardSize, "");
+    engine::Object& full = addButton(root, "full", cardAt, cardSize, "");
     full.getComponent<engine::Image>()->color = {0.1f, 0.1f, 0.12f, 0.95f};
-    engine::Object& big = box(world, full, "picture", {0, -20}, {382, 680});
+    engine::Object& big = box(world, full, "picture", {0, -20}, {337, 600});
     auto& bigRaw = big.addComponent<engine::RawImage>();
     bigRaw.raycastTarget = false;
     engine::Text& bigNote = albumLabel(world, full, "Text", {0, cardSize.y / 2 - 30}, {460, 40}, 22);
