@@ -42,7 +42,7 @@ void fakePhoto(const fs::path& folder, int n, int minute) {
     fs::create_directories(folder);
     fs::path file = folder / ("photo" + std::to_string(n) + ".png");
     std::ofstream(file) << "png " << n;
-    char at[32];
+    char at[64];
     std::snprintf(at, sizeof at, "2024-01-%02dT%02d:%02d:00+00:00", 1 + minute / 1440, minute / 60 % 24, minute % 60);
     album::writeSidecar(file, 1 + minute / 1440, std::to_string(n) + "cm", at);
 }
