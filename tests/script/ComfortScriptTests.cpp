@@ -16,18 +16,26 @@ TEST(RestoreLink, OfferedOnTheQuietHomeScreenThenTheCodePanelHoldsTheCode) {
     TempDir dir;
     const std::string link = "https://pets.example/play#restore=K7Q2-9XZ";
     auto lines = runScript(dir, {.lang = "en", .extra = {"--restore-link", link}},
-                           kHome + "frames 5\ndump\npanel-click close\nframes 5\ndump\nlog\n");
+                           kHome + "frames 5\ndump\npanel-click ok\nframes 5\ndump\nlog\n");
     ASSERT_EQ(lines.size(), 3u);
     const json& asked = lines[0];
     ASSERT_TRUE(asked["dialog"].is_object()) << asked.dump();
     EXPECT_EQ(asked["dialog"]["msg"], "Continue with the pet from this link?\nThe pet on this device will be replaced once you restore.");
     // Yes opens the code panel with the code typed in; nothing is sent until its OK.
     const json& panel = lines[1];
-    EXPECT_EQ(panel["panels"].back(), "code") << panel["panels"];
+    ASSERT_EQ(panel["panels"], json::array({"code"}));
     bool filled = false;
     for (const auto& [name, text] : panel["panelTexts"]["code"].items()) filled = filled || text == "K7Q2-9XZ";
     EXPECT_TRUE(filled) << panel["panelTexts"];
     for (const auto& l : lines[2]["log"]) EXPECT_EQ(l["text"].get<std::string>().find("K7Q2"), std::string::npos) << l;
+}
+
+TEST(RestoreLink, CancelOpensNothingAndTheOfferIsNotRepeated) {
+    TempDir dir;
+    auto lines = runScript(dir, {.lang = "en", .extra = {"--restore-link", "https://pets.example/play#restore=K7Q2"}},
+                           kHome + "frames 5\npanel-click cancel\nframes 60\ndump\n");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["panels"], json::array());
 }
 
 TEST(RestoreLink, ABadLinkIsRefusedAtStartWithoutRepeatingIt) {
@@ -58,12 +66,12 @@ TEST(ComfortDump, QuietHoursSettingsAndFocusAsTheGameUsesThem) {
 }
 
 TEST(KeyboardPlay, ShortcutsPressTheMainButtonsAndTheSettingSwitchesItOff) {
-    const std::string script = kHome + "key tab\nkey f\nframes 2\ndump\nad-close\nkey m\nframes 30\ndump\n";
+    const std::string script = kHome + "key tab\nkey f\nframes 2\ndump\nkey m\nframes 30\ndump\n";
     TempDir on, off;
     auto played = runScript(on, {.lang = "en"}, script);
     ASSERT_EQ(played.size(), 2u);
     EXPECT_TRUE(played[0]["focus"].is_string());
-    EXPECT_EQ(played[0]["ad"], "level_win") << "F dropped food (its interstitial is up)";
+    EXPECT_EQ(played[0]["pellets"], 1) << "F dropped food";
     EXPECT_EQ(played[1]["panels"], json::array({"menu"}));
 
     auto plain = runScript(off, {.lang = "en", .extra = {"--set", "ui.keyboardPlay=false"}},

@@ -732,8 +732,8 @@ TEST_F(WindowTest, TheFirstMinutesPlayedWithKeysAlone) {
     EXPECT_EQ(game.dump()["focus"], "close");
     PngImage ring = game.shot("keys-ring");
     // The ring around the dialog's button at canvas (270, 600), 200x72: dark pixels just outside it.
-    EXPECT_GT(differing(before, ring, canvasBox(160, 556, 220, 8)), 150);
-    EXPECT_LT(differing(before, ring, canvasBox(0, 0, 540, 300)), 50) << "nothing else changed";
+    EXPECT_GT(differing(before, ring, gameBox(160, 556, 220, 8)), 150);
+    EXPECT_LT(differing(before, ring, gameBox(0, 0, 540, 300)), 50) << "nothing else changed";
     key("Return");
     auto feedTip = game.dump()["dialog"];
     ASSERT_FALSE(feedTip.is_null());
@@ -742,21 +742,26 @@ TEST_F(WindowTest, TheFirstMinutesPlayedWithKeysAlone) {
     key("Return");
     ASSERT_TRUE(game.panels().empty()) << game.dump()["panels"];
 
-    // F drops food; the interstitial that follows is closed from the keyboard too.
+    // An interstitial that follows an action (when the ad cap lets one through) is closed from the
+    // keyboard too: the ring is on its close button.
+    auto closeAnyAd = [&] {
+        auto d = game.dump();
+        if (d["ad"].is_null()) return;
+        EXPECT_EQ(d["focus"], "close") << "the ring is on the ad's close button";
+        key("Return");
+        EXPECT_TRUE(game.dump()["ad"].is_null());
+    };
+    // F drops food.
     key("f");
-    auto fed = game.dump();
-    EXPECT_EQ(fed["ad"], "level_win") << fed.dump();
-    EXPECT_EQ(fed["focus"], "close") << "the ring is on the ad's close button";
-    key("Return");
-    EXPECT_TRUE(game.dump()["ad"].is_null());
+    EXPECT_EQ(game.dump()["pellets"], 1);
+    closeAnyAd();
     game.send("frames 240");
     EXPECT_NE(game.dump()["hunger"], "70%") << "the pet ate";
 
-    // W changes the water: its ad, then its dialog.
+    // W changes the water: then its dialog.
     key("w");
-    EXPECT_EQ(game.dump()["ad"], "level_fail");
-    key("Return");
-    game.send("frames 120");
+    closeAnyAd();
+    game.send("frames 150");
     auto water = game.dump()["dialog"];
     ASSERT_FALSE(water.is_null());
     key("Return");
@@ -794,7 +799,6 @@ TEST_F(WindowTest, TheFirstMinutesPlayedWithKeysAlone) {
     key("Return");
     key("p");
     game.send("frames 150");
-    EXPECT_EQ(game.dump()["ad"], "game_win");
     bool photo = false;
     for (auto& e : fs::recursive_directory_iterator(game.dir() / "pictures"))
         photo = photo || e.path().extension() == ".png";
@@ -825,7 +829,7 @@ Looks looksWith(const std::vector<std::string>& extra) {
     l.beforeWater = game.shot("before-water");
     game.send("press water");
     game.send("frames 1");
-    game.send("ad-close");
+    if (!game.dump()["ad"].is_null()) game.send("ad-close");
     game.send("frames 20");
     l.waterFade = game.shot("water-fade");
     return l;
@@ -842,13 +846,13 @@ TEST_F(WindowTest, TextScaleHighContrastAndReducedMotionChangeHowTheGameLooks) {
     Looks still = looksWith({"--set", "ui.reducedMotion=true"});
 
     // The dialog button's "Close" is drawn larger (more dark pixels), still inside the button.
-    Box closeLabel = canvasBox(180, 574, 180, 52);
+    Box closeLabel = gameBox(180, 574, 180, 52);
     int plainInk = dark(plain.dialog, closeLabel), largeInk = dark(large.dialog, closeLabel);
     EXPECT_GT(largeInk, plainInk * 3 / 2) << plainInk << " -> " << largeInk;
-    EXPECT_LT(differing(plain.dialog, large.dialog, canvasBox(0, 0, 540, 20)), 50) << "nothing spills out";
+    EXPECT_LT(differing(plain.dialog, large.dialog, gameBox(0, 0, 540, 20)), 50) << "nothing spills out";
 
     // The dialog's title on a white plate in black: at least 7:1 (21:1 here).
-    Box title = canvasBox(60, 335, 420, 50);
+    Box title = gameBox(60, 335, 420, 50);
     const PngImage& img = contrast.dialog;
     int ax = static_cast<int>(title.x0 * img.width()), bx = static_cast<int>(title.x1 * img.width());
     int ay = static_cast<int>(title.y0 * img.height()), by = static_cast<int>(title.y1 * img.height());
@@ -869,11 +873,11 @@ TEST_F(WindowTest, TextScaleHighContrastAndReducedMotionChangeHowTheGameLooks) {
     EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 7.0);
 
     // Reduced motion: the menu is fully there at once; the ordinary one is still fading in.
-    Box whole = canvasBox(0, 0, 540, 960);
+    Box whole = gameBox(0, 0, 540, 960);
     EXPECT_LT(differing(still.menuEarly, still.menuLate, whole), 300);
     EXPECT_GT(differing(plain.menuEarly, plain.menuLate, whole), 20000);
     // ... and the water change does not fade the screen to black.
-    Box middle = canvasBox(100, 300, 340, 300);
+    Box middle = gameBox(100, 300, 340, 300);
     double plainDrop = luminance(plain.beforeWater.average(middle.x0, middle.y0, middle.x1, middle.y1)) -
                        luminance(plain.waterFade.average(middle.x0, middle.y0, middle.x1, middle.y1));
     double stillDrop = luminance(still.beforeWater.average(middle.x0, middle.y0, middle.x1, middle.y1)) -
