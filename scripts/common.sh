@@ -10,7 +10,7 @@ HOGLET_PACKAGES=(
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   postgresql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-zenhei
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-zenhei libqrencode-dev
   xvfb xauth xdotool tzdata ca-certificates xdg-utils libnotify-bin python3
   clang libclang-rt-14-dev
   desktop-file-utils appstream lintian dpkg-dev file man-db xdg-user-dirs

@@ -2,11 +2,12 @@
 
 #include "engine/Clock.h"
 #include "engine/Json.h"
+#include "online/TransferLink.h"
 
 const char* usageText() {
     return "usage: hoglet [--headless] [--script FILE|-] [--data-dir DIR] [--clock 2024-01-01T00:00:00Z]\n"
            "              [--config FILE] [--lang CODE] [--seed N] [--set KEY=VALUE]... [--assets DIR]\n"
-           "              [--debug-menu] [--review-mode] [--verbose] [--help] [--version]\n"
+           "              [--debug-menu] [--review-mode] [--verbose] [--restore-link URL] [--help] [--version]\n"
            "\n"
            "  --headless        run without a window (tests and automation)\n"
            "  --script FILE     run script commands from FILE ('-' for standard input); one JSON line per answer\n"
@@ -18,6 +19,7 @@ const char* usageText() {
            "  --seed N          the random seed (headless default 1)\n"
            "  --set KEY=VALUE   override one setting (VALUE is JSON, or else a text)\n"
            "  --assets DIR      the resource folder (default: the installed assets)\n"
+           "  --restore-link URL  offer to restore the pet of a link http(s)://SERVER/play#restore=CODE\n"
            "  --debug-menu      the phone's debug-menu switch on (same as --set activity.debugMenu=true)\n"
            "  --review-mode     the phone's review switch on (same as --set activity.reviewMode=true)\n"
            "  --verbose         show every log line, debug lines too (same as --set log.level=debug)\n"
@@ -95,6 +97,15 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             auto v = value("--assets");
             if (!v) return std::nullopt;
             cl.app.assetsDir = *v;
+        } else if (a == "--restore-link") {
+            auto v = value("--restore-link");
+            if (!v) return std::nullopt;
+            // The link's code is not repeated in the error: it restores a pet.
+            cl.app.restoreCode = online::codeFromRestoreLink(*v);
+            if (!cl.app.restoreCode) {
+                error = "--restore-link: not a restore link (http(s)://SERVER/play#restore=CODE)";
+                return std::nullopt;
+            }
         } else if (a == "--debug-menu") {
             cl.app.settingOverrides.emplace_back("activity.debugMenu", true);
         } else if (a == "--verbose") {

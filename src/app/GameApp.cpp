@@ -18,7 +18,9 @@
 #include "engine/SqlitePrefs.h"
 #include "engine/World.h"
 #include "engine/backends/headless/RecordingAudio.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/UI.h"
+#include "online/RestoreLinkOffer.h"
 #include "scenes/Scenes.h"
 #include "platform/StandIns.h"
 #ifdef __EMSCRIPTEN__
@@ -196,6 +198,16 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     scenes::registerMainTemplates(*app->resources_);
     scenes::registerOnlineTemplates(*app->resources_);
     engine::ui::installEventSystem(world);
+    if (options.restoreCode) RestoreLinkOffer::Offer(world, *options.restoreCode);
+    // Keyboard play; the main actions' shortcuts press their buttons where a tap could.
+    using engine::Key;
+    if (app->settings_->getBool("ui.keyboardPlay", true))
+        engine::ui::installKeyboardFocus(world, {{Key::F, {"food"}},
+                                                 {Key::W, {"water"}},
+                                                 {Key::P, {"picture"}},
+                                                 {Key::H, {"pool"}},
+                                                 {Key::V, {"watch", "watch_end"}},
+                                                 {Key::M, {"menu", "menu_close"}}});
     app->standIns_->attach(world);
     return app;
 }

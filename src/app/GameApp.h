@@ -44,6 +44,7 @@ struct AppOptions {
     std::optional<std::filesystem::path> assetsDir;
     std::vector<std::pair<std::string, nlohmann::json>> settingOverrides;  // --set key=value
     bool networkOff = false;                        // tests: no real web requests
+    std::optional<std::string> restoreCode;         // from --restore-link: offered once the pet is shown
 };
 
 // Services a windowed backend brings instead of the headless ones.

@@ -7,3 +7,4 @@ void registerSimCommands(ScriptRunner& runner);
 void registerShellCommands(ScriptRunner& runner);
 void registerOnlineCommands(ScriptRunner& runner);
 void registerWindowCommands(ScriptRunner& runner);
+void registerComfortCommands(ScriptRunner& runner);

@@ -27,6 +27,7 @@ void registerAllCommands(ScriptRunner& runner) {
     registerShellCommands(runner);
     registerOnlineCommands(runner);
     registerWindowCommands(runner);
+    registerComfortCommands(runner);
 }
 
 int runHeadless(GameApp& app, const CommandLine& cl) {

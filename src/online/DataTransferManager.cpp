@@ -15,6 +15,7 @@
 #include "online/ArrivalCheck.h"
 #include "online/Define.h"
 #include "online/OnlineText.h"
+#include "online/TransferQrCard.h"
 #include "shell/Dialog.h"
 #include "shell/DialogManager.h"
 #include "sim/Player.h"
@@ -92,6 +93,8 @@ void DataTransferManager::onUploaded(const engine::JsonReply& reply) {
     Dialog::ShowNormalDialog(
         text("DIALOG_TRASFER_CODE_GET_SUCCESS_TITLE"),
         StringMasterManager::Instance()->Get("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", result.code));
+    // The same code as a QR code holding the web game's restore link, for another device.
+    TransferQrCard::ShowFor(world(), result.code);
 }
 
 void DataTransferManager::StartGetData() {

@@ -386,7 +386,8 @@ void buildMain(engine::World& world) {
                               {"other_apps", "other_apps", "BUTTON_OTHER_APPS"},
                               {"policy", "policy", "BUTTON_POLICY"},
                               {"user", "user", "BUTTON_USER"},
-                              {"option", "option", ""}};
+                              {"option", "option", ""},
+                              {"album", "picture", "BUTTON_ALBUM"}};
     for (size_t i = 0; i < std::size(items); ++i) {
         float x = (i % 2 == 0) ? -115.0f : 115.0f;
         float y = 110.0f + static_cast<float>(i / 2) * 84.0f;

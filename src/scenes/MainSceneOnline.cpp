@@ -2,6 +2,7 @@
 #include "engine/Object.h"
 #include "engine/World.h"
 #include "online/DataTransferManager.h"
+#include "online/RestoreLinkOffer.h"
 #include "online/ServerNoticeCheck.h"
 #include "scenes/Scenes.h"
 
@@ -11,6 +12,7 @@ void addOnlineObjectsToMainScene(engine::World& world, const MainSceneRefs&) {
     engine::Object& transfer = world.createObject("DataTransferManager");
     transfer.addComponent<DataTransferManager>().codeInputPanelTemplate = "UI/DataTransferCodeInputPanel";
     world.createObject("ServerNoticeCheck").addComponent<ServerNoticeCheck>();
+    world.createObject("RestoreLinkOffer").addComponent<RestoreLinkOffer>();
 }
 
 }  // namespace scenes

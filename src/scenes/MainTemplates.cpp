@@ -123,6 +123,8 @@ void registerMainTemplates(engine::Resources& resources) {
     resources.registerTemplate("Prefab/Dirt", buildDirt);
     resources.registerTemplate("Prefab/TapEffect", buildTapEffect);
     resources.registerTemplate("UI/NameInputPanel", buildNameInputPanel);
+    registerSettingsTemplates(resources);
+    registerAlbumTemplates(resources);
 }
 
 }  // namespace scenes

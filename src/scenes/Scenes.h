@@ -44,5 +44,7 @@ void addOnlineObjectsToMainScene(engine::World& world, const MainSceneRefs& refs
 void registerShellTemplates(engine::Resources& resources);
 void registerMainTemplates(engine::Resources& resources);
 void registerOnlineTemplates(engine::Resources& resources);
+void registerSettingsTemplates(engine::Resources& resources);
+void registerAlbumTemplates(engine::Resources& resources);
 
 }  // namespace scenes

@@ -1,11 +1,14 @@
 #include "sim/AppManager.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "audio/BgmManager.h"
 #include "device/GoogleAnalytics.h"
 #include "device/Notification.h"
+#include "device/PhotoAlbum.h"
+#include "device/QuietHours.h"
 #include "device/ScreenShot.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -63,6 +66,7 @@ void AppManager::update() {
             return;
         case STATE::NEW:
             state_ = STATE::NORMAL;
+            if (album::enabled(world())) album::recordMilestone(world(), {.kind = "adoption", .day = 1});
             if (growManager) {
                 growManager->updatePlayerSizeOnly();
                 growManager->updateDayText();
@@ -130,6 +134,8 @@ void AppManager::stepDie() {
         bool starved = foodManager && !foodManager->isAlive();
         forgivenNow = starved ? Forgiven::Starved : Forgiven::DirtyWater;
         prefs.setInt(dieCountSaveKey, 1);
+        if (album::enabled(world()))
+            album::recordMilestone(world(), {.kind = "forgiven", .day = growManager ? growManager->getDay() : 1});
         if (waterManager) waterManager->reset();
         if (foodManager) foodManager->reset();
         state_ = STATE::NORMAL;
@@ -322,6 +328,13 @@ void AppManager::_takePicture() {
             toast("TOAST_PHOTO_FAILED");
             return;
         }
+        // The album's note: how old and how big the pet was in this photo.
+        if (album::enabled(app->world()) && app->growManager) {
+            engine::World& w = app->world();
+            album::writeSidecar(path, app->growManager->getDay(),
+                                GrowManager::_getSizeText(app->growManager->_getCurrentPlayerSize()),
+                                engine::formatLocalIso8601(w.clock(), w.clock().now()));
+        }
         DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::game_win,
                                               [](bool) { toast("TOAST_PHOTO_SAVED"); });
     });
@@ -341,7 +354,9 @@ void AppManager::_registerLocalNotifications() {
     StringMasterManager* strings = StringMasterManager::Instance();
     std::string name = playerClass ? playerClass->GetPlayerName() : std::string();
     Notification::ResetAllLocalNotifications();
-    int32_t id = 0;
+    // Each reminder carries the margin the pet has left once it is due, so that quiet nights can
+    // keep the most urgent text when several reminders are merged into one.
+    std::vector<QuietHours::Reminder> reminders;
     static constexpr std::pair<int, const char*> kFeed[] = {{50, "NOTIFICATION_FEED_1"},
                                                             {25, "NOTIFICATION_FEED_2"},
                                                             {10, "NOTIFICATION_FEED_3"},
@@ -349,19 +364,25 @@ void AppManager::_registerLocalNotifications() {
     if (foodManager) {
         for (auto [per, key] : kFeed) {
             double sec = foodManager->getHungryNoticeSeconds(per);
-            if (sec > 0) Notification::RegisterLocalNotification(id++, sec, strings->Get(key, name));
+            if (sec > 0) reminders.push_back({sec, strings->Get(key, name), per * FoodManager::SECONDS_PER_POINT});
         }
     }
     if (waterManager) {
         double sec = waterManager->getHalfWaterQualitySeconds();
         if (sec > 0)
-            Notification::RegisterLocalNotification(id++, sec, strings->Get("NOTIFICATION_WATER_1", name));
+            reminders.push_back({sec, strings->Get("NOTIFICATION_WATER_1", name),
+                                 WaterManager::SECONDS_FROM_CLEAN_TO_DEAD - 302400.0});
         sec = waterManager->getNearDeathWaterQualitySeconds();
         if (sec > 0)
-            Notification::RegisterLocalNotification(id++, sec, strings->Get("NOTIFICATION_WATER_2", name));
+            reminders.push_back({sec, strings->Get("NOTIFICATION_WATER_2", name),
+                                 WaterManager::SECONDS_FROM_CLEAN_TO_DEAD - 514080.0});
     }
     for (int i = 0; i <= 48; ++i) {
         double sec = 1209600.0 + i * 604800.0;
-        Notification::RegisterLocalNotification(id++, sec, strings->Get("NOTIFICATION_REMEMBER", name));
+        reminders.push_back({sec, strings->Get("NOTIFICATION_REMEMBER", name), HUGE_VAL});
     }
+    engine::World& w = world();
+    reminders = QuietHours::inForce(w).arrange(std::move(reminders), w.clock().now(), w.clock());
+    int32_t id = 0;
+    for (auto& r : reminders) Notification::RegisterLocalNotification(id++, r.seconds, std::move(r.body));
 }

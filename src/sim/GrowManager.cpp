@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "device/PhotoAlbum.h"
 #include "engine/Prefs.h"
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
@@ -102,6 +103,7 @@ engine::Routine GrowManager::_execIncrementPoolLv() {
     fade.fadeTo(engine::Color::black(), 0.5f);
     co_await engine::seconds(0.5);
     world().prefs().setInt(poolLvSaveStringKey, poolLv() + 1);
+    if (album::enabled(world())) album::recordMilestone(world(), {.kind = "home", .day = getDay(), .level = poolLv()});
     fade.fadeTo({0.9f, 1, 1, 1}, 0.5f);
     co_await engine::seconds(0.4);
     fade.fadeTo({0.9f, 1, 1, 0}, 2.0f);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "audio/BgmManager.h"
+#include "engine/PlayerSettings.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
@@ -50,7 +51,8 @@ std::string awayDurationText(double seconds) {
 }
 
 void AwayCard::awake() {
-    enabled_ = world().settings().getBool("ui.awayCard", true);
+    // The settings page's choice (in the store) wins over the settings file.
+    enabled_ = engine::player_settings::flag(world(), engine::player_settings::kAwayCard, true);
     app_ = engine::handleOf(world().find<AppManager>());
     food_ = engine::handleOf(world().find<FoodManager>());
     water_ = engine::handleOf(world().find<WaterManager>());

@@ -2,6 +2,7 @@
 
 #include "audio/BgmManager.h"
 #include "device/GoogleAnalytics.h"
+#include "device/PhotoAlbum.h"
 #include "engine/Log.h"
 #include "engine/Services.h"
 #include "engine/World.h"
@@ -34,6 +35,11 @@ void ButtonManager::start() {
     UpdateLangConfigButtonText();
     UpdateSoundConfigButtonText();
     if (auto* panel = menuPanel.get()) panel->setActive(false);
+    // The album's button only while the album is kept.
+    if (auto* panel = menuPanel.get(); panel && !album::enabled(world()))
+        for (engine::Transform* t : panel->transform().children())
+            for (engine::Transform* c : t->children())
+                if (c->object().name() == "album") c->object().setActive(false);
     if (Define::get().IS_JP_ONLY) {
         if (auto* lang = langConfigButton.get()) lang->setActive(false);
     }
@@ -161,6 +167,18 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
     } else if (buttonName == "user") {
         if (auto* core = Kel::CoreManager::Instance()) core->OpenUserAgreementByWeb();
         engine::Log::debug("打开用户协议");
+    } else if (buttonName == "album") {
+        if (!w.findObject("AlbumPanel")) {
+            engine::Transform* canvas = menuPanel ? menuPanel->transform().parent() : nullptr;
+            if (!w.instantiate(albumPanelTemplate, canvas)) engine::Log::error("missing template: " + albumPanelTemplate);
+        }
+    } else if (buttonName == "option") {
+        // The settings page opens over the menu, which is still there when it closes.
+        if (!w.findObject("SettingsPanel")) {
+            engine::Transform* canvas = menuPanel ? menuPanel->transform().parent() : nullptr;
+            if (!w.instantiate(settingsPanelTemplate, canvas))
+                engine::Log::error("missing template: " + settingsPanelTemplate);
+        }
     }
-    // "option" and any other name: nothing beyond the page sent above.
+    // Any other name: nothing beyond the page sent above.
 }

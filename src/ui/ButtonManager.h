@@ -31,6 +31,8 @@ public:
     engine::Handle<engine::Text> soundConfigButtonText;
     engine::Handle<engine::Image> soundConfigButtonIcon;
     std::string nameInputPanelTemplate = "UI/NameInputPanel";
+    std::string settingsPanelTemplate = "UI/SettingsPanel";
+    std::string albumPanelTemplate = "UI/AlbumPanel";
 
 private:
     void CloseMenuPanel();

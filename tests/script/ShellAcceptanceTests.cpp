@@ -83,7 +83,8 @@ TEST(ShellAcceptance, FirstLaunchGoesThroughPushAndLeavingWithAFullPetSchedulesE
     // Hunger starts at 70: three pellets fill the pet up (each eaten pellet gives 10).
     script += "dump\npress food\nframes 1200\npress food\nframes 1200\npress food\nframes 1200\n";
     script += "dump\npause\nframes 2\ndump\nresume\nframes 2\ndump\n";
-    auto lines = run(dir, script);
+    // Without quiet nights, which would move the reminders of this midnight departure to the morning.
+    auto lines = run(dir, script, {"--set", "notifications.quietHours=\"\""});
     ASSERT_EQ(lines.size(), 45u);
 
     // Loading first, then the boot decision marks the version as launched and takes "push" with the
@@ -185,8 +186,10 @@ TEST(ShellAcceptance, PhotoWithThePermissionIsSavedThenTheRewardedPlacementAndTh
     EXPECT_EQ(shown["toasts"], json::array());
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(pictures + "/Tobu"))
-        files.push_back(e.path().filename().string());
+        if (e.path().extension() == ".png") files.push_back(e.path().filename().string());
     ASSERT_EQ(files.size(), 1u);
+    // Beside it the growth album's note on the pet at that moment.
+    EXPECT_TRUE(std::filesystem::exists(pictures + "/Tobu/" + files[0] + ".json"));
     // Local 2024-01-01 00:00:ss, no leading zeros, no separators.
     EXPECT_TRUE(std::regex_match(files[0], std::regex("20241100[0-9]{1,2}\\.png"))) << files[0];
     std::ifstream png(pictures + "/Tobu/" + files[0], std::ios::binary);

@@ -161,7 +161,10 @@ TEST(AppState, LeavingSchedulesTheRemindersStillAheadAndReturningCancelsThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameFixture fx;
+        // Without quiet nights: the clock starts at midnight, which they would move to the morning.
+        FixtureOptions options;
+        options.settings = {{"notifications.quietHours", ""}};
+        GameFixture fx(options);
         storeRunningGame(fx);
         fx.prefs().setInt("hungryParam", c.hunger);
         startMain(fx);

@@ -696,3 +696,192 @@ TEST_F(WindowTest, TheTopmostTextsAndToastsStandOutAtLeast4point5To1) {
     game.send("frames 5");
     check("toast");
 }
+
+// Keyboard play: the first minutes (the tutorial's dialogs, food, water, a name, a photo) with real
+// X key presses alone; the script only looks.
+TEST_F(WindowTest, TheFirstMinutesPlayedWithKeysAlone) {
+    if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    Game game("en", {"--set", "ads.autoCloseSeconds=600"});
+    ASSERT_TRUE(game.started());
+    game.send("frames 600");
+    std::string win = game.windowId();
+    ASSERT_FALSE(win.empty());
+    // Keys go to the window under the pointer (no window manager on the test display); it rests in
+    // a corner and never clicks.
+    ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " 2 2"));
+    // A key press, then frames; the dump waits for them to have run.
+    auto key = [&](const std::string& keys) {
+        EXPECT_TRUE(runTool("xdotool key --delay 40 " + keys)) << keys;
+        game.send("frames 6");
+        game.dump();
+    };
+    // Tab until the ring is on `name` (at most `tries` presses).
+    auto tabTo = [&](const std::string& name, int tries = 40) {
+        for (int i = 0; i < tries; ++i) {
+            if (game.dump()["focus"] == name) return true;
+            key("Tab");
+        }
+        return game.dump()["focus"] == name;
+    };
+
+    // The tutorial: the first key shows the ring on the dialog's button, Enter presses it.
+    auto welcome = game.dump()["dialog"];
+    ASSERT_FALSE(welcome.is_null());
+    PngImage before = game.shot("keys-before");
+    key("Tab");
+    EXPECT_EQ(game.dump()["focus"], "close");
+    PngImage ring = game.shot("keys-ring");
+    // The ring around the dialog's button at canvas (270, 600), 200x72: dark pixels just outside it.
+    EXPECT_GT(differing(before, ring, gameBox(160, 556, 220, 8)), 150);
+    EXPECT_LT(differing(before, ring, gameBox(0, 0, 540, 300)), 50) << "nothing else changed";
+    key("Return");
+    auto feedTip = game.dump()["dialog"];
+    ASSERT_FALSE(feedTip.is_null());
+    EXPECT_NE(feedTip, welcome);
+    // The ring moved on to the next dialog's button by itself.
+    key("Return");
+    ASSERT_TRUE(game.panels().empty()) << game.dump()["panels"];
+
+    // An interstitial that follows an action (when the ad cap lets one through) is closed from the
+    // keyboard too: the ring is on its close button.
+    auto closeAnyAd = [&] {
+        auto d = game.dump();
+        if (d["ad"].is_null()) return;
+        EXPECT_EQ(d["focus"], "close") << "the ring is on the ad's close button";
+        key("Return");
+        EXPECT_TRUE(game.dump()["ad"].is_null());
+    };
+    // F drops food.
+    key("f");
+    EXPECT_EQ(game.dump()["pellets"], 1);
+    closeAnyAd();
+    game.send("frames 240");
+    EXPECT_NE(game.dump()["hunger"], "70%") << "the pet ate";
+
+    // W changes the water: then its dialog.
+    key("w");
+    closeAnyAd();
+    game.send("frames 150");
+    auto water = game.dump()["dialog"];
+    ASSERT_FALSE(water.is_null());
+    key("Return");
+    ASSERT_TRUE(game.panels().empty());
+
+    // M opens the menu; Tab reaches the name button; the field takes the typing after Enter.
+    key("m");
+    game.send("frames 30");
+    ASSERT_TRUE(tabTo("name"));
+    key("Return");
+    game.send("frames 10");
+    ASSERT_EQ(game.panels().back(), "name");
+    ASSERT_TRUE(tabTo("input"));
+    key("Return");
+    ASSERT_TRUE(runTool("xdotool type --delay 40 'Bobx'"));
+    game.send("frames 5");
+    key("BackSpace Return");  // Enter ends the typing
+    ASSERT_TRUE(tabTo("ok"));
+    key("Return");
+    game.send("frames 30");
+    EXPECT_EQ(game.dump()["name"], "Bob");
+    ASSERT_TRUE(game.panels().empty()) << game.dump()["panels"];  // naming closed the menu
+    // M also closes the menu it opened.
+    key("m");
+    game.send("frames 30");
+    ASSERT_EQ(game.panels(), std::vector<std::string>{"menu"});
+    key("m");
+    game.send("frames 30");
+    ASSERT_TRUE(game.panels().empty()) << game.dump()["panels"];
+
+    // P takes a photo once the storage permission is granted from the keyboard.
+    key("p");
+    ASSERT_EQ(game.panels(), std::vector<std::string>{"permission"});
+    ASSERT_TRUE(tabTo("allow"));
+    key("Return");
+    key("p");
+    game.send("frames 150");
+    bool photo = false;
+    for (auto& e : fs::recursive_directory_iterator(game.dir() / "pictures"))
+        photo = photo || e.path().extension() == ".png";
+    EXPECT_TRUE(photo) << "no photo written";
+}
+
+namespace {
+
+// The welcome dialog as drawn with `extra` settings, and the menu 2 frames and 60 frames after it
+// opens, and the screen a third of a second into the water change's fade.
+struct Looks {
+    PngImage dialog, menuEarly, menuLate, beforeWater, waterFade;
+};
+Looks looksWith(const std::vector<std::string>& extra) {
+    Looks l;
+    Game game("en", extra);
+    EXPECT_TRUE(game.started());
+    game.send("frames 600");
+    l.dialog = game.shot("dialog");
+    game.closeDialogs();
+    game.send("press menu");
+    game.send("frames 2");
+    l.menuEarly = game.shot("menu-early");
+    game.send("frames 60");
+    l.menuLate = game.shot("menu-late");
+    game.send("press menu_close");
+    game.send("frames 60");
+    l.beforeWater = game.shot("before-water");
+    game.send("press water");
+    game.send("frames 1");
+    if (!game.dump()["ad"].is_null()) game.send("ad-close");
+    game.send("frames 20");
+    l.waterFade = game.shot("water-fade");
+    return l;
+}
+
+}  // namespace
+
+// The reading settings, each against the ordinary look: larger text, labels on solid plates at
+// high contrast, and no fades with reduced motion.
+TEST_F(WindowTest, TextScaleHighContrastAndReducedMotionChangeHowTheGameLooks) {
+    Looks plain = looksWith({});
+    Looks large = looksWith({"--set", "ui.textScale=1.6"});
+    Looks contrast = looksWith({"--set", "ui.highContrast=true"});
+    Looks still = looksWith({"--set", "ui.reducedMotion=true"});
+
+    // The dialog button's "Close" is drawn larger (more dark pixels), still inside the button.
+    Box closeLabel = gameBox(180, 574, 180, 52);
+    int plainInk = dark(plain.dialog, closeLabel), largeInk = dark(large.dialog, closeLabel);
+    EXPECT_GT(largeInk, plainInk * 3 / 2) << plainInk << " -> " << largeInk;
+    EXPECT_LT(differing(plain.dialog, large.dialog, gameBox(0, 0, 540, 20)), 50) << "nothing spills out";
+
+    // The dialog's title on a white plate in black: at least 7:1 (21:1 here).
+    Box title = gameBox(60, 335, 420, 50);
+    const PngImage& img = contrast.dialog;
+    int ax = static_cast<int>(title.x0 * img.width()), bx = static_cast<int>(title.x1 * img.width());
+    int ay = static_cast<int>(title.y0 * img.height()), by = static_cast<int>(title.y1 * img.height());
+    int white = 0, black = 0, plainWhite = 0;
+    double lightest = 0, darkest = 1;
+    for (int y = ay; y < by; ++y)
+        for (int x = ax; x < bx; ++x) {
+            Rgb c = contrast.dialog.at(x, y), p = plain.dialog.at(x, y);
+            white += c.r >= 250 && c.g >= 250 && c.b >= 250;
+            black += c.r <= 10 && c.g <= 10 && c.b <= 10;
+            plainWhite += p.r >= 250 && p.g >= 250 && p.b >= 250;
+            lightest = std::max(lightest, luminance(c));
+            darkest = std::min(darkest, luminance(c));
+        }
+    EXPECT_GT(white, 3000);
+    EXPECT_GT(black, 300);
+    EXPECT_LT(plainWhite, 100) << "the ordinary card is cream, not white";
+    EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 7.0);
+
+    // Reduced motion: the menu is fully there at once; the ordinary one is still fading in.
+    Box whole = gameBox(0, 0, 540, 960);
+    EXPECT_LT(differing(still.menuEarly, still.menuLate, whole), 300);
+    EXPECT_GT(differing(plain.menuEarly, plain.menuLate, whole), 20000);
+    // ... and the water change does not fade the screen to black.
+    Box middle = gameBox(100, 300, 340, 300);
+    double plainDrop = luminance(plain.beforeWater.average(middle.x0, middle.y0, middle.x1, middle.y1)) -
+                       luminance(plain.waterFade.average(middle.x0, middle.y0, middle.x1, middle.y1));
+    double stillDrop = luminance(still.beforeWater.average(middle.x0, middle.y0, middle.x1, middle.y1)) -
+                       luminance(still.waterFade.average(middle.x0, middle.y0, middle.x1, middle.y1));
+    EXPECT_GT(plainDrop, 0.1);
+    EXPECT_LT(stillDrop, 0.03);
+}

@@ -34,6 +34,22 @@ engine::Button* debugButton(GameApp& app) {
 
 }  // namespace
 
+namespace {
+// The keys of keyboard play, by the names the script uses.
+constexpr const char* kKeyboardPlayKeys = "tab, shift+tab, up, down, left, right, enter, space, f, w, p, h, v, m";
+std::optional<engine::Key> keyboardPlayKey(const std::string& name) {
+    using engine::Key;
+    static const std::pair<const char*, Key> keys[] = {
+        {"tab", Key::Tab},   {"shift+tab", Key::BackTab}, {"up", Key::Up},       {"down", Key::Down},
+        {"left", Key::Left}, {"right", Key::Right},       {"enter", Key::Enter}, {"space", Key::Space},
+        {"f", Key::F},       {"w", Key::W},               {"p", Key::P},         {"h", Key::H},
+        {"v", Key::V},       {"m", Key::M}};
+    for (auto [n, k] : keys)
+        if (name == n) return k;
+    return std::nullopt;
+}
+}  // namespace
+
 void registerShellCommands(ScriptRunner& r) {
     // key NAME: the key is released in the next frame, which runs.
     r.addCommand("key", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
@@ -47,8 +63,10 @@ void registerShellCommands(ScriptRunner& r) {
             key = engine::Key::B;
         else if (name == "n")
             key = engine::Key::N;
+        else if (auto other = keyboardPlayKey(name))
+            key = *other;
         else
-            throw ScriptError("key: unknown key '" + c.args[0] + "' (escape, b, n)");
+            throw ScriptError("key: unknown key '" + c.args[0] + "' (escape, b, n, " + kKeyboardPlayKeys + ")");
         app.input().keyUp(key);
         app.frame(kFrame);
         return std::nullopt;

@@ -85,6 +85,8 @@ uint64_t DrawList::fingerprint() const {
                 h.value(r.align);
                 h.value(r.valign);
                 h.value(r.bold);
+                h.color(r.plate);
+                h.value(r.platePad);
                 break;
             case DrawRequest::Kind::Picture:
                 h.value(r.owner);

@@ -54,6 +54,10 @@ struct DrawRequest {
     int wrapWidth = 0;
     int align = 1, valign = 1;
     bool bold = false;
+    // Text: a solid plate of this colour behind the rendered text, `platePad` pixels around it
+    // (high contrast); none while transparent.
+    Color plate = Color::clear();
+    float platePad = 0;
 
     // Picture: the bytes and who shows them (a texture is kept per owner and version).
     uint64_t owner = 0;

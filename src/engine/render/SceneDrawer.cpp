@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/PlayerSettings.h"
 #include "engine/Resources.h"
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
 #include "engine/render/Render.h"
+#include "engine/ui/KeyboardFocus.h"
 
 namespace engine {
 
@@ -20,6 +22,9 @@ constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 // The frame around the field being typed into.
 constexpr Color kFocusFrame{240 / 255.0f, 140 / 255.0f, 60 / 255.0f, 1};
 constexpr int kFocusFrameThickness = 3;
+// The keyboard's focus ring: near-black blue around white.
+constexpr Color kFocusRingDark{0.05f, 0.12f, 0.45f, 1};
+constexpr Color kFocusRingLight{1, 1, 1, 1};
 
 Color times(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
@@ -53,6 +58,9 @@ void SceneDrawer::build(const World& world, int pixelW, int pixelH, DrawList& ou
     overlayClip_ = {std::floor(full.x), std::floor(full.y), std::ceil(full.w), std::ceil(full.h)};
     viewport_ = ui::gameViewportFor(pixelW, pixelH, world.canvasSettings());
     gameViewport_ = viewport_;
+    textScale_ = static_cast<float>(player_settings::textScale(world));
+    highContrast_ = player_settings::flag(world, player_settings::kHighContrast, false);
+    reducedMotion_ = player_settings::flag(world, player_settings::kReducedMotion, false);
 
     area_ = toScreen({0, 0, canvas.x, canvas.y});
     clip_ = {std::floor(area_.x), std::floor(area_.y), std::ceil(area_.w), std::ceil(area_.h)};
@@ -75,9 +83,11 @@ void SceneDrawer::build(const World& world, int pixelW, int pixelH, DrawList& ou
     if (cam) addWorld(world);
     addPendingBackground();
     addCanvases(world);
+    addFocusRing(world);
 
+    // With reduced motion the fade's overlay is left out: the change under it shows at once.
     Color fade = const_cast<World&>(world).screenFade().color();
-    if (fade.a > 0) addFill(area_, fade);
+    if (fade.a > 0 && !reducedMotion_) addFill(area_, fade);
     out_ = nullptr;
 }
 
@@ -193,17 +203,42 @@ void SceneDrawer::addText(const World& world, const Text& t, const Rect& r, floa
     if (t.text.empty() || t.color.a * alpha <= 0 || scale <= 0.01f) return;
     Color c = t.color;
     c.a *= alpha;
+    if (highContrast_) c = {0, 0, 0, alpha};  // black on a white plate: 21:1
     DrawRequest& req = out_->add(Kind::Text, r, c, clip_);
+    if (highContrast_) {
+        req.plate = {1, 1, 1, alpha};
+        req.platePad = 3 * viewport_.scale;
+    }
     req.path = t.font.empty() ? world.canvasSettings().defaultFont : t.font;
     req.text = t.text;
     // Rendered at the unscaled size and wrapped at the unscaled width, then drawn scaled, so a
     // panel scaling in does not re-render its labels every frame.
-    req.fontPixels = static_cast<int>(std::lround(t.fontSize * viewport_.scale));
+    // The player's text size enlarges every text; the drawer's fitting keeps it to its box.
+    req.fontPixels = static_cast<int>(std::lround(t.fontSize * viewport_.scale * textScale_));
     req.wrapWidth = std::max(static_cast<int>(std::floor(r.w / scale)), 1);
     req.scale = scale;
     req.align = t.align == TextAlign::Left ? 0 : t.align == TextAlign::Right ? 2 : 1;
     req.valign = t.valign == TextVAlign::Top ? 0 : t.valign == TextVAlign::Bottom ? 2 : 1;
     req.bold = t.bold;
+}
+
+void SceneDrawer::addFocusRing(const World& world) {
+    Object* focused = ui::shownFocus(const_cast<World&>(world));
+    if (!focused || (gameOnly_ && ui::inNativeOverlay(*focused))) return;
+    auto* rect = focused->getComponent<UIRect>();
+    if (!rect) return;
+    const bool native = ui::inNativeOverlay(*focused);
+    viewport_ = native ? overlayViewport_ : gameViewport_;
+    clip_ = native ? overlayClip_ : gameClip_;
+    // A light ring inside a dark one, so it shows on light and dark art alike.
+    Rect r = toScreen(rect->rect());
+    const float gap = 2 * viewport_.scale;
+    Rect outer{r.x - gap, r.y - gap, r.w + 2 * gap, r.h + 2 * gap};
+    const int light = std::max(2, static_cast<int>(std::lround(2 * viewport_.scale)));
+    const int dark = std::max(3, static_cast<int>(std::lround(4 * viewport_.scale)));
+    out_->add(Kind::Outline, r, kFocusRingLight, clip_).thickness = light;
+    out_->add(Kind::Outline, {outer.x - light, outer.y - light, outer.w + 2 * light, outer.h + 2 * light},
+              kFocusRingDark, clip_).thickness = dark;
 }
 
 void SceneDrawer::addCanvases(const World& world) {

@@ -26,6 +26,7 @@ public:
 private:
     void addWorld(const World& world);
     void addCanvases(const World& world);
+    void addFocusRing(const World& world);
     void addImage(const World& world, const std::string& sprite, const Rect& screenRect, Color color,
                   bool preserveAspect);
     void addText(const World& world, const Text& text, const Rect& screenRect, float scale, float alpha);
@@ -43,6 +44,10 @@ private:
     Rect clip_;  // ... in whole pixels
     Color background_;
     bool backgroundPending_ = false;
+    // The player's reading settings, read once a frame.
+    float textScale_ = 1;
+    bool highContrast_ = false;
+    bool reducedMotion_ = false;
     std::map<std::string, bool> exists_;  // optional image variants, looked up once
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/PlayerSettings.h"
 #include "engine/World.h"
 #include "engine/ui/UI.h"
 
@@ -75,7 +76,10 @@ void Tween::lateUpdate() {
         waited_ += dt;
         return;
     }
+    // Reduced motion: fades and scale tweens jump to their end (movements keep their pace).
+    const bool decorative = property == Property::Alpha || property == Property::LocalScale;
     float step = duration > 0 ? dt / duration : 1.0f;
+    if (decorative && player_settings::flag(world(), player_settings::kReducedMotion, false)) step = 1.0f;
     t_ = forward_ ? std::min(1.0f, t_ + step) : std::max(0.0f, t_ - step);
     apply();
     if ((forward_ && t_ >= 1.0f) || (!forward_ && t_ <= 0.0f)) {

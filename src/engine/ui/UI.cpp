@@ -184,9 +184,9 @@ bool inNativeOverlay(const Object& object) {
 
 namespace {
 
-// The topmost target under the point, whose canvas point `at` gives per object.
+// The topmost object taking taps under the point, whose canvas point `at` gives per object.
 template <class PointFor>
-Button* buttonUnder(const World& world, PointFor at) {
+Object* targetUnder(const World& world, PointFor at) {
     auto order = drawOrder(world);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Object* o = *it;
@@ -196,29 +196,34 @@ Button* buttonUnder(const World& world, PointFor at) {
         if (auto* img = o->getComponent<Image>(); img && img->enabled() && img->raycastTarget) target = true;
         if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled() && raw->raycastTarget) target = true;
         if (auto* b = o->getComponent<Button>(); b && b->enabled()) target = true;
-        if (!target || !groupBlocksRaycasts(*o)) continue;
-        // The topmost target takes the tap; it goes to the nearest button at or above it.
-        for (Transform* t = &o->transform(); t; t = t->parent()) {
-            if (auto* b = t->object().getComponent<Button>(); b && b->enabled()) {
-                return (b->interactable && groupInteractable(t->object())) ? b : nullptr;
-            }
+        if (target && groupBlocksRaycasts(*o)) return o;
+    }
+    return nullptr;
+}
+
+// The topmost target takes the tap; it goes to the nearest button at or above it.
+Button* buttonOf(Object* o) {
+    for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent()) {
+        if (auto* b = t->object().getComponent<Button>(); b && b->enabled()) {
+            return (b->interactable && groupInteractable(t->object())) ? b : nullptr;
         }
-        return nullptr;
     }
     return nullptr;
 }
 
 }  // namespace
 
-Button* buttonAt(const World& world, Vec2 p) {
-    return buttonUnder(world, [p](const Object&) { return p; });
-}
-
-Button* buttonAtScreen(const World& world, Vec2 screen) {
+Object* targetAtScreen(const World& world, Vec2 screen) {
     Vec2 game = viewport(world).toCanvas(screen);
     Vec2 overlay = overlayViewport(world).toCanvas(screen);
-    return buttonUnder(world, [&](const Object& o) { return inNativeOverlay(o) ? overlay : game; });
+    return targetUnder(world, [&](const Object& o) { return inNativeOverlay(o) ? overlay : game; });
 }
+
+Button* buttonAt(const World& world, Vec2 p) {
+    return buttonOf(targetUnder(world, [p](const Object&) { return p; }));
+}
+
+Button* buttonAtScreen(const World& world, Vec2 screen) { return buttonOf(targetAtScreen(world, screen)); }
 
 void installEventSystem(World& world) {
     auto pressed = std::make_shared<Handle<Button>>();

@@ -201,6 +201,8 @@ bool groupBlocksRaycasts(const Object& object);
 std::vector<Object*> drawOrder(const World& world);
 // Whether the object belongs to a canvas drawn by the phone's side (see Canvas::nativeOverlay).
 bool inNativeOverlay(const Object& object);
+// The topmost object a tap at this screen point lands on (an image, picture or button taking taps).
+Object* targetAtScreen(const World& world, Vec2 screenPoint);
 // The button a tap at this canvas point would reach, or null (blocked or nothing there).
 Button* buttonAt(const World& world, Vec2 canvasPoint);
 // The same for a screen point: the game's canvases and the phone's overlays each through their own

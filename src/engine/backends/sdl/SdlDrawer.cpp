@@ -220,6 +220,14 @@ void SdlDrawer::replay() {
                 break;
             case Kind::Text:
                 if (!tex.texture) break;
+                if (r.plate.a > 0) {
+                    SDL_SetRenderDrawBlendMode(renderer_, r.plate.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    SDL_SetRenderDrawColor(renderer_, byte(r.plate.r), byte(r.plate.g), byte(r.plate.b),
+                                           byte(r.plate.a));
+                    const float p = r.platePad;
+                    SDL_FRect f{r.bounds.x - p, r.bounds.y - p, r.bounds.w + 2 * p, r.bounds.h + 2 * p};
+                    SDL_RenderFillRectF(renderer_, &f);
+                }
                 tint(tex.texture, r.color);  // placed when it was fitted
                 blit(tex.texture, tex.width, tex.height, frect(r.bounds));
                 break;

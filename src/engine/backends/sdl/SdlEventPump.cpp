@@ -31,6 +31,28 @@ Key keyOf(SDL_Keycode k) {
             return Key::Space;
         case SDLK_F1:
             return Key::F1;
+        case SDLK_TAB:
+            return (SDL_GetModState() & KMOD_SHIFT) ? Key::BackTab : Key::Tab;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_f:
+            return Key::F;
+        case SDLK_w:
+            return Key::W;
+        case SDLK_p:
+            return Key::P;
+        case SDLK_h:
+            return Key::H;
+        case SDLK_v:
+            return Key::V;
+        case SDLK_m:
+            return Key::M;
         default:
             return Key::Other;
     }
@@ -120,7 +142,10 @@ void SdlEventPump::pointerDown(World& world, float x, float y) {
 void SdlEventPump::updateTextInput(World& world) {
     // Typing is on while the topmost panel holds a field (the on-screen keyboard's cue on a phone).
     Object* panel = topmostPanel(world);
-    bool wanted = panel && panel->getComponentInChildren<InputField>() != nullptr;
+    InputField* field = panel ? panel->getComponentInChildren<InputField>() : nullptr;
+    bool wanted = field != nullptr;
+    // A field the keyboard focus opened for typing (Enter on it) is typed into like a tapped one.
+    if (field && field->focused && !focused_.get()) focus(field);
     if (InputField* f = focused_.get()) {
         bool inPanel = false;
         for (Transform* t = &f->transform(); t; t = t->parent())
@@ -229,9 +254,17 @@ void SdlEventPump::handle(const SDL_Event& e, World& world) {
                 // While typing, letters and the space are text; editing keys edit the field.
                 if (down && key == Key::Backspace && !f->text().empty())
                     f->setText(withoutLastCharacter(f->text()));
-                if (down && key == Key::Enter) focus(nullptr);
+                if (down && key == Key::Enter) {
+                    focus(nullptr);
+                    swallowEnterUp_ = true;
+                }
                 if (key != Key::Escape) break;
             }
+            if (!down && key == Key::Enter && swallowEnterUp_) {
+                swallowEnterUp_ = false;
+                break;
+            }
+            if (down && key == Key::Enter) swallowEnterUp_ = false;
             if (key == Key::Other) break;
             if (down) {
                 if (!e.key.repeat) in.keyDown(key);

@@ -43,6 +43,8 @@ private:
     bool closeRequested_ = false;
     bool hidden_ = false;
     bool textInput_ = false;
+    // The Enter that ended typing: its release is part of the typing, not a key press of its own.
+    bool swallowEnterUp_ = false;
     bool fingerDown_ = false;
     int64_t finger_ = 0;
     Handle<InputField> focused_;

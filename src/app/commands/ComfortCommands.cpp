@@ -1,0 +1,57 @@
+// Dump fields of the comfort features: quiet nights, keyboard play and the settings page.
+#include <nlohmann/json.hpp>
+
+#include "app/GameApp.h"
+#include "app/ScriptCommands.h"
+#include "app/ScriptRunner.h"
+#include "device/PhotoAlbum.h"
+#include "device/QuietHours.h"
+#include "engine/PlayerSettings.h"
+#include "engine/World.h"
+#include "engine/ui/KeyboardFocus.h"
+#include "ui/AlbumPanel.h"
+#include "engine/Object.h"
+
+void registerComfortCommands(ScriptRunner& r) {
+    namespace ps = engine::player_settings;
+    // The night window reminders keep clear of ("" when off).
+    r.addDumpField("quietHours", [](GameApp& app) { return nlohmann::json(QuietHours::inForce(app.world()).text()); });
+    // The control the keyboard's focus ring is on (its object's name), or null when no ring is shown.
+    r.addDumpField("focus", [](GameApp& app) -> nlohmann::json {
+        engine::Object* o = engine::ui::shownFocus(app.world());
+        return o ? nlohmann::json(o->name()) : nlohmann::json(nullptr);
+    });
+    // The growth album: the pet's milestones, and the open album page (null when closed).
+    r.addDumpField("album", [](GameApp& app) {
+        nlohmann::json milestones = nlohmann::json::array();
+        for (const album::Milestone& m : album::milestones(app.world().prefs())) {
+            nlohmann::json one{{"kind", m.kind}, {"day", m.day}, {"at", m.at}};
+            if (m.kind == "home") one["level"] = m.level;
+            milestones.push_back(one);
+        }
+        nlohmann::json page = nullptr;
+        if (AlbumPanel* panel = app.world().find<AlbumPanel>()) {
+            nlohmann::json shown = nlohmann::json::array();
+            for (int i = panel->page() * AlbumPanel::kPerPage;
+                 i < static_cast<int>(panel->photos().size()) && i < (panel->page() + 1) * AlbumPanel::kPerPage; ++i) {
+                const album::Photo& p = panel->photos()[static_cast<size_t>(i)];
+                shown.push_back({{"file", p.file.filename().string()},
+                                 {"day", p.day ? nlohmann::json(*p.day) : nlohmann::json(nullptr)},
+                                 {"size", p.size}});
+            }
+            page = {{"photos", panel->photos().size()}, {"page", panel->page()}, {"pages", panel->pages()},
+                    {"shown", shown}, {"timeline", panel->showingTimeline()},
+                    {"full", panel->fullIndex() >= 0 ? nlohmann::json(panel->fullIndex()) : nlohmann::json(nullptr)}};
+        }
+        return nlohmann::json{{"milestones", milestones}, {"page", page}};
+    });
+    // The settings page's values as the game uses them.
+    r.addDumpField("playerSettings", [](GameApp& app) {
+        const engine::World& w = app.world();
+        return nlohmann::json{{"textScale", ps::textScale(w)},
+                              {"highContrast", ps::flag(w, ps::kHighContrast, false)},
+                              {"reducedMotion", ps::flag(w, ps::kReducedMotion, false)},
+                              {"quietHours", QuietHours::inForce(w).text()},
+                              {"awayCard", ps::flag(w, ps::kAwayCard, true)}};
+    });
+}

@@ -1,0 +1,88 @@
+// Continuing on another device: the restore link, its QR code, and the card beside the upload's
+// success dialog.
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "engine/Png.h"
+#include "online/OnlineGame.h"
+#include "online/TransferLink.h"
+#include "online/TransferQrCard.h"
+#include "ui/ButtonManager.h"
+
+namespace {
+const std::string kSave = R"({"title":"t","text":"x","code":"K7Q2-9XZ"})";
+
+void upload(OnlineGame& game) {
+    game.fx.find<ButtonManager>()->OnButtonInput("data_transfer_add");
+    game.fx.step(2);
+    game.closeDialog();  // closing the question answers yes
+    game.waitHttp();
+}
+}  // namespace
+
+TEST(TransferLink, TheCodeRidesInTheFragmentAndOnlyWellFormedLinksGiveItBack) {
+    EXPECT_EQ(online::restoreLink("https://pets.example/", "AB12-3"), "https://pets.example/play#restore=AB12-3");
+    EXPECT_EQ(online::restoreLink("http://127.0.0.1:8787", "9"), "http://127.0.0.1:8787/play#restore=9");
+    EXPECT_EQ(online::codeFromRestoreLink("https://pets.example/play#restore=AB12-3"), "AB12-3");
+    EXPECT_EQ(online::codeFromRestoreLink("http://h:1/a/play#restore=x"), "x");
+    for (const char* bad : {"", "AB12", "pets.example/play#restore=AB", "ftp://h/play#restore=AB",
+                            "https://h/play?restore=AB", "https://h/play?x=1#restore=AB", "https://h/game#restore=AB",
+                            "https://h/play#restore=", "https://h/play#restore=A&B", "https://h/play#restore=A B",
+                            "https://h/play#other=AB"})
+        EXPECT_FALSE(online::codeFromRestoreLink(bad).has_value()) << bad;
+    EXPECT_FALSE(online::codeFromRestoreLink("https://h/play#restore=" + std::string(65, 'A')).has_value());
+}
+
+TEST(TransferLink, TheQrCodeIsSquareWithItsThreeFinderPatternsAndDependsOnTheText) {
+    auto png = online::qrCodePng("https://pets.example/play#restore=AB12-3", 4);
+    ASSERT_TRUE(png);
+    int w = 0, h = 0;
+    ASSERT_TRUE(engine::pngSize(*png, w, h));
+    EXPECT_EQ(w, h);
+    // Versions grow by 4 modules from 21; a quiet zone of 4 on each side; 4 pixels a module.
+    int modules = w / 4 - 8;
+    EXPECT_EQ(w % 4, 0);
+    EXPECT_GE(modules, 21);
+    EXPECT_EQ((modules - 21) % 4, 0);
+    auto other = online::qrCodePng("https://pets.example/play#restore=ZZ99-0", 4);
+    ASSERT_TRUE(other);
+    EXPECT_NE(*png, *other);
+    EXPECT_EQ(*png, *online::qrCodePng("https://pets.example/play#restore=AB12-3", 4)) << "the same text, the same code";
+}
+
+TEST(TransferQr, TheUploadDialogShowsTheLinkAsAQrCodeThatGoesWithTheDialog) {
+    OnlineTestServer server;
+    server.answer("/dataTransfer_add", 200, kSave);
+    OnlineGame game(onlineOptions(server.base()));
+    engine::Log::clear();
+    upload(game);
+    ASSERT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", "K7Q2-9XZ"));
+    TransferQrCard* card = TransferQrCard::Current(game.fx.world());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->link, server.base() + "play#restore=K7Q2-9XZ");
+    auto* raw = card->object().getComponentInChildren<engine::RawImage>();
+    ASSERT_TRUE(raw && raw->texture);
+    EXPECT_EQ(*raw->texture, *online::qrCodePng(card->link));
+    EXPECT_TRUE(card->object().activeInHierarchy());
+    // The link is never logged (the dialog's own debug lines carry its text, as they always have).
+    for (const auto& line : engine::Log::snapshot()) EXPECT_EQ(line.text.find("restore="), std::string::npos) << line.text;
+
+    game.closeDialog();
+    game.fx.step(2);
+    EXPECT_EQ(TransferQrCard::Current(game.fx.world()), nullptr);
+    // Another dialog over the same panel takes the card away.
+    upload(game);
+    ASSERT_NE(TransferQrCard::Current(game.fx.world()), nullptr);
+    game.fx.find<ButtonManager>()->OnButtonInput("reset");
+    game.fx.step(2);
+    EXPECT_EQ(TransferQrCard::Current(game.fx.world()), nullptr);
+}
+
+TEST(TransferQr, OffTheDialogIsAsEver) {
+    OnlineTestServer server;
+    server.answer("/dataTransfer_add", 200, kSave);
+    OnlineGame game(onlineOptions(server.base(), {{"transfer.qrCode", false}}));
+    upload(game);
+    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", "K7Q2-9XZ"));
+    EXPECT_EQ(TransferQrCard::Current(game.fx.world()), nullptr);
+}
