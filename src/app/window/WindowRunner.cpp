@@ -212,15 +212,18 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
 
     images_ = std::make_unique<engine::ImageCache>(window_.renderer, app_->resources());
     text_ = std::make_unique<engine::TextCache>(window_.renderer, app_->resources());
-    drawer_ = std::make_unique<engine::SdlDrawer>(window_.renderer, *images_, *text_);
+    drawer_ = std::make_unique<engine::SdlDrawer>(window_.renderer, *images_, *text_,
+                                                  settings->getBool("window.cacheLayers", true));
     pump_ = std::make_unique<engine::SdlEventPump>(window_.window, screenRef,
                                                    [this](bool paused) { app_->setPaused(paused); });
 
     // Window events come first in the frame, so the UI event system sees this frame's pointer.
     world.eventHooks.insert(world.eventHooks.begin(), [this](engine::World& wd) { pump_->pump(wd); });
     bool skipUnchanged = settings->getBool("window.skipUnchangedFrames", true);
-    screenRef.setDrawer([this, &world, skipUnchanged](bool force) {
-        bool drawn = drawer_->draw(world, screen_->width(), screen_->height(), force || !skipUnchanged);
+    screenRef.setDrawer([this, &world, skipUnchanged](engine::Redraw what) {
+        // Not skipping: every frame is shown, though still only what changed is drawn again.
+        if (!skipUnchanged && what == engine::Redraw::IfChanged) what = engine::Redraw::Show;
+        bool drawn = drawer_->draw(world, screen_->width(), screen_->height(), what);
         images_->endFrame();
         text_->endFrame();
         return drawn;
@@ -279,7 +282,9 @@ WindowSession::~WindowSession() {
         screen_->setDrawer(nullptr);
         screen_->setCaptureDrawer(nullptr);
         engine::Log::debug("frames drawn: " + std::to_string(screen_->framesDrawn()) + " of " +
-                           std::to_string(world.frameCount()) + " (the others looked the same)");
+                           std::to_string(world.frameCount()) + " (the others looked the same); composed whole " +
+                           std::to_string(drawer_->wholeFrames()) + ", in changed boxes " +
+                           std::to_string(drawer_->partialFrames()));
         world.eventHooks.erase(world.eventHooks.begin());
     }
     pump_.reset();

@@ -48,55 +48,67 @@ DrawRequest& DrawList::add(DrawRequest::Kind kind, Rect bounds, Color color, Rec
     return r;
 }
 
+namespace {
+
+void hashRequest(Hasher& h, const DrawRequest& r) {
+    h.value(r.kind);
+    h.rect(r.bounds);
+    h.color(r.color);
+    h.rect(r.clip);
+    switch (r.kind) {
+        case DrawRequest::Kind::Fill:
+            h.value(r.background);
+            break;
+        case DrawRequest::Kind::Image:
+            h.text(r.path);
+            h.value(r.pixelSize.x);
+            h.value(r.pixelSize.y);
+            h.value(r.angle);
+            h.value(r.flipX);
+            h.value(r.flipY);
+            h.value(r.mayBeOpaque);
+            h.value(r.preserveAspect);
+            h.value(r.hidesBackground);
+            break;
+        case DrawRequest::Kind::NineSlice:
+            h.text(r.path);
+            h.bytes(r.margins, sizeof r.margins);
+            h.value(r.scale);
+            break;
+        case DrawRequest::Kind::Text:
+            h.text(r.path);
+            h.text(r.text);
+            h.value(r.scale);
+            h.value(r.fontPixels);
+            h.value(r.wrapWidth);
+            h.value(r.align);
+            h.value(r.valign);
+            h.value(r.bold);
+            h.color(r.plate);
+            h.value(r.platePad);
+            break;
+        case DrawRequest::Kind::Picture:
+            h.value(r.owner);
+            h.value(r.version);
+            break;
+        case DrawRequest::Kind::Outline:
+            h.value(r.thickness);
+            break;
+    }
+}
+
+}  // namespace
+
 uint64_t DrawList::fingerprint() const {
     Hasher h;
     h.value(requests_.size());
-    for (const DrawRequest& r : requests_) {
-        h.value(r.kind);
-        h.rect(r.bounds);
-        h.color(r.color);
-        h.rect(r.clip);
-        switch (r.kind) {
-            case DrawRequest::Kind::Fill:
-                h.value(r.background);
-                break;
-            case DrawRequest::Kind::Image:
-                h.text(r.path);
-                h.value(r.pixelSize.x);
-                h.value(r.pixelSize.y);
-                h.value(r.angle);
-                h.value(r.flipX);
-                h.value(r.flipY);
-                h.value(r.mayBeOpaque);
-                h.value(r.preserveAspect);
-                h.value(r.hidesBackground);
-                break;
-            case DrawRequest::Kind::NineSlice:
-                h.text(r.path);
-                h.bytes(r.margins, sizeof r.margins);
-                h.value(r.scale);
-                break;
-            case DrawRequest::Kind::Text:
-                h.text(r.path);
-                h.text(r.text);
-                h.value(r.scale);
-                h.value(r.fontPixels);
-                h.value(r.wrapWidth);
-                h.value(r.align);
-                h.value(r.valign);
-                h.value(r.bold);
-                h.color(r.plate);
-                h.value(r.platePad);
-                break;
-            case DrawRequest::Kind::Picture:
-                h.value(r.owner);
-                h.value(r.version);
-                break;
-            case DrawRequest::Kind::Outline:
-                h.value(r.thickness);
-                break;
-        }
-    }
+    for (const DrawRequest& r : requests_) hashRequest(h, r);
+    return h.h;
+}
+
+uint64_t DrawList::fingerprint(const DrawRequest& request) {
+    Hasher h;
+    hashRequest(h, request);
     return h.h;
 }
 

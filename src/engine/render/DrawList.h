@@ -80,6 +80,8 @@ public:
 
     // A hash of everything that decides how the frame looks (equal lists, equal hashes).
     uint64_t fingerprint() const;
+    // The same for one request: equal requests draw the same pixels with the same textures.
+    static uint64_t fingerprint(const DrawRequest& request);
 
 private:
     std::vector<DrawRequest> requests_;

@@ -3,8 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
+#include "engine/Log.h"
 #include "engine/backends/sdl/ImageCache.h"
 #include "engine/backends/sdl/TextCache.h"
 
@@ -28,32 +31,214 @@ uint64_t mix(uint64_t h, const void* data, size_t size) {
     return h;
 }
 
+using Box = SdlDrawer::Box;
+
+Box intersect(const Box& a, const Box& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+Box unite(const Box& a, const Box& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+bool contains(const Box& outer, const Box& inner) {
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+// A clip rectangle (whole pixels; empty clips nothing) as a box, within the screen.
+Box clipBox(const Rect& clip, const Box& screen) {
+    if (clip.w <= 0 || clip.h <= 0) return screen;
+    return intersect(screen, {static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
+                              static_cast<int>(std::ceil(clip.x + clip.w)),
+                              static_cast<int>(std::ceil(clip.y + clip.h))});
+}
+
+// Changed boxes this close together are drawn as one: fewer passes over the list.
+constexpr int kMergeGap = 16;
+// More boxes than this become their common bounding box.
+constexpr size_t kMaxBoxes = 8;
+
+bool near(const Box& a, const Box& b) {
+    return a.x0 <= b.x1 + kMergeGap && b.x0 <= a.x1 + kMergeGap && a.y0 <= b.y1 + kMergeGap &&
+           b.y0 <= a.y1 + kMergeGap;
+}
+
 }  // namespace
 
-SdlDrawer::SdlDrawer(SDL_Renderer* renderer, ImageCache& images, TextCache& text)
-    : renderer_(renderer), images_(images), text_(text) {}
+SdlDrawer::SdlDrawer(SDL_Renderer* renderer, ImageCache& images, TextCache& text, bool cacheLayers)
+    : renderer_(renderer), images_(images), text_(text), cacheLayers_(cacheLayers) {}
 
-bool SdlDrawer::draw(const World& world, int pixelW, int pixelH, bool force) {
+SdlDrawer::~SdlDrawer() {
+    if (canvas_) SDL_DestroyTexture(canvas_);
+}
+
+bool SdlDrawer::draw(const World& world, int pixelW, int pixelH, Redraw what) {
     scene_.build(world, pixelW, pixelH, list_);
     resolve();
-    // Textures that were made or dropped count as a change, as does the screen's size.
-    uint64_t hash = list_.fingerprint();
-    uint64_t extra[2] = {images_.generation(), text_.generation()};
-    hash = mix(hash, extra, sizeof extra);
-    int size[2] = {pixelW, pixelH};
-    hash = mix(hash, size, sizeof size);
-    if (!force && drawnOnce_ && hash == lastHash_) return false;
-    lastHash_ = hash;
-    drawnOnce_ = true;
-    replay();
+    measure(pixelW, pixelH);
+    Box screen{0, 0, pixelW, pixelH};
+    bool whole = what == Redraw::Everything || !shownValid_ || pixelW != shownW_ || pixelH != shownH_;
+    std::vector<Box> boxes;
+    if (whole)
+        boxes.push_back(screen);
+    else
+        boxes = changedBoxes(pixelW, pixelH);
+    if (boxes.empty() && what == Redraw::IfChanged && !backBufferStale_) return false;
+
+    if (cacheLayers_ && !ensureCanvas(pixelW, pixelH)) whole = true, boxes.assign(1, screen);
+    if (cacheLayers_) {
+        // Compose the changes in the kept canvas, then show it whole.
+        SDL_SetRenderTarget(renderer_, canvas_);
+        if (whole) {
+            // Pixels no request paints (none, normally) are black, as in a fresh window.
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
+        for (const Box& b : boxes) replay(b);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        clipped_ = false;
+        SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
+        SDL_SetTextureColorMod(canvas_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(canvas_, 255);
+        SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    } else {
+        // The back buffer holds nothing after a present: the frame is drawn whole.
+        whole = true;
+        replay(screen);
+    }
+    if (!boxes.empty()) ++(whole ? wholeFrames_ : partialFrames_);
+    shown_.swap(now_);
+    shownW_ = pixelW;
+    shownH_ = pixelH;
+    shownValid_ = true;
+    backBufferStale_ = false;
     return true;
 }
 
 void SdlDrawer::drawGameOnly(const World& world, int pixelW, int pixelH) {
     scene_.build(world, pixelW, pixelH, list_, true);
     resolve();
-    replay();
-    drawnOnce_ = false;  // the next ordinary frame is drawn whatever its fingerprint
+    measure(pixelW, pixelH);
+    replay({0, 0, pixelW, pixelH});
+    backBufferStale_ = true;  // the next frame is put back whatever it holds
+}
+
+bool SdlDrawer::ensureCanvas(int pixelW, int pixelH) {
+    if (canvas_ && canvasW_ == pixelW && canvasH_ == pixelH) return true;
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pixelW, pixelH);
+    if (!canvas_) {
+        Log::warning(std::string("cannot keep the frame in a texture, drawing every frame whole: ") +
+                     SDL_GetError());
+        cacheLayers_ = false;
+        canvasW_ = canvasH_ = 0;
+        return false;
+    }
+    canvasW_ = pixelW;
+    canvasH_ = pixelH;
+    shownValid_ = false;
+    return true;
+}
+
+void SdlDrawer::measure(int pixelW, int pixelH) {
+    Box screen{0, 0, pixelW, pixelH};
+    const auto& requests = list_.requests();
+    now_.assign(requests.size(), Footprint{});
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const DrawRequest& r = requests[i];
+        const Resolved& tex = resolved_[i];
+        Footprint& f = now_[i];
+        uint64_t extra[2] = {reinterpret_cast<uintptr_t>(tex.texture),
+                             (static_cast<uint64_t>(tex.width) << 32) | static_cast<uint32_t>(tex.height)};
+        f.key = mix(DrawList::fingerprint(r), extra, sizeof extra);
+        f.key = mix(f.key, &tex.opaque, sizeof tex.opaque);
+
+        bool drawsSomething = r.kind == Kind::Fill || r.kind == Kind::Outline ? r.color.a > 0 : tex.texture != nullptr;
+        if (!drawsSomething) continue;
+        Rect b = r.bounds;
+        if (r.kind == Kind::Image && r.angle != 0) {
+            // Turned about its centre: the box around the turned picture.
+            double rad = r.angle * M_PI / 180.0;
+            double c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
+            double hw = b.w / 2.0, hh = b.h / 2.0;
+            double ex = hw * c + hh * s, ey = hw * s + hh * c;
+            double cx = b.x + hw, cy = b.y + hh;
+            b = {static_cast<float>(cx - ex), static_cast<float>(cy - ey), static_cast<float>(2 * ex),
+                 static_cast<float>(2 * ey)};
+        } else if (r.kind == Kind::Outline) {
+            auto t = static_cast<float>(r.thickness);
+            b = {b.x - t, b.y - t, b.w + 2 * t, b.h + 2 * t};
+        }
+        if (r.kind == Kind::Text && r.plate.a > 0) {
+            // Its plate reaches `platePad` beyond the text.
+            float p = std::max(0.0f, r.platePad);
+            b = {b.x - p, b.y - p, b.w + 2 * p, b.h + 2 * p};
+        }
+        Box clip = clipBox(r.clip, screen);
+        // A pixel's worth of margin for filtering and line drawing.
+        f.touches = intersect(clip, {static_cast<int>(std::floor(b.x)) - 1, static_cast<int>(std::floor(b.y)) - 1,
+                                     static_cast<int>(std::ceil(b.x + b.w)) + 1,
+                                     static_cast<int>(std::ceil(b.y + b.h)) + 1});
+        // What it paints over whatever lies beneath: a full-opacity fill (not the background, which
+        // may be left out), an opaque picture neither turned nor faded.
+        bool hides = (r.kind == Kind::Fill && !r.background && r.color.a >= 1) ||
+                     ((r.kind == Kind::Image || r.kind == Kind::Picture) && tex.opaque && r.color.a >= 1 &&
+                      r.angle == 0);
+        if (hides)
+            f.hides = intersect(clip, {static_cast<int>(std::ceil(b.x)), static_cast<int>(std::ceil(b.y)),
+                                       static_cast<int>(std::floor(b.x + b.w)),
+                                       static_cast<int>(std::floor(b.y + b.h))});
+    }
+}
+
+std::vector<Box> SdlDrawer::changedBoxes(int pixelW, int pixelH) const {
+    std::vector<Box> boxes;
+    auto add = [&boxes](const Box& b) {
+        if (!b.empty()) boxes.push_back(b);
+    };
+    size_t n = shown_.size(), m = now_.size();
+    if (n == m) {
+        // The usual case: the same requests, some moved or changed. Each is drawn where it was and
+        // where it is now.
+        for (size_t i = 0; i < n; ++i) {
+            if (shown_[i].key == now_[i].key) continue;
+            add(shown_[i].touches);
+            add(now_[i].touches);
+        }
+    } else {
+        // Something came or went: what lies between the common start and the common end changed.
+        size_t head = 0;
+        while (head < n && head < m && shown_[head].key == now_[head].key) ++head;
+        size_t tail = 0;
+        while (tail < n - head && tail < m - head && shown_[n - 1 - tail].key == now_[m - 1 - tail].key) ++tail;
+        for (size_t i = head; i < n - tail; ++i) add(shown_[i].touches);
+        for (size_t i = head; i < m - tail; ++i) add(now_[i].touches);
+    }
+    // Boxes that overlap or nearly touch become one, so each pixel is drawn once.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < boxes.size() && !merged; ++a)
+            for (size_t b = a + 1; b < boxes.size() && !merged; ++b)
+                if (near(boxes[a], boxes[b])) {
+                    boxes[a] = unite(boxes[a], boxes[b]);
+                    boxes.erase(boxes.begin() + static_cast<long>(b));
+                    merged = true;
+                }
+    }
+    if (boxes.size() > kMaxBoxes) {
+        Box all;
+        for (const Box& b : boxes) all = unite(all, b);
+        boxes.assign(1, all);
+    }
+    Box screen{0, 0, pixelW, pixelH};
+    for (Box& b : boxes) b = intersect(b, screen);
+    std::erase_if(boxes, [](const Box& b) { return b.empty(); });
+    return boxes;
 }
 
 void SdlDrawer::resolve() {
@@ -158,95 +343,97 @@ void SdlDrawer::fit(DrawRequest& r, const Resolved& tex) {
     }
 }
 
-void SdlDrawer::setClip(const Rect& clip) {
-    bool clipped = clip.w > 0 && clip.h > 0;
-    if (clipped == clipped_ &&
-        (!clipped || (clip.x == clip_.x && clip.y == clip_.y && clip.w == clip_.w && clip.h == clip_.h)))
+void SdlDrawer::setClip(const Box& clip) {
+    if (clipped_ && clip.x0 == clip_.x0 && clip.y0 == clip_.y0 && clip.x1 == clip_.x1 && clip.y1 == clip_.y1)
         return;
-    clipped_ = clipped;
+    clipped_ = true;
     clip_ = clip;
-    if (!clipped) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
-    }
-    SDL_Rect r{static_cast<int>(clip.x), static_cast<int>(clip.y), static_cast<int>(clip.w),
-               static_cast<int>(clip.h)};
+    SDL_Rect r{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
-void SdlDrawer::replay() {
+// The requests that touch `region`, in order, clipped to it; a request entirely under a later one
+// that paints opaquely over its pixels there is left out.
+void SdlDrawer::replay(const Box& region) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     clipped_ = false;
     const auto& requests = list_.requests();
     for (size_t i = 0; i < requests.size(); ++i) {
-        const DrawRequest& r = requests[i];
-        const Resolved& tex = resolved_[i];
-        setClip(r.clip);
-        switch (r.kind) {
-            case Kind::Fill: {
-                if (r.color.a <= 0) break;
-                if (r.background && i + 1 < requests.size()) {
-                    // An opaque picture over the whole view hides the background: no need to paint it.
-                    const DrawRequest& next = requests[i + 1];
-                    const Resolved& nextTex = resolved_[i + 1];
-                    if (next.kind == Kind::Image && next.hidesBackground && nextTex.texture && nextTex.opaque)
-                        break;
-                }
-                SDL_SetRenderDrawBlendMode(renderer_,
-                                           r.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b),
-                                       byte(r.color.a));
-                SDL_FRect f = frect(r.bounds);
-                SDL_RenderFillRectF(renderer_, &f);
-                break;
-            }
-            case Kind::Image: {
-                if (!tex.texture) break;
-                tint(tex.texture, r.color, tex.opaque && r.mayBeOpaque);
-                int flip = (r.flipX ? SDL_FLIP_HORIZONTAL : 0) | (r.flipY ? SDL_FLIP_VERTICAL : 0);
-                blit(tex.texture, tex.width, tex.height, frect(r.bounds), r.angle,
-                     static_cast<SDL_RendererFlip>(flip));
-                break;
-            }
-            case Kind::NineSlice:
-                if (!tex.texture) break;
-                tint(tex.texture, r.color);
-                drawNineSlice(tex, r);
-                break;
-            case Kind::Picture:
-                if (!tex.texture) break;
-                tint(tex.texture, r.color);
-                blit(tex.texture, tex.width, tex.height, frect(r.bounds));
-                break;
-            case Kind::Text:
-                if (!tex.texture) break;
-                if (r.plate.a > 0) {
-                    SDL_SetRenderDrawBlendMode(renderer_, r.plate.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                    SDL_SetRenderDrawColor(renderer_, byte(r.plate.r), byte(r.plate.g), byte(r.plate.b),
-                                           byte(r.plate.a));
-                    const float p = r.platePad;
-                    SDL_FRect f{r.bounds.x - p, r.bounds.y - p, r.bounds.w + 2 * p, r.bounds.h + 2 * p};
-                    SDL_RenderFillRectF(renderer_, &f);
-                }
-                tint(tex.texture, r.color);  // placed when it was fitted
-                blit(tex.texture, tex.width, tex.height, frect(r.bounds));
-                break;
-            case Kind::Outline: {
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b),
-                                       byte(r.color.a));
-                const Rect& b = r.bounds;
-                for (int k = 0; k < r.thickness; ++k) {
-                    auto d = static_cast<float>(k);
-                    SDL_FRect f{b.x - d, b.y - d, b.w + 2 * d, b.h + 2 * d};
-                    SDL_RenderDrawRectF(renderer_, &f);
-                }
-                break;
-            }
-        }
+        Box touched = intersect(now_[i].touches, region);
+        if (touched.empty()) continue;
+        bool hidden = false;
+        for (size_t j = i + 1; j < requests.size() && !hidden; ++j)
+            hidden = !now_[j].hides.empty() && contains(now_[j].hides, touched);
+        if (hidden) continue;
+        Box clip = intersect(clipBox(requests[i].clip, {0, 0, INT32_MAX, INT32_MAX}), region);
+        if (clip.empty()) continue;
+        setClip(clip);
+        drawRequest(i);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     clipped_ = false;
+}
+
+void SdlDrawer::drawRequest(size_t i) {
+    const auto& requests = list_.requests();
+    const DrawRequest& r = requests[i];
+    const Resolved& tex = resolved_[i];
+    switch (r.kind) {
+        case Kind::Fill: {
+            if (r.color.a <= 0) break;
+            if (r.background && i + 1 < requests.size()) {
+                // An opaque picture over the whole view hides the background: no need to paint it.
+                const DrawRequest& next = requests[i + 1];
+                const Resolved& nextTex = resolved_[i + 1];
+                if (next.kind == Kind::Image && next.hidesBackground && nextTex.texture && nextTex.opaque) break;
+            }
+            SDL_SetRenderDrawBlendMode(renderer_, r.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b), byte(r.color.a));
+            SDL_FRect f = frect(r.bounds);
+            SDL_RenderFillRectF(renderer_, &f);
+            break;
+        }
+        case Kind::Image: {
+            if (!tex.texture) break;
+            tint(tex.texture, r.color, tex.opaque && r.mayBeOpaque);
+            int flip = (r.flipX ? SDL_FLIP_HORIZONTAL : 0) | (r.flipY ? SDL_FLIP_VERTICAL : 0);
+            blit(tex.texture, tex.width, tex.height, frect(r.bounds), r.angle, static_cast<SDL_RendererFlip>(flip));
+            break;
+        }
+        case Kind::NineSlice:
+            if (!tex.texture) break;
+            tint(tex.texture, r.color);
+            drawNineSlice(tex, r);
+            break;
+        case Kind::Picture:
+            if (!tex.texture) break;
+            tint(tex.texture, r.color);
+            blit(tex.texture, tex.width, tex.height, frect(r.bounds));
+            break;
+        case Kind::Text:
+            if (!tex.texture) break;
+            if (r.plate.a > 0) {
+                SDL_SetRenderDrawBlendMode(renderer_, r.plate.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, byte(r.plate.r), byte(r.plate.g), byte(r.plate.b), byte(r.plate.a));
+                const float p = r.platePad;
+                SDL_FRect f = frect({r.bounds.x - p, r.bounds.y - p, r.bounds.w + 2 * p, r.bounds.h + 2 * p});
+                SDL_RenderFillRectF(renderer_, &f);
+            }
+            tint(tex.texture, r.color);  // placed when it was fitted
+            blit(tex.texture, tex.width, tex.height, frect(r.bounds));
+            break;
+        case Kind::Outline: {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b), byte(r.color.a));
+            const Rect& b = r.bounds;
+            for (int k = 0; k < r.thickness; ++k) {
+                auto d = static_cast<float>(k);
+                SDL_FRect f{b.x - d, b.y - d, b.w + 2 * d, b.h + 2 * d};
+                SDL_RenderDrawRectF(renderer_, &f);
+            }
+            break;
+        }
+    }
 }
 
 void SdlDrawer::tint(SDL_Texture* t, Color c, bool opaque) {

@@ -1,16 +1,24 @@
 #pragma once
 // Draws a frame in the window: the engine's scene drawer lists what the world shows, this replays
-// the list with SDL2 textures from the image and text caches. Before the list is fingerprinted each
-// image and text is fitted to its texture (placed, and snapped to whole pixels where it is copied
-// pixel for pixel), so the fingerprint changes only where the drawn pixels can. A frame whose list (and
-// textures) are the same as the last one drawn is not drawn again: a hedgehog standing still costs next to
-// nothing.
+// the list with SDL2 textures from the image and text caches. Before the list is compared each image
+// and text is fitted to its texture (placed, and snapped to whole pixels where it is copied pixel for
+// pixel), so a request changes only where its drawn pixels can.
+//
+// The frame is composed in a canvas-sized texture that stays from frame to frame: only the screen
+// boxes where a request changed (where it was and where it is now) are drawn again, clipped to those
+// boxes, with everything that touches them in its order; then the texture is copied to the window in
+// one opaque copy. So the home, its frame and the labels that stay put cost nothing while the pet walks,
+// and a hedgehog standing still costs next to nothing (an unchanged frame is not drawn at all). Inside a
+// box the same requests draw the same pixels as a whole frame would. Whatever lies entirely under an
+// opaque picture is not drawn. Without the cached canvas (`cacheLayers` false, or no target textures)
+// a changed frame is drawn whole, straight into the back buffer.
 #include <SDL_render.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/backends/sdl/SdlScreen.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/SceneDrawer.h"
 
@@ -22,12 +30,17 @@ class World;
 
 class SdlDrawer {
 public:
-    SdlDrawer(SDL_Renderer* renderer, ImageCache& images, TextCache& text);
-    // One frame into the current render target of `pixelW` x `pixelH` pixels. Answers false, having
-    // drawn nothing, when the frame would look exactly like the one drawn before (unless `force`).
-    bool draw(const World& world, int pixelW, int pixelH, bool force = false);
+    SdlDrawer(SDL_Renderer* renderer, ImageCache& images, TextCache& text, bool cacheLayers = true);
+    ~SdlDrawer();
+    SdlDrawer(const SdlDrawer&) = delete;
+    SdlDrawer& operator=(const SdlDrawer&) = delete;
+
+    // One frame into the window's back buffer of `pixelW` x `pixelH` pixels. Answers false, having
+    // drawn nothing, when the frame would look exactly like the one drawn before (only for
+    // Redraw::IfChanged).
+    bool draw(const World& world, int pixelW, int pixelH, Redraw what);
     // The game's own frame without the canvases the phone's side draws (ads, banner, toasts): what a
-    // screen capture of the game holds. Always draws.
+    // screen capture of the game holds. Always draws, whole, into the back buffer.
     void drawGameOnly(const World& world, int pixelW, int pixelH);
 
     // How each text of the frame resolved last fitted its box (screen pixels): the box, where its
@@ -43,6 +56,16 @@ public:
     static constexpr float kMinTextShrink = 0.6f;
     static constexpr int kMinTextPixels = 9;
 
+    // What the frames cost so far: frames composed whole, and frames where only changed boxes were.
+    long wholeFrames() const { return wholeFrames_; }
+    long partialFrames() const { return partialFrames_; }
+
+    // Whole screen pixels, [x0, x1) x [y0, y1).
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+
 private:
     // The textures each request draws with, looked up every frame (drawn or not) so the caches see
     // every size asked for and keep what is shown.
@@ -52,14 +75,24 @@ private:
         float naturalW = 0, naturalH = 0;
         bool opaque = false;
     };
+    // What one request of the frame is: its fingerprint with its texture, the pixels it may touch
+    // and the pixels it surely paints over opaquely.
+    struct Footprint {
+        uint64_t key = 0;
+        Box touches, hides;
+    };
     void resolve();
     void fit(DrawRequest& request, const Resolved& texture);
-    void replay();
+    void measure(int pixelW, int pixelH);
+    std::vector<Box> changedBoxes(int pixelW, int pixelH) const;
+    bool ensureCanvas(int pixelW, int pixelH);
+    void replay(const Box& region);
+    void drawRequest(size_t i);
     void tint(SDL_Texture* texture, Color color, bool opaque = false);
     void blit(SDL_Texture* texture, int texW, int texH, SDL_FRect dst, double angle = 0,
               SDL_RendererFlip flip = SDL_FLIP_NONE);
     void drawNineSlice(const Resolved& tex, const DrawRequest& request);
-    void setClip(const Rect& clip);
+    void setClip(const Box& clip);
 
     std::vector<TextFit> textFits_;
     SDL_Renderer* renderer_;
@@ -68,10 +101,16 @@ private:
     SceneDrawer scene_;
     DrawList list_;
     std::vector<Resolved> resolved_;
-    uint64_t lastHash_ = 0;
-    bool drawnOnce_ = false;
+    std::vector<Footprint> now_, shown_;  // this frame's requests, and those of the frame last drawn
+    bool cacheLayers_;
+    SDL_Texture* canvas_ = nullptr;
+    int canvasW_ = 0, canvasH_ = 0;
+    int shownW_ = 0, shownH_ = 0;
+    bool shownValid_ = false;  // `shown_` (and the canvas) hold the last frame
+    bool backBufferStale_ = true;  // the back buffer holds something else (a capture's frame)
+    long wholeFrames_ = 0, partialFrames_ = 0;
     bool clipped_ = false;
-    Rect clip_;
+    Box clip_;
 };
 
 }  // namespace engine

@@ -35,9 +35,9 @@ float SdlScreen::pixelsPerPointY() const {
 void SdlScreen::drawFrame() {
     present();
     if (!draw_) return;
-    bool force = invalid_ || framesDrawn_ == 0;
+    Redraw what = invalid_ || framesDrawn_ == 0 ? Redraw::Everything : Redraw::IfChanged;
     invalid_ = false;
-    if (!draw_(force)) return;
+    if (!draw_(what)) return;
     ++framesDrawn_;
     pending_ = true;
 }
@@ -61,14 +61,14 @@ std::optional<std::vector<unsigned char>> SdlScreen::capture(bool gameOnly) {
     if (redrawn) {
         captureDraw_();
     } else if (!pending_ && draw_) {
-        // After a present the back buffer's content is undefined: draw the frame again to read it.
-        draw_(true);
+        // After a present the back buffer's content is undefined: put the frame there again to read it.
+        draw_(Redraw::Show);
         pending_ = true;
     }
     std::vector<uint8_t> rgba(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     int failed = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4);
     if (redrawn && draw_) {
-        draw_(true);
+        draw_(Redraw::Show);
         pending_ = true;
     }
     if (failed != 0) {

@@ -14,6 +14,13 @@ struct SDL_Window;
 
 namespace engine {
 
+// How much of a frame is drawn.
+enum class Redraw {
+    IfChanged,   // what changed since the last frame; nothing at all (answered false) when nothing did
+    Show,        // what changed, and the whole frame put into the back buffer even when nothing did
+    Everything,  // the whole frame from scratch (the window's picture was lost, or its size changed)
+};
+
 class SdlScreen : public Screen {
 public:
     SdlScreen(SDL_Window* window, SDL_Renderer* renderer);
@@ -30,8 +37,8 @@ public:
     float pixelsPerPointY() const;
 
     // Draws the game's current state into the back buffer (set by the runner); answers false when
-    // it drew nothing because the frame would look as the last one did (never when `force`).
-    void setDrawer(std::function<bool(bool force)> draw) { draw_ = std::move(draw); }
+    // it drew nothing because the frame would look as the last one did (only for Redraw::IfChanged).
+    void setDrawer(std::function<bool(Redraw)> draw) { draw_ = std::move(draw); }
     // Draws the game's frame without the phone-side overlays, for captures.
     void setCaptureDrawer(std::function<void()> draw) { captureDraw_ = std::move(draw); }
     std::optional<std::vector<unsigned char>> captureWholeScreenPng() override;
@@ -48,7 +55,7 @@ public:
 private:
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    std::function<bool(bool)> draw_;
+    std::function<bool(Redraw)> draw_;
     std::function<void()> captureDraw_;
     std::optional<std::vector<unsigned char>> capture(bool gameOnly);
     bool invalid_ = true;
