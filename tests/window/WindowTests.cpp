@@ -301,6 +301,46 @@ TEST_F(WindowTest, PhotosGoToThePicturesFolderTheDesktopNames) {
     EXPECT_EQ(photos[0].parent_path(), game.dir() / "home" / "Bilder" / "Tobu");
 }
 
+// The kept canvas, where only the changed boxes are drawn again, looks exactly like the frame drawn
+// whole: the same game (same seed and clock) played twice side by side, once each way, through a
+// dialog closing, the pet walking to its food, a panel opening over the home.
+TEST_F(WindowTest, CanvasDrawnInChangedBoxesEqualsTheWholeFrame) {
+    Game cached("en", {"--verbose"});
+    Game whole("en", {"--set", "window.cacheLayers=false"});
+    ASSERT_TRUE(cached.started());
+    ASSERT_TRUE(whole.started());
+    struct Step {
+        const char* name;
+        std::vector<std::string> lines;
+    };
+    std::vector<Step> steps = {
+        {"dialog", {"frames 600"}},
+        {"closed", {"panel-click close", "frames 20", "panel-click close", "frames 20"}},
+        {"food", {"press food", "frames 30"}},
+        {"walking", {"frames 45"}},
+        {"menu", {"press menu", "frames 60"}},
+        {"menu-later", {"frames 120"}},
+    };
+    for (const Step& step : steps) {
+        for (Game* g : {&cached, &whole})
+            for (const std::string& line : step.lines) g->send(line);
+        ASSERT_EQ(cached.dump()["anim"], whole.dump()["anim"]) << step.name << ": the two games drifted apart";
+        PngImage a = cached.shot(std::string("cached-") + step.name);
+        PngImage b = whole.shot(std::string("whole-") + step.name);
+        ASSERT_EQ(a.width(), b.width());
+        ASSERT_EQ(a.height(), b.height());
+        EXPECT_EQ(a.differingPixels(b, 0, 0, 1, 1, 0), 0) << step.name;
+    }
+    // The second game's process holds the first one's script pipe too: it ends first.
+    whole.finish();
+    cached.finish();
+    std::string log = cached.logFileText();
+    // The cached game really drew most changed frames in boxes, not whole.
+    auto at = log.find("in changed boxes ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_GT(std::stol(log.substr(at + 17)), 10) << log.substr(at);
+}
+
 TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
     Game game("en");
     ASSERT_TRUE(game.started());
