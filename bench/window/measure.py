@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Window benchmarks: the game's window against a blank SDL2 window, measured in the same run.
 
-CPU time per second of play in the main scene, time to the first drawn frame of the main scene,
+CPU time per second of play in the main scene (resting, every frame shown, the pet kept walking, and
+every frame drawn whole as without the kept canvas), time to the first drawn frame of the main scene,
 peak resident memory, CPU while the window is hidden; each printed with its ratio to the blank window.
-Also the frames the resting main scene draws per second (from the count the game logs at exit).
+Ratios more than 20% worse than those recorded in docs/window.md print REGRESSION.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -34,24 +36,28 @@ def peak_rss_mb(pid):
 class Run:
     """A program started now; stderr lines are watched for its first-frame line."""
 
-    def __init__(self, argv, marker, env):
+    def __init__(self, argv, marker, env, script=None):
         self.t0 = time.monotonic()
-        self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE, env=env, text=True, errors="replace")
+        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE if script else subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, text=True,
+                                     errors="replace")
         self.first_frame = None
         self.frames_drawn = None  # "frames drawn: N of M", logged when the game ends
         self.marker = marker
+        self.drawn = None  # (frames drawn, frames run) from the game's last log line
+        self.stopping = threading.Event()
+        self.ended = time.monotonic()
         threading.Thread(target=self._watch, daemon=True).start()
+        if script:
+            threading.Thread(target=script, args=(self.proc.stdin, self.stopping), daemon=True).start()
 
     def _watch(self):
         for line in self.proc.stderr:
             if self.first_frame is None and self.marker in line:
                 self.first_frame = (time.monotonic() - self.t0) * 1000.0
-            if "frames drawn: " in line:
-                try:
-                    self.frames_drawn = int(line.split("frames drawn: ", 1)[1].split()[0])
-                except ValueError:
-                    pass
+            m = re.search(r"frames drawn: (\d+) of (\d+)", line)
+            if m:
+                self.drawn = (int(m.group(1)), int(m.group(2)))
 
     def wait_first_frame(self, timeout=30):
         end = time.monotonic() + timeout
@@ -68,14 +74,46 @@ class Run:
 
     def stop(self):
         rss = peak_rss_mb(self.proc.pid)
+        self.stopping.set()
+        self.ended = time.monotonic()
+        if self.proc.stdin:
+            try:
+                self.proc.stdin.close()
+            except OSError:
+                pass
         self.proc.terminate()
         try:
             self.proc.wait(10)
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
-        time.sleep(0.1)  # the watcher reads the last lines
+        time.sleep(0.05)  # the watcher reads the last lines
         return rss
+
+
+def walking_script(out, stopping):
+    """Keeps the pet on the move: the first dialogs closed, then a pellet dropped every 1.5 s and
+    one frame asked for every 1/60 s (script mode draws each frame in the window)."""
+    try:
+        for _ in range(4):
+            out.write("panel-click close\nframes 10\n")
+        out.flush()
+        period, n = 1 / 60.0, 0
+        next_t = time.monotonic()
+        while not stopping.is_set():
+            if n % 90 == 0:
+                out.write("press food\n")
+            out.write("frames 1\n")
+            out.flush()
+            n += 1
+            next_t += period
+            delay = next_t - time.monotonic()
+            if delay > 0:
+                time.sleep(delay)
+            else:
+                next_t = time.monotonic()
+    except (BrokenPipeError, ValueError, OSError):
+        pass
 
 
 def window_id(pid):
@@ -88,8 +126,8 @@ def window_id(pid):
     return None
 
 
-def measure(argv, marker, env, play_seconds, hidden_seconds):
-    run = Run(argv, marker, env)
+def measure(argv, marker, env, play_seconds, hidden_seconds, script=None):
+    run = Run(argv, marker, env, script)
     first = run.wait_first_frame()
     shown_from = time.monotonic()
     time.sleep(2.0)  # settle: caches warm, first dialogs up
@@ -104,8 +142,8 @@ def measure(argv, marker, env, play_seconds, hidden_seconds):
             hidden = run.cpu_over(hidden_seconds)
             subprocess.run(["xdotool", "windowmap", "--sync", win], check=False)
     rss = run.stop()
-    # Frames per second while shown: nothing is drawn while hidden, and only the main scene is shown.
-    fps = run.frames_drawn / shown if run.frames_drawn is not None and shown > 0 else None
+    # Frames drawn per second while shown (the game's own count; nothing is drawn while hidden).
+    fps = run.drawn[0] / shown if run.drawn and shown > 0 else None
     return {"cpu": cpu, "first": first, "rss": rss, "hidden": hidden, "fps": fps}
 
 
@@ -118,6 +156,30 @@ def median_runs(n, *args):
     return out
 
 
+RECORDED_HEADING = "Recorded ratios"
+
+
+def recorded_ratios(doc):
+    """The ratios docs/window.md records for the regression guard: the rows `| key | 1.23x | ... |`
+    of the table under the heading "Recorded ratios"."""
+    ratios = {}
+    try:
+        with open(doc, encoding="utf-8") as f:
+            text = f.read()
+    except OSError:
+        return ratios
+    at = text.find(RECORDED_HEADING)
+    if at < 0:
+        return ratios
+    for line in text[at:].splitlines()[1:]:
+        if line.startswith("#"):
+            break
+        m = re.match(r"\|\s*`([a-z-]+)`\s*\|\s*([0-9.]+)x\s*\|", line)
+        if m:
+            ratios[m.group(1)] = float(m.group(2))
+    return ratios
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--game", required=True)
@@ -125,48 +187,68 @@ def main():
     ap.add_argument("--seconds", type=float, default=10.0)
     ap.add_argument("--hidden-seconds", type=float, default=5.0)
     ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--doc", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                                  "docs", "window.md"))
     a = ap.parse_args()
 
     env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
     data = tempfile.mkdtemp(prefix="hoglet-bench-")
+    marker = "first frame of the main scene drawn"
     try:
         # --verbose: the start-up marker is a debug line; the window's log file goes to the folder too.
         env["XDG_STATE_HOME"] = os.path.join(data, "state")
         game_argv = [a.game, "--verbose", "--data-dir", data, "--set", "window.startScene=default",
                      "--set", "browser.launch=false"]
         blank = median_runs(a.runs, [a.blank], "first frame drawn", env, a.seconds, a.hidden_seconds)
-        game = median_runs(a.runs, game_argv, "first frame of the main scene drawn", env, a.seconds,
-                           a.hidden_seconds)
-        # The worst case: every frame drawn, as when the pet never stands still.
-        busy = median_runs(a.runs, game_argv + ["--set", "window.skipUnchangedFrames=false"],
-                           "first frame of the main scene drawn", env, a.seconds, 0.1)
+        game = median_runs(a.runs, game_argv, marker, env, a.seconds, a.hidden_seconds)
+        # Every frame shown, as when something moves all the time (what changed is still all that is drawn).
+        busy = median_runs(a.runs, game_argv + ["--set", "window.skipUnchangedFrames=false"], marker, env,
+                           a.seconds, 0.1)
+        # The pet kept walking to food by script commands, a frame every 1/60 s.
+        walk = median_runs(a.runs, game_argv + ["--script", "-"], marker, env, a.seconds, 0.1, walking_script)
+        # The baseline: every frame drawn whole straight into the window, no kept canvas.
+        whole = median_runs(a.runs, game_argv + ["--set", "window.skipUnchangedFrames=false",
+                                                 "--set", "window.cacheLayers=false"], marker, env,
+                            a.seconds, 0.1)
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
     def ratio(x, y):
         return x / y if y else float("inf")
 
-    print(f"{'measure':<38}{'game':>12}{'blank':>12}{'ratio':>9}  target")
-    print(f"{'CPU per second of play (% of a core)':<38}{game['cpu'] * 100:>11.1f}%{blank['cpu'] * 100:>11.1f}%"
-          f"{ratio(game['cpu'], blank['cpu']):>8.2f}x  <= 1.5x")
-    print(f"{'  ... every frame drawn (worst case)':<38}{busy['cpu'] * 100:>11.1f}%{blank['cpu'] * 100:>11.1f}%"
-          f"{ratio(busy['cpu'], blank['cpu']):>8.2f}x  <= 1.5x")
-    print(f"{'start to first main-scene frame (ms)':<38}{game['first']:>12.0f}{blank['first']:>12.0f}"
-          f"{ratio(game['first'], blank['first']):>8.2f}x  < 300 ms")
-    print(f"{'peak resident memory (MB)':<38}{game['rss']:>12.1f}{blank['rss']:>12.1f}"
-          f"{ratio(game['rss'], blank['rss']):>8.2f}x  <= 1.5x")
-    if game["fps"] is not None:
-        print(f"{'frames drawn per second at rest':<38}{game['fps']:>12.1f}{'':>12}{'':>9}  <= 10")
-        if busy["fps"] is not None:
-            print(f"{'  ... every frame drawn':<38}{busy['fps']:>12.1f}")
-    else:
-        print("frames drawn per second: the game logged no frame count")
+    recorded = recorded_ratios(a.doc)
+    regressions = []
+
+    def row(key, label, g, b, unit, target, digits=1):
+        r = ratio(g, b)
+        suffix = "%" if unit == "%" else ""
+        scale = 100 if unit == "%" else 1
+        print(f"{label:<44}{g * scale:>11.{digits}f}{suffix or ' '}{b * scale:>11.{digits}f}{suffix or ' '}"
+              f"{r:>8.2f}x  {target}")
+        if key in recorded and r > recorded[key] * 1.2:
+            regressions.append(f"REGRESSION: {key} {r:.2f}x, docs/window.md records {recorded[key]:.2f}x")
+
+    print(f"{'measure':<44}{'game':>12}{'blank':>12}{'ratio':>9}  goal")
+    row("resting", "CPU, resting home (unchanged frames skipped)", game["cpu"], blank["cpu"], "%", "<= 0.5x")
+    row("every-frame", "CPU, every frame shown", busy["cpu"], blank["cpu"], "%", "<= 1.5x")
+    row("walking", "CPU, pet kept walking (script, 60 fps)", walk["cpu"], blank["cpu"], "%", "<= 1.5x")
+    row("whole-frames", "CPU, every frame drawn whole (no canvas)", whole["cpu"], blank["cpu"], "%", "baseline")
+    row("first-frame", "start to first main-scene frame (ms)", game["first"], blank["first"], "", "<= 1.2x", 0)
+    row("memory", "peak resident memory (MB)", game["rss"], blank["rss"], "", "<= 1.15x")
     if game["hidden"] is not None:
         bh = blank["hidden"] if blank["hidden"] is not None else float("nan")
-        print(f"{'CPU while hidden (% of a core)':<38}{game['hidden'] * 100:>11.2f}%{bh * 100:>11.2f}%"
-              f"{'':>9}  < 2%")
+        print(f"{'CPU while hidden (% of a core)':<44}{game['hidden'] * 100:>11.2f}%{bh * 100:>11.2f}%"
+              f"{'':>9}  keep (< 2%)")
     else:
         print("CPU while hidden: skipped (xdotool not installed)")
+    if game["fps"] is not None:
+        print(f"{'resting home: frames drawn per second':<44}{game['fps']:>12.1f}{'':>21}  <= ~10")
+    if walk["fps"] is not None:
+        print(f"{'pet walking: frames drawn per second':<44}{walk['fps']:>12.1f}")
+    if not recorded:
+        print(f"(no \"{RECORDED_HEADING}\" table in {a.doc}: no regression guard)")
+    for line in regressions:
+        print(line)
     return 0
 
 

@@ -105,7 +105,23 @@ bool SdlDrawer::draw(const World& world, int pixelW, int pixelH, Redraw what) {
         SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
         SDL_SetTextureColorMod(canvas_, 255, 255, 255);
         SDL_SetTextureAlphaMod(canvas_, 255);
-        SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+        // The back buffer needs what changed since the picture it still holds.
+        std::vector<Box> copy;
+        if (whole || backBufferStale_ || backBufferAge_ < 1 || backBufferAge_ > 2) {
+            copy.assign(1, screen);
+        } else {
+            copy = boxes;
+            if (backBufferAge_ == 2) copy.insert(copy.end(), lastCopied_.begin(), lastCopied_.end());
+        }
+        if (copy.size() == 1 && copy[0].x0 == 0 && copy[0].y0 == 0 && copy[0].x1 == pixelW && copy[0].y1 == pixelH) {
+            SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+        } else {
+            for (const Box& b : copy) {
+                SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+                SDL_RenderCopy(renderer_, canvas_, &r, &r);
+            }
+        }
+        lastCopied_ = whole ? std::vector<Box>{screen} : boxes;
     } else {
         // The back buffer holds nothing after a present: the frame is drawn whole.
         whole = true;
@@ -128,7 +144,32 @@ void SdlDrawer::drawGameOnly(const World& world, int pixelW, int pixelH) {
     backBufferStale_ = true;  // the next frame is put back whatever it holds
 }
 
+int SdlDrawer::probeBackBufferAge() {
+    // Two frames, each marking the top left pixel with its own near-black colour (the first real
+    // frame paints over it); what the back buffer holds after the second tells how old its
+    // picture is when a frame starts.
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipped_ = false;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const Uint8 marks[2] = {3, 6};
+    SDL_Rect pixel{0, 0, 1, 1};
+    for (Uint8 m : marks) {
+        SDL_SetRenderDrawColor(renderer_, m, m, m, 255);
+        SDL_RenderFillRect(renderer_, &pixel);
+        SDL_RenderPresent(renderer_);
+    }
+    Uint8 rgba[4] = {0, 0, 0, 0};
+    if (SDL_RenderReadPixels(renderer_, &pixel, SDL_PIXELFORMAT_RGBA32, rgba, 4) != 0) return 0;
+    int age = rgba[0] == marks[1] ? 1 : rgba[0] == marks[0] ? 2 : 0;
+    Log::debug("the window's back buffer holds the frame " +
+               std::string(age == 1 ? "shown last" : age == 2 ? "before the last" : "of no known age") +
+               (age ? ": only changed boxes are copied to it" : ": the whole frame is copied to it"));
+    return age;
+}
+
 bool SdlDrawer::ensureCanvas(int pixelW, int pixelH) {
+    if (backBufferAge_ < 0) backBufferAge_ = probeBackBufferAge();
     if (canvas_ && canvasW_ == pixelW && canvasH_ == pixelH) return true;
     if (canvas_) SDL_DestroyTexture(canvas_);
     canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pixelW, pixelH);

@@ -7,7 +7,7 @@
 // The frame is composed in a canvas-sized texture that stays from frame to frame: only the screen
 // boxes where a request changed (where it was and where it is now) are drawn again, clipped to those
 // boxes, with everything that touches them in its order; then the texture is copied to the window in
-// one opaque copy. So the home, its frame and the labels that stay put cost nothing while the pet walks,
+// one opaque copy (only the changed boxes, where the window keeps its back buffer's picture). So the home, its frame and the labels that stay put cost nothing while the pet walks,
 // and a hedgehog standing still costs next to nothing (an unchanged frame is not drawn at all). Inside a
 // box the same requests draw the same pixels as a whole frame would. Whatever lies entirely under an
 // opaque picture is not drawn. Without the cached canvas (`cacheLayers` false, or no target textures)
@@ -86,6 +86,7 @@ private:
     void measure(int pixelW, int pixelH);
     std::vector<Box> changedBoxes(int pixelW, int pixelH) const;
     bool ensureCanvas(int pixelW, int pixelH);
+    int probeBackBufferAge();
     void replay(const Box& region);
     void drawRequest(size_t i);
     void tint(SDL_Texture* texture, Color color, bool opaque = false);
@@ -108,6 +109,11 @@ private:
     int shownW_ = 0, shownH_ = 0;
     bool shownValid_ = false;  // `shown_` (and the canvas) hold the last frame
     bool backBufferStale_ = true;  // the back buffer holds something else (a capture's frame)
+    // How many frames old the back buffer's picture is when a frame starts (1: the one shown last,
+    // kept by a copying swap; 2: the one before, with two buffers taking turns); 0: unknown, so
+    // the whole canvas is copied every frame. Found once by drawing two marked frames.
+    int backBufferAge_ = -1;
+    std::vector<Box> lastCopied_;  // what the previous frame copied into its back buffer
     long wholeFrames_ = 0, partialFrames_ = 0;
     bool clipped_ = false;
     Box clip_;
