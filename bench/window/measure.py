@@ -191,8 +191,11 @@ def main():
                                                   "docs", "window.md"))
     a = ap.parse_args()
 
-    env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
     data = tempfile.mkdtemp(prefix="hoglet-bench-")
+    # Rasterised pictures (and Mesa's shaders) are kept in a folder of this run's own: the first start
+    # fills it, the others find it, as a player's later starts do.
+    env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"),
+               XDG_CACHE_HOME=os.path.join(data, "cache"))
     marker = "first frame of the main scene drawn"
     try:
         # --verbose: the start-up marker is a debug line; the window's log file goes to the folder too.

@@ -37,8 +37,10 @@ public:
     // name), instead of device.picturesPath.
     enum class Pictures { Setting, DesktopHome };
 
+    // `cacheDir`: where rasterised pictures are kept (by default a fresh folder of this game's own).
     explicit Game(const std::string& lang, const std::vector<std::string>& extra = {},
-                  Pictures pictures = Pictures::Setting) {
+                  Pictures pictures = Pictures::Setting, fs::path cacheDir = {}) {
+        if (cacheDir.empty()) cacheDir = dir_ / "cache";
         std::vector<std::string> args = {"--script",   "-",
                                          "--data-dir", (dir_ / "data").string(),
                                          "--clock",    "2024-05-01T09:00:00Z",
@@ -47,7 +49,8 @@ public:
                                          "--set",      "window.width=" + std::to_string(kWindowW),
                                          "--set",      "window.height=" + std::to_string(kWindowH)};
         // The window's log file goes into the test's folder, not the user's state folder.
-        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (dir_ / "state").string()};
+        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (dir_ / "state").string(),
+                                        "XDG_CACHE_HOME=" + cacheDir.string()};
         if (pictures == Pictures::Setting) {
             args.insert(args.end(), {"--set", "device.picturesPath=" + (dir_ / "pictures").string()});
         } else {
@@ -339,6 +342,27 @@ TEST_F(WindowTest, CanvasDrawnInChangedBoxesEqualsTheWholeFrame) {
     auto at = log.find("in changed boxes ");
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_GT(std::stol(log.substr(at + 17)), 10) << log.substr(at);
+}
+
+// Pictures rasterised in one run are kept on disk and read back by the next, which draws the same.
+TEST_F(WindowTest, PicturesKeptOnDiskDrawTheSameNextTime) {
+    TempDir cache("window-cache");
+    PngImage first;
+    {
+        Game game("en", {}, Game::Pictures::Setting, cache.dir());
+        ASSERT_TRUE(game.started());
+        game.send("frames 600");
+        first = game.shot("first");
+    }
+    int kept = 0;
+    for (auto& e : fs::recursive_directory_iterator(cache.dir() / "hoglet")) kept += e.path().extension() == ".rgba";
+    EXPECT_GT(kept, 5);
+    Game again("en", {}, Game::Pictures::Setting, cache.dir());
+    ASSERT_TRUE(again.started());
+    again.send("frames 600");
+    PngImage second = again.shot("second");
+    ASSERT_EQ(first.width(), second.width());
+    EXPECT_EQ(first.differingPixels(second, 0, 0, 1, 1, 0), 0);
 }
 
 TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {

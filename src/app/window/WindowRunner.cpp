@@ -18,6 +18,7 @@
 #include "app/GameApp.h"
 #include "app/ScriptRunner.h"
 #include "engine/Log.h"
+#include "engine/RasterCache.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
 #include "engine/backends/sdl/ImageCache.h"
@@ -175,6 +176,7 @@ private:
     Window window_;
     engine::SdlScreen* screen_ = nullptr;
     std::unique_ptr<GameApp> app_;
+    std::unique_ptr<engine::RasterCache> rasters_;
     std::unique_ptr<engine::ImageCache> images_;
     std::unique_ptr<engine::TextCache> text_;
     std::unique_ptr<engine::SdlDrawer> drawer_;
@@ -210,7 +212,9 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
     engine::World& world = app_->world();
     engine::SdlScreen& screenRef = *screen_;
 
-    images_ = std::make_unique<engine::ImageCache>(window_.renderer, app_->resources());
+    // Rasterised pictures are kept between runs; a folder that cannot be written only costs time.
+    rasters_ = std::make_unique<engine::RasterCache>(engine::RasterCache::defaultDir());
+    images_ = std::make_unique<engine::ImageCache>(window_.renderer, app_->resources(), rasters_.get());
     text_ = std::make_unique<engine::TextCache>(window_.renderer, app_->resources());
     drawer_ = std::make_unique<engine::SdlDrawer>(window_.renderer, *images_, *text_,
                                                   settings->getBool("window.cacheLayers", true));

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
 
 #include "engine/Log.h"
+#include "engine/RasterCache.h"
 #include "engine/Resources.h"
 
 namespace engine {
@@ -72,8 +74,8 @@ ImageTexture fromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
 
 }  // namespace
 
-ImageCache::ImageCache(SDL_Renderer* renderer, const Resources& resources)
-    : renderer_(renderer), resources_(resources) {}
+ImageCache::ImageCache(SDL_Renderer* renderer, const Resources& resources, const RasterCache* disk)
+    : renderer_(renderer), resources_(resources), disk_(disk && disk->enabled() ? disk : nullptr) {}
 
 ImageCache::~ImageCache() {
     for (auto& [key, e] : sized_)
@@ -100,6 +102,14 @@ ImageCache::Source& ImageCache::source(const std::string& path) {
             s.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             std::string text(s.bytes.begin(), s.bytes.end());
             s.found = !s.bytes.empty() && svgSize(text, s.w, s.h);
+            if (disk_) {
+                // Another SDL_image may rasterise differently: its version is part of the key.
+                SDL_version v;
+                SDL_IMAGE_VERSION(&v);
+                std::string salt = "SDL_image " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                                   std::to_string(v.patch);
+                s.hash = RasterCache::contentHash(text, salt);
+            }
             if (!s.found) warnOnce(path, "not a drawable SVG (" + s.file + ")");
         } else {
             s.found = true;  // the size is known once loaded
@@ -128,11 +138,32 @@ bool ImageCache::naturalSize(const std::string& path, float& w, float& h) {
     return true;
 }
 
-ImageTexture ImageCache::rasterise(Source& s, int width, int height) {
+ImageTexture ImageCache::rasterise(Source& s, int width, int height, bool keepOnDisk) {
     SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
-    ImageTexture t = fromSurface(renderer_, rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr);
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
     if (rw) SDL_RWclose(rw);
-    return t;
+    if (surface && keepOnDisk && disk_) {
+        if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0)) {
+            SDL_FreeSurface(surface);
+            surface = rgba;
+            std::vector<uint8_t> pixels(static_cast<size_t>(surface->w) * surface->h * 4);
+            const auto* src = static_cast<const uint8_t*>(surface->pixels);
+            for (int y = 0; y < surface->h; ++y)
+                std::memcpy(pixels.data() + static_cast<size_t>(y) * surface->w * 4,
+                            src + static_cast<size_t>(y) * surface->pitch, static_cast<size_t>(surface->w) * 4);
+            if (!disk_->store(s.hash, surface->w, surface->h, pixels))
+                Log::debug("cannot keep a rasterised picture in " + disk_->fileFor(s.hash, surface->w, surface->h).string());
+        }
+    }
+    return fromSurface(renderer_, surface);
+}
+
+ImageTexture ImageCache::fromDisk(Source& s, int width, int height) {
+    auto pixels = disk_->load(s.hash, width, height);
+    if (!pixels) return {};
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels->data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    return fromSurface(renderer_, surface);
 }
 
 ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixelH) {
@@ -147,6 +178,18 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
             it->second.lastUsed = frame_;
             return it->second.tex;
         }
+        // Kept from an earlier run: as cheap as any texture, so used at once.
+        if (disk_ && !notOnDisk_.count(exactKey)) {
+            ImageTexture t = fromDisk(s, ew, eh);
+            if (t) {
+                t.naturalW = s.w;
+                t.naturalH = s.h;
+                exact_[exactKey] = Entry{t, frame_};
+                ++generation_;
+                return t;
+            }
+            notOnDisk_.insert(exactKey);
+        }
         // Steady: the same size as in the previous frame (however often it is asked for per frame).
         if (s.lastFrame != frame_) {
             s.prevW = s.lastW;
@@ -157,7 +200,7 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
         }
         bool steady = s.prevW == ew && s.prevH == eh;
         if (steady) {
-            ImageTexture t = rasterise(s, ew, eh);
+            ImageTexture t = rasterise(s, ew, eh, true);
             if (t) {
                 t.naturalW = s.w;
                 t.naturalH = s.h;

@@ -4,7 +4,8 @@
 // while the size keeps changing (a scaling tween) a texture of the next size step up serves, so a
 // tween does not rasterise every frame. PNGs are loaded once; decoded
 // picture bytes (RawImage) get a texture per owner and version. A missing or broken image logs one
-// line per path and draws nothing.
+// line per path and draws nothing. With a disk cache, exact-size rasterisations are kept between
+// runs and read back at once (even for a size asked for only once, as in the first frame).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@ struct SDL_Texture;
 
 namespace engine {
 
+class RasterCache;
 class Resources;
 
 struct ImageTexture {
@@ -30,7 +32,7 @@ struct ImageTexture {
 
 class ImageCache {
 public:
-    ImageCache(SDL_Renderer* renderer, const Resources& resources);
+    ImageCache(SDL_Renderer* renderer, const Resources& resources, const RasterCache* disk = nullptr);
     ~ImageCache();
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
@@ -60,6 +62,7 @@ private:
         int lastW = -1, lastH = -1;        // the size first asked for in the latest frame
         int prevW = -1, prevH = -1;        // ... and in the frame before
         int64_t lastFrame = -1;
+        uint64_t hash = 0;  // of the SVG text and the rasteriser, for the disk cache
     };
     struct Entry {
         ImageTexture tex;
@@ -73,7 +76,10 @@ private:
     int64_t frame_ = 0;
     uint64_t generation_ = 0;
     std::map<std::string, Source> sources_;
-    ImageTexture rasterise(Source& s, int width, int height);
+    ImageTexture rasterise(Source& s, int width, int height, bool keepOnDisk = false);
+    ImageTexture fromDisk(Source& s, int width, int height);
+    const RasterCache* disk_;
+    std::set<std::tuple<std::string, int, int>> notOnDisk_;  // looked for once
     std::map<std::pair<std::string, int>, Entry> sized_;        // by path and size step
     std::map<std::tuple<std::string, int, int>, Entry> exact_;  // by path and pixel size
     std::map<uint64_t, std::pair<int, Entry>> pictures_;        // by owner: version and texture
