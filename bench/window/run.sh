@@ -10,7 +10,8 @@ build=${1:-$root/build-window}
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DHOGLET_BUILD_SDL=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target hoglet hoglet_blank_window hoglet_bench_game_frame >/dev/null
+jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8  # a shared machine: at most eight compilers
+cmake --build "$build" -j"$jobs" --target hoglet hoglet_blank_window hoglet_bench_game_frame >/dev/null
 
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
