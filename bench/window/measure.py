@@ -168,9 +168,10 @@ def recorded_ratios(doc):
             text = f.read()
     except OSError:
         return ratios
-    at = text.find(RECORDED_HEADING)
-    if at < 0:
+    m = re.search(r"^#+ " + re.escape(RECORDED_HEADING) + r"\s*$", text, re.M)
+    if not m:
         return ratios
+    at = m.start()
     for line in text[at:].splitlines()[1:]:
         if line.startswith("#"):
             break
