@@ -145,6 +145,11 @@ void SdlDrawer::drawGameOnly(const World& world, int pixelW, int pixelH) {
 }
 
 int SdlDrawer::probeBackBufferAge() {
+#ifdef __EMSCRIPTEN__
+    // In a browser the canvas is cleared once the page has shown it, and the frames of one call
+    // are not shown until it returns: no probe can tell, so the whole frame is copied every time.
+    return 0;
+#endif
     // Two frames, each marking the top left pixel with its own near-black colour (the first real
     // frame paints over it); what the back buffer holds after the second tells how old its
     // picture is when a frame starts.
