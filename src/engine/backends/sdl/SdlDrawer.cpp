@@ -21,8 +21,17 @@ Uint8 byte(float v) {
     return static_cast<Uint8>(std::lround(clamp01(v) * 255));
 }
 
+// A horizontal edge exactly on a row of pixel centres is a tie the rasteriser breaks by which way
+// up the target is: the window's back buffer and a target texture are flipped against each other,
+// so the kept canvas would gain or lose that row. Moved off the tie by a hair, both agree.
+float untie(float y) {
+    float whole = std::floor(y);
+    return y - whole == 0.5f ? y + 1.0f / 256 : y;
+}
+
 SDL_FRect frect(const Rect& r) {
-    return {r.x, r.y, r.w, r.h};
+    float top = untie(r.y), bottom = untie(r.y + r.h);
+    return {r.x, top, r.w, bottom - top};
 }
 
 uint64_t mix(uint64_t h, const void* data, size_t size) {
@@ -522,7 +531,7 @@ void SdlDrawer::drawNineSlice(const Resolved& tex, const DrawRequest& r) {
     float sxs[4] = {0, m[0] * sx, static_cast<float>(tex.width) - m[2] * sx, static_cast<float>(tex.width)};
     float sys[4] = {0, m[1] * sy, static_cast<float>(tex.height) - m[3] * sy, static_cast<float>(tex.height)};
     float dxs[4] = {d.x, d.x + dl, d.x + d.w - dr, d.x + d.w};
-    float dys[4] = {d.y, d.y + dt, d.y + d.h - db, d.y + d.h};
+    float dys[4] = {untie(d.y), untie(d.y + dt), untie(d.y + d.h - db), untie(d.y + d.h)};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             if (dxs[col + 1] - dxs[col] <= 0 || dys[row + 1] - dys[row] <= 0) continue;
