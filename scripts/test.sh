@@ -11,6 +11,9 @@ hoglet_install_packages
 
 # Includes must point down the layer table (src/README.md) before anything is built.
 python3 "$HOGLET_ROOT/tools/check_layers.py"
+# And the C++ is in the layout .clang-format gives.
+(cd "$HOGLET_ROOT" && find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.cc' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror)
 
 hoglet_build build
 (cd "$HOGLET_ROOT/build" && ctest --output-on-failure -j"$(nproc)" --timeout 900)

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto whole = parser.parse(bytes);
     if (whole.kind == server::HttpParseResult::Kind::Complete) {
         if (whole.consumed == 0 || whole.consumed > bytes.size()) std::abort();
-        if (whole.request.target.size() > limit || whole.request.target.empty() || whole.request.target[0] != '/')
+        if (whole.request.target.size() > limit || whole.request.target.empty() ||
+            whole.request.target[0] != '/')
             std::abort();
     }
     if (whole.kind == server::HttpParseResult::Kind::Error && whole.errorStatus < 400) std::abort();

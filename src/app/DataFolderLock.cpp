@@ -43,4 +43,6 @@ std::unique_ptr<DataFolderLock> DataFolderLock::acquire(const fs::path& dataDir,
     return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
 }
 
-DataFolderLock::~DataFolderLock() { ::close(fd_); }
+DataFolderLock::~DataFolderLock() {
+    ::close(fd_);
+}

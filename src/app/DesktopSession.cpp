@@ -28,7 +28,8 @@ std::unique_ptr<DesktopSession> DesktopSession::start(const CommandLine& cl, std
     if (!cl.app.headless && !state.empty()) {
         // A game started from the desktop's menu has no terminal: its warnings would be lost.
         std::string logError;
-        session->logFile_ = engine::RotatingLogFile::open(state / "hoglet" / "hoglet.log", kLogFileBytes, logError);
+        session->logFile_ =
+            engine::RotatingLogFile::open(state / "hoglet" / "hoglet.log", kLogFileBytes, logError);
         if (session->logFile_) {
             engine::RotatingLogFile* file = session->logFile_.get();
             engine::Log::setSink([file](std::string_view line) { file->write(line); });

@@ -21,8 +21,8 @@
 #include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/UI.h"
 #include "online/RestoreLinkOffer.h"
-#include "scenes/Scenes.h"
 #include "platform/StandIns.h"
+#include "scenes/Scenes.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/WebServices.h"
 #include "engine/FetchHttp.h"
@@ -77,7 +77,9 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     // How much of the log a player sees (--verbose sets "debug"); the capture keeps every line.
     std::string levelName = app->settings_->getString("log.level", "warning");
     auto level = engine::parseLogLevel(levelName);
-    if (!level) engine::Log::warning("log.level: not error, warning, info or debug: " + levelName + "; using warning");
+    if (!level)
+        engine::Log::warning("log.level: not error, warning, info or debug: " + levelName +
+                             "; using warning");
     engine::Log::setEchoLevel(level.value_or(engine::LogLevel::Warning));
 #ifdef __EMSCRIPTEN__
     // The page and its server share one origin unless the settings name another server.
@@ -152,7 +154,8 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     auto browser = std::make_unique<web::WebBrowser>();
     std::string systemLocale = platform::web::pageLanguage();
 #else
-    auto browser = std::make_unique<DesktopBrowser>(!options.headless && app->settings_->getBool("browser.launch", true));
+    auto browser = std::make_unique<DesktopBrowser>(!options.headless &&
+                                                    app->settings_->getBool("browser.launch", true));
     std::string systemLocale = desktopLocale();
 #endif
     app->recordingBrowser_ = browser.get();
@@ -167,7 +170,8 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
                             ? fs::path(app->settings_->getString("device.picturesPath"))
                             : (options.headless ? app->dataDir_ / "Pictures" : desktopPicturesDir());
 #endif
-    app->device_ = std::make_unique<AppDevice>(engine::systemLanguageFromLocale(locale), app->dataDir_, pictures);
+    app->device_ =
+        std::make_unique<AppDevice>(engine::systemLanguageFromLocale(locale), app->dataDir_, pictures);
 
     engine::WorldServices services;
     services.prefs = app->prefs_.get();
@@ -212,9 +216,13 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     return app;
 }
 
-void GameApp::start() { world_->loadSceneNow("Loading"); }
+void GameApp::start() {
+    world_->loadSceneNow("Loading");
+}
 
-void GameApp::startIn(const std::string& sceneName) { world_->loadSceneNow(sceneName); }
+void GameApp::startIn(const std::string& sceneName) {
+    world_->loadSceneNow(sceneName);
+}
 
 void GameApp::frame(double seconds) {
     if (manualClock_) {
@@ -234,10 +242,18 @@ void GameApp::setPaused(bool p) {
     if (p) flush();
 }
 
-bool GameApp::paused() const { return world_->applicationPaused(); }
+bool GameApp::paused() const {
+    return world_->applicationPaused();
+}
 
-void GameApp::backgroundFrame() { standIns_->notifications().frame(*world_); }
+void GameApp::backgroundFrame() {
+    standIns_->notifications().frame(*world_);
+}
 
-bool GameApp::flush() { return prefs_->save(); }
+bool GameApp::flush() {
+    return prefs_->save();
+}
 
-bool GameApp::quitRequested() const { return world_->quitRequested(); }
+bool GameApp::quitRequested() const {
+    return world_->quitRequested();
+}

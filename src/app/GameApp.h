@@ -37,14 +37,14 @@ struct AppOptions {
     bool headless = true;
     std::optional<std::filesystem::path> dataDir;  // default: $XDG_DATA_HOME/hoglet
     std::optional<std::filesystem::path> configFile;
-    std::optional<engine::Instant> clockStart;     // a manual clock starting here
-    std::optional<std::string> language;           // device language override, e.g. "ja", "zh-Hans"
+    std::optional<engine::Instant> clockStart;  // a manual clock starting here
+    std::optional<std::string> language;        // device language override, e.g. "ja", "zh-Hans"
     std::optional<uint64_t> seed;
-    bool memoryPrefs = false;                       // tests: keep the store in memory only
+    bool memoryPrefs = false;  // tests: keep the store in memory only
     std::optional<std::filesystem::path> assetsDir;
     std::vector<std::pair<std::string, nlohmann::json>> settingOverrides;  // --set key=value
-    bool networkOff = false;                        // tests: no real web requests
-    std::optional<std::string> restoreCode;         // from --restore-link: offered once the pet is shown
+    bool networkOff = false;                                               // tests: no real web requests
+    std::optional<std::string> restoreCode;  // from --restore-link: offered once the pet is shown
 };
 
 // Services a windowed backend brings instead of the headless ones.
@@ -56,7 +56,8 @@ struct BackendServices {
 class GameApp {
 public:
     // Fails (null, with `error`) on a bad settings file or an unusable data folder.
-    static std::unique_ptr<GameApp> create(AppOptions options, std::string& error, BackendServices backend = {});
+    static std::unique_ptr<GameApp> create(AppOptions options, std::string& error,
+                                           BackendServices backend = {});
     ~GameApp();
 
     engine::World& world() { return *world_; }

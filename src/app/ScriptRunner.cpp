@@ -60,7 +60,9 @@ int64_t ScriptCall::integer(size_t i, const char* what, int64_t min, int64_t max
 
 ScriptRunner::ScriptRunner(GameApp& app) : app_(app) {}
 
-void ScriptRunner::addCommand(std::string name, Handler handler) { commands_[std::move(name)] = std::move(handler); }
+void ScriptRunner::addCommand(std::string name, Handler handler) {
+    commands_[std::move(name)] = std::move(handler);
+}
 
 void ScriptRunner::addDumpField(std::string name, DumpField field) {
     for (auto& [n, f] : dumpFields_) {
@@ -109,7 +111,8 @@ bool ScriptRunner::runLine(const std::string& rawLine, std::ostream& out) {
         if (answer) out << answer->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } catch (const ScriptError& e) {
         failed_ = true;
-        out << nlohmann::json{{"error", e.what()}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+        out << nlohmann::json{{"error", e.what()}}.dump(-1, ' ', false,
+                                                        nlohmann::json::error_handler_t::replace)
             << '\n';
     } catch (const std::exception& e) {
         failed_ = true;

@@ -10,9 +10,15 @@ std::filesystem::path homeDir();
 // base-directory rules say), else $HOME followed by `fallback` (".config", ".local/share", ...);
 // empty for a process with neither (nothing is read from or written to a guessed place then).
 std::filesystem::path xdgBaseDir(const char* variable, const char* fallback);
-inline std::filesystem::path xdgConfigHome() { return xdgBaseDir("XDG_CONFIG_HOME", ".config"); }
-inline std::filesystem::path xdgDataHome() { return xdgBaseDir("XDG_DATA_HOME", ".local/share"); }
-inline std::filesystem::path xdgStateHome() { return xdgBaseDir("XDG_STATE_HOME", ".local/state"); }
+inline std::filesystem::path xdgConfigHome() {
+    return xdgBaseDir("XDG_CONFIG_HOME", ".config");
+}
+inline std::filesystem::path xdgDataHome() {
+    return xdgBaseDir("XDG_DATA_HOME", ".local/share");
+}
+inline std::filesystem::path xdgStateHome() {
+    return xdgBaseDir("XDG_STATE_HOME", ".local/state");
+}
 
 // One user directory by its name in user-dirs.dirs ("PICTURES" for XDG_PICTURES_DIR), read the way
 // xdg-user-dir reads it; empty when the file does not name it (or names the home itself, which

@@ -19,7 +19,9 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
-void onSignal(int) { g_stop = true; }
+void onSignal(int) {
+    g_stop = true;
+}
 
 void registerAllCommands(ScriptRunner& runner) {
     registerCoreCommands(runner);

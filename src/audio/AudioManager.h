@@ -1,10 +1,10 @@
 #pragma once
 // The game's sound player: one looping music track at a time from "Audio/BGM/" with fades and
 // cross-fades, one-shot effects from "Audio/SE/", and a mute mode that drops every play request.
-#include <optional>
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Audio.h"

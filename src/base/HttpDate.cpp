@@ -88,10 +88,12 @@ std::optional<std::chrono::sys_seconds> HttpDate::parse(std::string_view text) {
     }
     year_month_day ymd{year{*y}, month{monthNumber}, day{static_cast<unsigned>(*d)}};
     if (!ymd.ok() || *h > 23 || *mi > 59 || *s > 60) return std::nullopt;
-    sys_seconds at = sys_days(ymd) + hours(*h) + minutes(*mi) + seconds(std::min(*s, 59)) - seconds(offsetSeconds);
+    sys_seconds at =
+        sys_days(ymd) + hours(*h) + minutes(*mi) + seconds(std::min(*s, 59)) - seconds(offsetSeconds);
     // The system clock counts nanoseconds in 64 bits (the years 1678 to 2261): a moment beyond that
     // would overflow wherever it meets the clock, so it is no date this program can use.
-    if (at < ceil<seconds>(system_clock::time_point::min()) || at > floor<seconds>(system_clock::time_point::max())) {
+    if (at < ceil<seconds>(system_clock::time_point::min()) ||
+        at > floor<seconds>(system_clock::time_point::max())) {
         return std::nullopt;
     }
     return at;

@@ -18,9 +18,13 @@ namespace fs = std::filesystem;
 
 namespace album {
 
-bool enabled(const engine::World& world) { return world.settings().getBool(kSetting, true); }
+bool enabled(const engine::World& world) {
+    return world.settings().getBool(kSetting, true);
+}
 
-fs::path sidecarOf(const fs::path& photo) { return fs::path(photo.string() + ".json"); }
+fs::path sidecarOf(const fs::path& photo) {
+    return fs::path(photo.string() + ".json");
+}
 
 bool writeSidecar(const fs::path& photo, int day, const std::string& size, const std::string& takenAt) {
     nlohmann::json j{{"day", day}, {"size", size}, {"takenAt", takenAt}};
@@ -49,7 +53,8 @@ std::vector<Photo> listPhotos(const fs::path& folder) {
         if (j.is_object()) {
             if (j.contains("day") && j["day"].is_number_integer()) f.photo.day = j["day"].get<int>();
             if (j.contains("size") && j["size"].is_string()) f.photo.size = j["size"].get<std::string>();
-            if (j.contains("takenAt") && j["takenAt"].is_string()) f.photo.takenAt = j["takenAt"].get<std::string>();
+            if (j.contains("takenAt") && j["takenAt"].is_string())
+                f.photo.takenAt = j["takenAt"].get<std::string>();
         }
         if (auto t = engine::parseIso8601(f.photo.takenAt)) {
             f.order = std::to_string(t->time_since_epoch().count());
@@ -86,7 +91,8 @@ std::vector<Milestone> milestones(const engine::Prefs& prefs) {
 }
 
 void recordMilestone(engine::World& world, Milestone milestone) {
-    std::vector<Milestone> list = milestone.kind == "adoption" ? std::vector<Milestone>{} : milestones(world.prefs());
+    std::vector<Milestone> list =
+        milestone.kind == "adoption" ? std::vector<Milestone>{} : milestones(world.prefs());
     if (milestone.at.empty()) milestone.at = engine::formatLocalIso8601(world.clock(), world.clock().now());
     list.push_back(std::move(milestone));
     nlohmann::json j = nlohmann::json::array();
@@ -110,8 +116,9 @@ std::shared_ptr<const std::vector<unsigned char>> PictureCache::get(const fs::pa
                                                                     std::istreambuf_iterator<char>());
     ++reads_;
     if (entries_.size() >= capacity_) {
-        auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                       [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+            return a.second.used < b.second.used;
+        });
         entries_.erase(oldest);
     }
     entries_[file] = {bytes, ++tick_};

@@ -13,7 +13,7 @@
 namespace engine {
 class World;
 class Prefs;
-}
+}  // namespace engine
 
 namespace album {
 
@@ -25,22 +25,23 @@ bool enabled(const engine::World& world);
 
 struct Photo {
     std::filesystem::path file;
-    std::optional<int> day;     // from the sidecar; none for a photo without one
-    std::string size;           // e.g. "5.2cm", "" without a sidecar
-    std::string takenAt;        // local ISO 8601, "" without a sidecar
+    std::optional<int> day;  // from the sidecar; none for a photo without one
+    std::string size;        // e.g. "5.2cm", "" without a sidecar
+    std::string takenAt;     // local ISO 8601, "" without a sidecar
 };
 
 struct Milestone {
     std::string kind;  // "adoption", "home" or "forgiven"
     int day = 1;
-    int level = 0;     // "home": the new home's level
-    std::string at;    // local ISO 8601
+    int level = 0;   // "home": the new home's level
+    std::string at;  // local ISO 8601
 };
 
 // The sidecar of `photo`: the same name followed by ".json".
 std::filesystem::path sidecarOf(const std::filesystem::path& photo);
 // Writes it; false (logged) when it cannot be written.
-bool writeSidecar(const std::filesystem::path& photo, int day, const std::string& size, const std::string& takenAt);
+bool writeSidecar(const std::filesystem::path& photo, int day, const std::string& size,
+                  const std::string& takenAt);
 // Every PNG in `folder`, newest first (the sidecar's moment, else the file's time).
 std::vector<Photo> listPhotos(const std::filesystem::path& folder);
 

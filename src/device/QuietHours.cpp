@@ -31,14 +31,20 @@ bool readClock(std::string_view text, int& minutes) {
     return true;
 }
 
-int64_t wholeSeconds(engine::Instant at) { return floor<seconds>(at).time_since_epoch().count(); }
-engine::Instant fromSeconds(int64_t s) { return engine::Instant(seconds(s)); }
+int64_t wholeSeconds(engine::Instant at) {
+    return floor<seconds>(at).time_since_epoch().count();
+}
+engine::Instant fromSeconds(int64_t s) {
+    return engine::Instant(seconds(s));
+}
 
 int64_t localSeconds(int64_t utc, const engine::Clock& clock) {
     return utc + clock.utcOffsetSeconds(fromSeconds(utc));
 }
 
-int64_t floorMod(int64_t a, int64_t b) { return ((a % b) + b) % b; }
+int64_t floorMod(int64_t a, int64_t b) {
+    return ((a % b) + b) % b;
+}
 
 }  // namespace
 
@@ -120,7 +126,9 @@ engine::Instant QuietHours::firstOutside(engine::Instant at, const engine::Clock
     if (!best) {
         // The end falls in the hour skipped when the clocks go forward: the window then ends at
         // the change itself, the first second that is outside it.
-        auto outside = [&](int64_t u) { return !contains(static_cast<int>(floorMod(localSeconds(u, clock), kDay) / 60)); };
+        auto outside = [&](int64_t u) {
+            return !contains(static_cast<int>(floorMod(localSeconds(u, clock), kDay) / 60));
+        };
         int64_t hi = utc + 2 * kDay;
         for (int64_t g : guesses)
             if (g > utc && outside(g)) hi = std::min(hi, g);

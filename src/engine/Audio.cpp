@@ -6,7 +6,9 @@ namespace engine {
 
 AudioSource::~AudioSource() = default;
 
-AudioBackend* AudioSource::backend() const { return &world().audio(); }
+AudioBackend* AudioSource::backend() const {
+    return &world().audio();
+}
 
 void AudioSource::awake() {
     voice_ = backend()->createVoice();
@@ -50,6 +52,8 @@ void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     backend()->playOneShot(voice_, oneShot, volume_ * volumeScale, pitch_);
 }
 
-bool AudioSource::isPlaying() const { return voice_ && backend()->isPlaying(voice_); }
+bool AudioSource::isPlaying() const {
+    return voice_ && backend()->isPlaying(voice_);
+}
 
 }  // namespace engine

@@ -24,8 +24,10 @@ public:
     virtual std::shared_ptr<AudioClip> load(const std::filesystem::path& file) = 0;
     virtual int createVoice() = 0;
     virtual void destroyVoice(int voice) = 0;
-    virtual void play(int voice, const std::shared_ptr<AudioClip>& clip, bool loop, float volume, float pitch) = 0;
-    virtual void playOneShot(int voice, const std::shared_ptr<AudioClip>& clip, float volume, float pitch) = 0;
+    virtual void play(int voice, const std::shared_ptr<AudioClip>& clip, bool loop, float volume,
+                      float pitch) = 0;
+    virtual void playOneShot(int voice, const std::shared_ptr<AudioClip>& clip, float volume,
+                             float pitch) = 0;
     virtual void stop(int voice) = 0;
     virtual void setVolume(int voice, float volume) = 0;
     virtual void setPitch(int voice, float pitch) = 0;

@@ -81,6 +81,8 @@ double elapsedSeconds(const Clock& clock, Instant from) {
     return duration<double>(now - then).count();
 }
 
-std::string localTimeText(LocalTime local) { return formatWallClock(local, ' '); }
+std::string localTimeText(LocalTime local) {
+    return formatWallClock(local, ' ');
+}
 
 }  // namespace engine

@@ -119,13 +119,15 @@ std::string formatWallClock(local_time<microseconds> local, char separator) {
     const year_month_day date{day};
     const hh_mm_ss<microseconds> time{local - day};
     char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u%c%02d:%02d:%02d", static_cast<int>(date.year()),
-                          static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), separator,
-                          static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                          static_cast<int>(time.seconds().count()));
+    int n =
+        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u%c%02d:%02d:%02d", static_cast<int>(date.year()),
+                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), separator,
+                      static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                      static_cast<int>(time.seconds().count()));
     std::string out(buffer, static_cast<size_t>(n));
     if (time.subseconds().count() != 0) {
-        n = std::snprintf(buffer, sizeof buffer, ".%06lld", static_cast<long long>(time.subseconds().count()));
+        n = std::snprintf(buffer, sizeof buffer, ".%06lld",
+                          static_cast<long long>(time.subseconds().count()));
         out.append(buffer, static_cast<size_t>(n));
     }
     return out;
@@ -137,7 +139,8 @@ std::string formatLocalIso8601(const Clock& clock, Instant at) {
     std::string out = formatWallClock(local, 'T');
     const int64_t magnitude = offset < 0 ? -offset : offset;
     char buffer[32];
-    int n = std::snprintf(buffer, sizeof buffer, "%c%02lld:%02lld", offset < 0 ? '-' : '+',
+    int n =
+        std::snprintf(buffer, sizeof buffer, "%c%02lld:%02lld", offset < 0 ? '-' : '+',
                       static_cast<long long>(magnitude / 3600), static_cast<long long>(magnitude / 60 % 60));
     out.append(buffer, static_cast<size_t>(n));
     // Historic zones (local mean time) can be off by seconds as well.

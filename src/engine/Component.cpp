@@ -9,9 +9,15 @@ Component::~Component() {
     if (object_) object_->world().stopRoutinesOf(*this);
 }
 
-Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
-const std::string& Component::name() const { return object_->name(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+World& Component::world() const {
+    return object_->world();
+}
+const std::string& Component::name() const {
+    return object_->name();
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -23,9 +29,15 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && object_ && object_->activeInHierarchy() && !destroyed_;
 }
 
-RoutineHandle Component::startRoutine(Routine routine) { return world().startRoutine(*this, std::move(routine)); }
-void Component::stopRoutine(RoutineHandle handle) { world().stopRoutine(handle); }
-void Component::stopAllRoutines() { world().stopRoutinesOf(*this); }
+RoutineHandle Component::startRoutine(Routine routine) {
+    return world().startRoutine(*this, std::move(routine));
+}
+void Component::stopRoutine(RoutineHandle handle) {
+    world().stopRoutine(handle);
+}
+void Component::stopAllRoutines() {
+    world().stopRoutinesOf(*this);
+}
 
 bool Component::receiveMessage(std::string_view method, const std::string& text) {
     auto it = messages_.find(method);

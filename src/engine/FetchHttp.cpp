@@ -33,7 +33,13 @@ EM_JS(void, hoglet_fetch_start, (int id, const char* url, double timeoutMs), {
     var address = UTF8ToString(url);
     var controller = new AbortController();
     var timedOut = false;
-    var timer = timeoutMs > 0 ? setTimeout(function() { timedOut = true; controller.abort(); }, timeoutMs) : 0;
+    var timer = timeoutMs > 0 ? setTimeout(
+                                    function() {
+                                        timedOut = true;
+                                        controller.abort();
+                                    },
+                                    timeoutMs)
+                              : 0;
     function finish(status, headers, body, error) {
         if (timer) clearTimeout(timer);
         var h = allocateUTF8(headers);
@@ -45,21 +51,18 @@ EM_JS(void, hoglet_fetch_start, (int id, const char* url, double timeoutMs), {
         _free(e);
         _free(b);
     }
-    fetch(address, {redirect: "manual", signal: controller.signal, credentials: "same-origin"})
+    fetch(address, {redirect : "manual", signal : controller.signal, credentials : "same-origin"})
         .then(function(reply) {
-            if (reply.type === "opaqueredirect") {
+            if (reply.type == = "opaqueredirect") {
                 finish(-1, "", new Uint8Array(0), "redirect not followed");
                 return;
             }
             var headers = "";
             reply.headers.forEach(function(value, name) { headers += name + "\n" + value + "\n"; });
-            return reply.arrayBuffer().then(function(data) {
-                finish(reply.status, headers, new Uint8Array(data), "");
-            });
+            return reply.arrayBuffer().then(
+                function(data) { finish(reply.status, headers, new Uint8Array(data), ""); });
         })
-        .catch(function(error) {
-            finish(0, "", new Uint8Array(0), timedOut ? "timed out" : String(error));
-        });
+        .catch(function(error) { finish(0, "", new Uint8Array(0), timedOut ? "timed out" : String(error)); });
 });
 
 FetchHttp::FetchHttp(size_t maxBodyBytes) : maxBodyBytes_(maxBodyBytes) {}
@@ -77,10 +80,12 @@ void FetchHttp::get(HttpRequest request, std::function<void(const HttpResponse&)
         return;
     }
     int id = nextId++;
-    running_.emplace(id, Running{std::move(done), request.maxBodyBytes > 0 ? request.maxBodyBytes : maxBodyBytes_,
-                                 request.keepBody});
+    running_.emplace(id,
+                     Running{std::move(done), request.maxBodyBytes > 0 ? request.maxBodyBytes : maxBodyBytes_,
+                             request.keepBody});
     clients()[id] = this;
-    hoglet_fetch_start(id, request.url.c_str(), request.timeoutSeconds > 0 ? request.timeoutSeconds * 1000 : 0);
+    hoglet_fetch_start(id, request.url.c_str(),
+                       request.timeoutSeconds > 0 ? request.timeoutSeconds * 1000 : 0);
 }
 
 void FetchHttp::finish(int id, HttpResponse response) {
@@ -108,7 +113,8 @@ void FetchHttp::poll() {
 }  // namespace engine
 
 extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_fetch_done(int id, int status, const char* headers,
-                                                       const unsigned char* body, int length, const char* error) {
+                                                       const unsigned char* body, int length,
+                                                       const char* error) {
     auto& byId = engine::clients();
     auto it = byId.find(id);
     if (it == byId.end()) return;

@@ -9,7 +9,9 @@ void Input::pointerDown(Vec2 screen) {
     pressPosition_ = screen;
 }
 
-void Input::pointerMove(Vec2 screen) { position_ = screen; }
+void Input::pointerMove(Vec2 screen) {
+    position_ = screen;
+}
 
 void Input::pointerUp(Vec2 screen) {
     held_ = false;
@@ -17,7 +19,9 @@ void Input::pointerUp(Vec2 screen) {
     position_ = screen;
 }
 
-void Input::keyDown(Key key) { keysHeld_.insert(key); }
+void Input::keyDown(Key key) {
+    keysHeld_.insert(key);
+}
 
 void Input::keyUp(Key key) {
     keysHeld_.erase(key);

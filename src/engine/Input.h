@@ -9,9 +9,26 @@
 namespace engine {
 
 enum class Key {
-    Escape, B, N, Enter, Backspace, Space, F1,
+    Escape,
+    B,
+    N,
+    Enter,
+    Backspace,
+    Space,
+    F1,
     // Keyboard play: moving the focus (BackTab is Shift+Tab) and the main actions' shortcuts.
-    Tab, BackTab, Up, Down, Left, Right, F, W, P, H, V, M,
+    Tab,
+    BackTab,
+    Up,
+    Down,
+    Left,
+    Right,
+    F,
+    W,
+    P,
+    H,
+    V,
+    M,
     Other
 };
 

@@ -25,10 +25,14 @@ LogState& state() {
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "debug";
 }
@@ -104,8 +108,12 @@ void Log::setSink(std::function<void(std::string_view line)> sink) {
     s.sink = std::move(sink);
 }
 
-ScopedLogSilencer::ScopedLogSilencer() : previous_(Log::echo()) { Log::setEcho(false); }
-ScopedLogSilencer::~ScopedLogSilencer() { Log::setEcho(previous_); }
+ScopedLogSilencer::ScopedLogSilencer() : previous_(Log::echo()) {
+    Log::setEcho(false);
+}
+ScopedLogSilencer::~ScopedLogSilencer() {
+    Log::setEcho(previous_);
+}
 
 bool logContains(LogLevel level, std::string_view needle) {
     for (const auto& line : Log::snapshot()) {

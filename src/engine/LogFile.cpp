@@ -4,7 +4,8 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<RotatingLogFile> RotatingLogFile::open(const fs::path& file, uintmax_t maxBytes, std::string& error) {
+std::unique_ptr<RotatingLogFile> RotatingLogFile::open(const fs::path& file, uintmax_t maxBytes,
+                                                       std::string& error) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (ec) {

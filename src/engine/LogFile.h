@@ -25,7 +25,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    RotatingLogFile(std::filesystem::path path, uintmax_t maxBytes) : path_(std::move(path)), maxBytes_(maxBytes) {}
+    RotatingLogFile(std::filesystem::path path, uintmax_t maxBytes)
+        : path_(std::move(path)), maxBytes_(maxBytes) {}
     bool reopen();
 
     std::filesystem::path path_;

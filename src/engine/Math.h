@@ -29,7 +29,9 @@ struct Vec3 {
 };
 
 // Distance in the x/y plane only (the game moves on a plane).
-inline float planarDistance(Vec3 a, Vec3 b) { return (a.xy() - b.xy()).length(); }
+inline float planarDistance(Vec3 a, Vec3 b) {
+    return (a.xy() - b.xy()).length();
+}
 
 // Moves `from` toward `to` by at most `maxStep` (never overshooting).
 inline Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
@@ -50,8 +52,12 @@ struct Color {
 inline Color lerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline float clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float clamp01(float t) {
+    return std::clamp(t, 0.0f, 1.0f);
+}
 
 // An axis-aligned rectangle in canvas units: origin at the top left, y downwards.
 struct Rect {

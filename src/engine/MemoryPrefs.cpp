@@ -7,7 +7,7 @@ namespace engine {
 namespace {
 
 class MemoryPrefs : public Prefs {
-  public:
+public:
     int32_t getInt(std::string_view key, int32_t defaultValue) const override {
         auto it = values_.find(key);
         if (it == values_.end()) return defaultValue;
@@ -38,7 +38,7 @@ class MemoryPrefs : public Prefs {
         return {values_.begin(), values_.end()};
     }
 
-  private:
+private:
     std::map<std::string, PrefValue, std::less<>> values_;
 };
 

@@ -45,7 +45,9 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     return invertLocal(*this, p);
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition) : localPosition; }
+Vec3 Transform::position() const {
+    return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+}
 
 void Transform::setPosition(Vec3 world) {
     localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
@@ -102,7 +104,8 @@ Transform* Transform::find(std::string_view childName) const {
     return nullptr;
 }
 
-Object::Object(World& world, std::string name, uint64_t id) : world_(world), name_(std::move(name)), id_(id) {}
+Object::Object(World& world, std::string name, uint64_t id)
+    : world_(world), name_(std::move(name)), id_(id) {}
 
 Object::~Object() = default;
 
@@ -119,7 +122,9 @@ void Object::setActive(bool active) {
     world_.onActiveChanged(*this, was);
 }
 
-bool Object::keptAcrossLoads() const { return sceneHandle_ == 1; }
+bool Object::keptAcrossLoads() const {
+    return sceneHandle_ == 1;
+}
 
 Component& Object::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;

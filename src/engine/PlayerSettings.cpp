@@ -48,7 +48,8 @@ bool flag(const World& world, std::string_view key, bool fallback) {
     const Settings& settings = world.settings();
     if (const nlohmann::json* value = settings.find(key)) {
         if (value->is_boolean()) return value->get<bool>();
-        reportOnce(world, "setting " + std::string(key) + " must be true or false; using " + (fallback ? "true" : "false"));
+        reportOnce(world, "setting " + std::string(key) + " must be true or false; using " +
+                              (fallback ? "true" : "false"));
     }
     return fallback;
 }
@@ -61,12 +62,15 @@ double textScale(const World& world) {
     }
     if (const nlohmann::json* value = world.settings().find(kTextScale)) {
         if (value->is_number()) return clampScale(world, value->get<double>(), "setting");
-        reportOnce(world, std::string("setting ") + kTextScale + " must be a number from 1.0 to 1.6; using 1.0");
+        reportOnce(world,
+                   std::string("setting ") + kTextScale + " must be a number from 1.0 to 1.6; using 1.0");
     }
     return 1.0;
 }
 
-void setFlag(World& world, std::string_view key, bool on) { world.prefs().setInt(key, on ? 1 : 0); }
+void setFlag(World& world, std::string_view key, bool on) {
+    world.prefs().setInt(key, on ? 1 : 0);
+}
 
 void setTextScale(World& world, double scale) {
     scale = std::clamp(scale, kMinTextScale, kMaxTextScale);

@@ -11,8 +11,8 @@ class World;
 
 namespace player_settings {
 
-inline constexpr const char* kTextScale = "ui.textScale";        // 1.0 .. 1.6
-inline constexpr const char* kHighContrast = "ui.highContrast";  // labels on solid plates
+inline constexpr const char* kTextScale = "ui.textScale";          // 1.0 .. 1.6
+inline constexpr const char* kHighContrast = "ui.highContrast";    // labels on solid plates
 inline constexpr const char* kReducedMotion = "ui.reducedMotion";  // no fades, shakes, scale tweens
 inline constexpr const char* kAwayCard = "ui.awayCard";            // the away card after a long absence
 inline constexpr double kMinTextScale = 1.0;

@@ -57,7 +57,8 @@ std::vector<unsigned char> encodePng(int width, int height, const std::vector<ui
 
 bool pngSize(const std::vector<unsigned char>& png, int& width, int& height) {
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (png.size() < 24 || std::memcmp(png.data(), sig, 8) != 0 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+    if (png.size() < 24 || std::memcmp(png.data(), sig, 8) != 0 ||
+        std::memcmp(png.data() + 12, "IHDR", 4) != 0)
         return false;
     auto rd = [&](size_t at) {
         return static_cast<int>((uint32_t(png[at]) << 24) | (uint32_t(png[at + 1]) << 16) |

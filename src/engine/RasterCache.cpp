@@ -39,7 +39,8 @@ uint64_t checksum(const uint8_t* data, size_t size) {
 }  // namespace
 
 std::filesystem::path RasterCache::defaultDir() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "hoglet";
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "hoglet";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".cache" / "hoglet";
     return {};
@@ -56,7 +57,8 @@ uint64_t RasterCache::contentHash(std::string_view bytes, std::string_view salt)
 
 std::filesystem::path RasterCache::fileFor(uint64_t hash, int width, int height) const {
     char name[64];
-    std::snprintf(name, sizeof name, "%016llx-%dx%d.rgba", static_cast<unsigned long long>(hash), width, height);
+    std::snprintf(name, sizeof name, "%016llx-%dx%d.rgba", static_cast<unsigned long long>(hash), width,
+                  height);
     return dir_ / name;
 }
 
@@ -71,7 +73,8 @@ std::optional<std::vector<uint8_t>> RasterCache::load(uint64_t hash, int width, 
     bool ok = in.read(reinterpret_cast<char*>(&h), sizeof h) &&
               std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.version == kVersion &&
               h.width == static_cast<uint32_t>(width) && h.height == static_cast<uint32_t>(height) &&
-              h.hash == hash && in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(size)) &&
+              h.hash == hash &&
+              in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(size)) &&
               in.peek() == std::char_traits<char>::eof() && checksum(rgba.data(), size) == h.checksum;
     if (ok) return rgba;
     // Damaged (cut short, overwritten, another format): it goes, and the picture is drawn again.

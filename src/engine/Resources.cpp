@@ -20,7 +20,8 @@ fs::path Resources::defaultRoot() {
     return fs::path(HOGLET_ASSET_DIR);
 }
 
-std::optional<fs::path> Resources::find(std::string_view path, const std::vector<std::string>& extensions) const {
+std::optional<fs::path> Resources::find(std::string_view path,
+                                        const std::vector<std::string>& extensions) const {
     // Resource paths never climb out of the folder.
     if (path.empty() || path.find("..") != std::string_view::npos || path.front() == '/') return std::nullopt;
     for (const auto& ext : extensions) {
@@ -45,9 +46,13 @@ std::optional<std::string> Resources::loadText(std::string_view path) const {
     return readFile(*file);
 }
 
-std::optional<fs::path> Resources::findSound(std::string_view path) const { return find(path, {".ogg", ".wav"}); }
+std::optional<fs::path> Resources::findSound(std::string_view path) const {
+    return find(path, {".ogg", ".wav"});
+}
 
-std::optional<fs::path> Resources::findImage(std::string_view path) const { return find(path, {".png", ".svg"}); }
+std::optional<fs::path> Resources::findImage(std::string_view path) const {
+    return find(path, {".png", ".svg"});
+}
 
 std::optional<fs::path> Resources::findFont(std::string_view path) const {
     // A .font file holds candidate font file paths, one a line; the first that exists wins.
@@ -69,8 +74,8 @@ std::optional<fs::path> Resources::findFont(std::string_view path) const {
     return std::nullopt;
 }
 
-std::optional<std::vector<unsigned char>> Resources::loadBytes(std::string_view path,
-                                                               const std::vector<std::string>& extensions) const {
+std::optional<std::vector<unsigned char>> Resources::loadBytes(
+    std::string_view path, const std::vector<std::string>& extensions) const {
     auto file = find(path, extensions);
     if (!file) return std::nullopt;
     auto text = readFile(*file);
@@ -82,7 +87,9 @@ void Resources::registerTemplate(std::string name, TemplateFactory factory) {
     templates_[std::move(name)] = std::move(factory);
 }
 
-bool Resources::hasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
+bool Resources::hasTemplate(std::string_view name) const {
+    return templates_.find(name) != templates_.end();
+}
 
 const TemplateFactory* Resources::findTemplate(std::string_view name) const {
     auto it = templates_.find(name);

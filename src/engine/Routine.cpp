@@ -33,10 +33,18 @@ void WaitAwaiter::await_suspend(Routine::Handle h) {
 }
 }  // namespace detail
 
-detail::WaitAwaiter seconds(double gameSeconds) { return {RoutineWait{WaitKind::GameSeconds, gameSeconds}}; }
-detail::WaitAwaiter realSeconds(double s) { return {RoutineWait{WaitKind::RealSeconds, s}}; }
-detail::WaitAwaiter nextFrame() { return {RoutineWait{WaitKind::NextFrame}}; }
-detail::WaitAwaiter endOfFrame() { return {RoutineWait{WaitKind::EndOfFrame}}; }
+detail::WaitAwaiter seconds(double gameSeconds) {
+    return {RoutineWait{WaitKind::GameSeconds, gameSeconds}};
+}
+detail::WaitAwaiter realSeconds(double s) {
+    return {RoutineWait{WaitKind::RealSeconds, s}};
+}
+detail::WaitAwaiter nextFrame() {
+    return {RoutineWait{WaitKind::NextFrame}};
+}
+detail::WaitAwaiter endOfFrame() {
+    return {RoutineWait{WaitKind::EndOfFrame}};
+}
 detail::WaitAwaiter until(std::function<bool()> predicate) {
     RoutineWait w{WaitKind::Until};
     w.predicate = std::move(predicate);

@@ -24,8 +24,8 @@ enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, EndOfFrame, Unt
 
 struct RoutineWait {
     WaitKind kind = WaitKind::None;
-    double target = 0;               // time to reach for the seconds kinds
-    int64_t frame = 0;               // frame in which the wait began
+    double target = 0;                // time to reach for the seconds kinds
+    int64_t frame = 0;                // frame in which the wait began
     std::function<bool()> predicate;  // Until
     std::shared_ptr<bool> signal;     // Signal: resumes once *signal is true
 };
@@ -35,7 +35,9 @@ public:
     struct promise_type {
         RoutineWait wait;
         World* world = nullptr;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

@@ -32,8 +32,10 @@ SystemLanguage systemLanguageFromLocale(const std::string& localeText) {
         for (size_t i = 1; i < subtags.size(); ++i) {
             const std::string& t = subtags[i];
             bool alpha = std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isalpha(c); });
-            if (t.size() == 4 && alpha && script.empty() && region.empty()) script = t;
-            else if (((t.size() == 2 && alpha) || (t.size() == 3 && std::isdigit(static_cast<unsigned char>(t[0])))) &&
+            if (t.size() == 4 && alpha && script.empty() && region.empty())
+                script = t;
+            else if (((t.size() == 2 && alpha) ||
+                      (t.size() == 3 && std::isdigit(static_cast<unsigned char>(t[0])))) &&
                      region.empty())
                 region = t;
         }
@@ -52,17 +54,28 @@ SystemLanguage systemLanguageFromLocale(const std::string& localeText) {
 
 const char* systemLanguageName(SystemLanguage language) {
     switch (language) {
-        case SystemLanguage::English: return "English";
-        case SystemLanguage::Japanese: return "Japanese";
-        case SystemLanguage::Korean: return "Korean";
-        case SystemLanguage::ChineseSimplified: return "ChineseSimplified";
-        case SystemLanguage::ChineseTraditional: return "ChineseTraditional";
-        case SystemLanguage::Chinese: return "Chinese";
-        case SystemLanguage::French: return "French";
-        case SystemLanguage::German: return "German";
-        case SystemLanguage::Spanish: return "Spanish";
-        case SystemLanguage::Other: return "Other";
-        case SystemLanguage::Unknown: return "Unknown";
+        case SystemLanguage::English:
+            return "English";
+        case SystemLanguage::Japanese:
+            return "Japanese";
+        case SystemLanguage::Korean:
+            return "Korean";
+        case SystemLanguage::ChineseSimplified:
+            return "ChineseSimplified";
+        case SystemLanguage::ChineseTraditional:
+            return "ChineseTraditional";
+        case SystemLanguage::Chinese:
+            return "Chinese";
+        case SystemLanguage::French:
+            return "French";
+        case SystemLanguage::German:
+            return "German";
+        case SystemLanguage::Spanish:
+            return "Spanish";
+        case SystemLanguage::Other:
+            return "Other";
+        case SystemLanguage::Unknown:
+            return "Unknown";
     }
     return "Unknown";
 }

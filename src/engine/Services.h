@@ -53,7 +53,19 @@ public:
 };
 
 // The device's system language, as the phone reports it.
-enum class SystemLanguage { English, Japanese, Korean, ChineseSimplified, ChineseTraditional, Chinese, French, German, Spanish, Other, Unknown };
+enum class SystemLanguage {
+    English,
+    Japanese,
+    Korean,
+    ChineseSimplified,
+    ChineseTraditional,
+    Chinese,
+    French,
+    German,
+    Spanish,
+    Other,
+    Unknown
+};
 
 // From a locale text such as "ja_JP.UTF-8", "zh_TW", "zh-Hans", "ko", "fr_FR".
 SystemLanguage systemLanguageFromLocale(const std::string& locale);

@@ -32,7 +32,8 @@ const nlohmann::json* Settings::find(std::string_view path) const {
     size_t start = 0;
     while (start <= path.size()) {
         size_t dot = path.find('.', start);
-        std::string key(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        std::string key(
+            path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (!node->is_object()) return nullptr;
         auto it = node->find(key);
         if (it == node->end()) {
@@ -122,7 +123,8 @@ void Settings::set(std::string_view path, nlohmann::json value) {
     size_t start = 0;
     while (true) {
         size_t dot = path.find('.', start);
-        std::string key(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        std::string key(
+            path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (!node->is_object()) *node = nlohmann::json::object();
         if (dot == std::string_view::npos) {
             (*node)[key] = std::move(value);

@@ -14,7 +14,8 @@ namespace engine {
 class Settings {
 public:
     Settings() : json_(nlohmann::json::object()) {}
-    explicit Settings(nlohmann::json json) : json_(json.is_object() ? std::move(json) : nlohmann::json::object()) {}
+    explicit Settings(nlohmann::json json)
+        : json_(json.is_object() ? std::move(json) : nlohmann::json::object()) {}
 
     // Reads a JSON file; on failure answers nullopt and sets `error`.
     static std::optional<Settings> load(const std::filesystem::path& file, std::string& error);

@@ -26,7 +26,7 @@ struct sqlite3;
 namespace engine {
 
 class SqlitePrefs : public Prefs {
-  public:
+public:
     // Opens (or creates, with its folder) the store at `file`.
     explicit SqlitePrefs(std::filesystem::path file);
     // An orderly shutdown flushes what is still pending, like the phone's store does when the app quits.
@@ -53,7 +53,7 @@ class SqlitePrefs : public Prefs {
     // Keys written since the last successful save.
     size_t pendingCount() const { return dirty_.size(); }
 
-  private:
+private:
     using ValueMap = std::map<std::string, PrefValue, std::less<>>;
 
     enum class OpenStatus { Ok, Missing, Damaged, Unavailable };

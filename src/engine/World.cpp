@@ -21,7 +21,9 @@ World* g_current = nullptr;
 constexpr int kKeptScene = 1;
 }  // namespace
 
-World* World::current() { return g_current; }
+World* World::current() {
+    return g_current;
+}
 
 World::World(WorldServices services)
     : services_(services),
@@ -59,17 +61,39 @@ World::~World() {
     if (g_current == this) g_current = nullptr;
 }
 
-Prefs& World::prefs() const { return *services_.prefs; }
-Clock& World::clock() const { return *services_.clock; }
-Resources& World::resources() const { return *services_.resources; }
-Http& World::http() const { return *services_.http; }
-AudioBackend& World::audio() const { return *services_.audio; }
-Input& World::input() const { return *services_.input; }
-Screen& World::screen() const { return *services_.screen; }
-NativeBridge& World::bridge() const { return *services_.bridge; }
-Browser& World::browser() const { return *services_.browser; }
-Device& World::device() const { return *services_.device; }
-Settings& World::settings() const { return *services_.settings; }
+Prefs& World::prefs() const {
+    return *services_.prefs;
+}
+Clock& World::clock() const {
+    return *services_.clock;
+}
+Resources& World::resources() const {
+    return *services_.resources;
+}
+Http& World::http() const {
+    return *services_.http;
+}
+AudioBackend& World::audio() const {
+    return *services_.audio;
+}
+Input& World::input() const {
+    return *services_.input;
+}
+Screen& World::screen() const {
+    return *services_.screen;
+}
+NativeBridge& World::bridge() const {
+    return *services_.bridge;
+}
+Browser& World::browser() const {
+    return *services_.browser;
+}
+Device& World::device() const {
+    return *services_.device;
+}
+Settings& World::settings() const {
+    return *services_.settings;
+}
 
 // ---------------------------------------------------------------- scenes
 
@@ -298,7 +322,8 @@ void World::destroyComponentNow(Component& c) {
     }
     if (c.awoken_) c.onDestroy();
     Object& o = c.object();
-    auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
+    auto it =
+        std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
     if (it != o.components_.end()) o.components_.erase(it);
 }
 
@@ -475,13 +500,20 @@ bool World::waitSatisfied(const RoutineWait& w, bool eof) const {
     if (w.kind == WaitKind::EndOfFrame) return eof && (time_.frameCount > w.frame || w.target == 0);
     if (eof) return false;
     switch (w.kind) {
-        case WaitKind::None: return true;
-        case WaitKind::NextFrame: return time_.frameCount > w.frame;
-        case WaitKind::GameSeconds: return time_.frameCount > w.frame && time_.time >= w.target;
-        case WaitKind::RealSeconds: return time_.frameCount > w.frame && time_.realtimeSinceStartup >= w.target;
-        case WaitKind::Until: return time_.frameCount > w.frame && (!w.predicate || w.predicate());
-        case WaitKind::Signal: return !w.signal || *w.signal;
-        case WaitKind::EndOfFrame: return false;
+        case WaitKind::None:
+            return true;
+        case WaitKind::NextFrame:
+            return time_.frameCount > w.frame;
+        case WaitKind::GameSeconds:
+            return time_.frameCount > w.frame && time_.time >= w.target;
+        case WaitKind::RealSeconds:
+            return time_.frameCount > w.frame && time_.realtimeSinceStartup >= w.target;
+        case WaitKind::Until:
+            return time_.frameCount > w.frame && (!w.predicate || w.predicate());
+        case WaitKind::Signal:
+            return !w.signal || *w.signal;
+        case WaitKind::EndOfFrame:
+            return false;
     }
     return false;
 }

@@ -22,14 +22,15 @@ void RestoreLinkOffer::update() {
     std::string code = std::move(pending.code);
     pending.code.clear();
     auto self = handleAs<RestoreLinkOffer>();
-    Dialog::ShowSelectDialog(StringMasterManager::Instance()->Get("RESTORE_LINK_CONFIRM"), [self, code](bool yes) {
-        RestoreLinkOffer* offer = self.get();
-        if (!yes || !offer) return;
-        engine::World& world = offer->world();
-        auto* transfer = world.find<DataTransferManager>();
-        if (!transfer) return;
-        transfer->StartGetData();
-        if (auto* panel = world.find<DataTransferCodeInputPanel>())
-            if (auto* field = panel->inputField.get()) field->setText(code);
-    });
+    Dialog::ShowSelectDialog(StringMasterManager::Instance()->Get("RESTORE_LINK_CONFIRM"),
+                             [self, code](bool yes) {
+                                 RestoreLinkOffer* offer = self.get();
+                                 if (!yes || !offer) return;
+                                 engine::World& world = offer->world();
+                                 auto* transfer = world.find<DataTransferManager>();
+                                 if (!transfer) return;
+                                 transfer->StartGetData();
+                                 if (auto* panel = world.find<DataTransferCodeInputPanel>())
+                                     if (auto* field = panel->inputField.get()) field->setText(code);
+                             });
 }

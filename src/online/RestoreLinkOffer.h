@@ -14,7 +14,9 @@ public:
     struct Pending {
         std::string code;
     };
-    static void Offer(engine::World& world, std::string code) { world.perWorld<Pending>().code = std::move(code); }
+    static void Offer(engine::World& world, std::string code) {
+        world.perWorld<Pending>().code = std::move(code);
+    }
 
     void update() override;
 };

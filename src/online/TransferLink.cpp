@@ -14,7 +14,9 @@ constexpr std::string_view kPlayPath = "/play";
 constexpr std::string_view kFragment = "#restore=";
 constexpr size_t kMaxCode = 64;
 
-bool codeCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }
+bool codeCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+}
 }  // namespace
 
 std::string restoreLink(const std::string& baseUrl, const std::string& code) {
@@ -51,7 +53,8 @@ std::optional<std::vector<unsigned char>> qrCodePng(const std::string& text, int
             for (int py = 0; py < modulePixels; ++py)
                 for (int px = 0; px < modulePixels; ++px) {
                     size_t i = (static_cast<size_t>((y + quiet) * modulePixels + py) * side +
-                                static_cast<size_t>((x + quiet) * modulePixels + px)) * 4;
+                                static_cast<size_t>((x + quiet) * modulePixels + px)) *
+                               4;
                     rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
                 }
         }

@@ -17,7 +17,7 @@ public:
     // The card on screen now, or null.
     static TransferQrCard* Current(engine::World& world);
 
-    std::string link;  // what the QR code holds
+    std::string link;                      // what the QR code holds
     engine::Handle<engine::Text> watched;  // the dialog's message, as it was when the card came
     std::string shownWith;
 

@@ -122,9 +122,7 @@ std::unordered_map<std::string, PublisherSdk::Method> PublisherSdk::methodTable(
                  context_.settings.getBool("sdk.supportExit", sdk_defaults::kSupportExit)};
          }},
         {"openExitGame", nothing([this](const Args&) { dialogs_.openExitGame(); })},
-        {"applicationExit", nothing([this](const Args&) {
-             context_.exitApp();
-         })},
+        {"applicationExit", nothing([this](const Args&) { context_.exitApp(); })},
         {"showToast", nothing([this](const Args& a) { toasts_.show(textArg(a, 0)); })},
     };
     for (const char* method : {"TJCustomEvent", "startLevel", "finishLevel", "failLevel"})

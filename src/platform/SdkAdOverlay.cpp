@@ -37,10 +37,10 @@ bool SdkAdOverlay::isRewarded(const std::string& placement) const {
 
 bool SdkAdOverlay::capped(const std::string& placement, double now) const {
     if (isRewarded(placement)) return false;
-    double firstDelay = std::max(0.0, context_.settings.getDouble("ads.firstDelaySeconds",
-                                                                  sdk_defaults::kAdFirstDelaySeconds));
-    double minInterval = std::max(0.0, context_.settings.getDouble("ads.minIntervalSeconds",
-                                                                   sdk_defaults::kAdMinIntervalSeconds));
+    double firstDelay = std::max(
+        0.0, context_.settings.getDouble("ads.firstDelaySeconds", sdk_defaults::kAdFirstDelaySeconds));
+    double minInterval = std::max(
+        0.0, context_.settings.getDouble("ads.minIntervalSeconds", sdk_defaults::kAdMinIntervalSeconds));
     if (now < firstDelay) return true;
     return lastInterstitialAt_ && now - *lastInterstitialAt_ < minInterval;
 }

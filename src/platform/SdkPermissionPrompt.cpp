@@ -44,7 +44,6 @@ PromptTexts promptTexts(engine::SystemLanguage language) {
 
 }  // namespace
 
-
 namespace fs = std::filesystem;
 using nlohmann::json;
 

@@ -20,7 +20,8 @@ void SdkToasts::show(const std::string& text) {
     engine::Rect r{70, 760, 400, 72};
     OverlayUi::image(*world, root, "toast", "Sprites/UI/toast", r, false);
     // Light text on the dark toast: the label's default dark brown would all but vanish on it.
-    OverlayUi::label(*world, root, "text", text, r, 24).getComponent<engine::Text>()->color = {1.0f, 0.97f, 0.92f, 1};
+    OverlayUi::label(*world, root, "text", text, r, 24).getComponent<engine::Text>()->color = {1.0f, 0.97f,
+                                                                                               0.92f, 1};
     views_.push_back(
         {root.handle(), world->time().realtimeSinceStartup +
                             context_.settings.getDouble("sdk.toastSeconds", sdk_defaults::kToastSeconds)});

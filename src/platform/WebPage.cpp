@@ -21,32 +21,39 @@ EM_JS(void, hoglet_sync_data, (), {
         return;
     }
     Module.hogletSyncing = true;
-    FS.syncfs(false, function(error) {
-        Module.hogletSyncing = false;
-        if (error) console.warn("hoglet: saving to IndexedDB failed: " + error);
-        else if (Module.onHogletSynced) Module.onHogletSynced();
-        if (Module.hogletSyncAgain) {
-            Module.hogletSyncAgain = false;
-            _hoglet_sync_again();
-        }
-    });
+    FS.syncfs(
+        false, function(error) {
+            Module.hogletSyncing = false;
+            if (error)
+                console.warn("hoglet: saving to IndexedDB failed: " + error);
+            else if (Module.onHogletSynced)
+                Module.onHogletSynced();
+            if (Module.hogletSyncAgain) {
+                Module.hogletSyncAgain = false;
+                _hoglet_sync_again();
+            }
+        });
 });
 
 EM_JS(void, hoglet_download, (const char* path, const char* name, const char* type), {
     var data = FS.readFile(UTF8ToString(path));
-    var url = URL.createObjectURL(new Blob([data], {type: UTF8ToString(type)}));
+    var url = URL.createObjectURL(new Blob([data], {
+        type:
+            UTF8ToString(type)
+    }));
     var link = document.createElement("a");
     link.href = url;
     link.download = UTF8ToString(name);
     document.body.appendChild(link);
     link.click();
     link.remove();
-    setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
+    setTimeout(
+        function() { URL.revokeObjectURL(url); }, 10000);
 });
 
 EM_JS(void, hoglet_notify, (const char* title, const char* body), {
-    if (typeof Notification === "undefined" || Notification.permission !== "granted") return;
-    new Notification(UTF8ToString(title), {body: UTF8ToString(body)});
+    if (typeof Notification == = "undefined" || Notification.permission != = "granted") return;
+    new Notification(UTF8ToString(title), {body : UTF8ToString(body)});
 });
 
 std::string taken(char* text) {
@@ -57,13 +64,21 @@ std::string taken(char* text) {
 
 }  // namespace
 
-void openPage(const std::string& url) { hoglet_open_page(url.c_str()); }
+void openPage(const std::string& url) {
+    hoglet_open_page(url.c_str());
+}
 
-std::string pageLanguage() { return taken(hoglet_page_language()); }
+std::string pageLanguage() {
+    return taken(hoglet_page_language());
+}
 
-std::string pageOrigin() { return taken(hoglet_page_origin()); }
+std::string pageOrigin() {
+    return taken(hoglet_page_origin());
+}
 
-void syncData() { hoglet_sync_data(); }
+void syncData() {
+    hoglet_sync_data();
+}
 
 void downloadFile(const std::filesystem::path& file, const std::string& name, const std::string& type) {
     hoglet_download(file.c_str(), name.c_str(), type.c_str());
@@ -75,4 +90,6 @@ void showNotification(const std::string& title, const std::string& body) {
 
 }  // namespace platform::web
 
-extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_sync_again() { platform::web::syncData(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_sync_again() {
+    platform::web::syncData();
+}

@@ -14,8 +14,8 @@ namespace scenes {
 
 namespace {
 
-engine::Text& albumLabel(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
-                         engine::Vec2 size, float fontSize, const std::string& key = {}) {
+engine::Text& albumLabel(engine::World& world, engine::Object& parent, const std::string& name,
+                         engine::Vec2 pos, engine::Vec2 size, float fontSize, const std::string& key = {}) {
     engine::Text& text = plainLabel(world, parent, name, pos, size, fontSize);
     text.object().addComponent<TextStringReplacer>(key);
     return text;
@@ -50,7 +50,8 @@ engine::Object* buildAlbumPanel(engine::World& world) {
         });
         return b;
     };
-    engine::Object& close = addButton(card, "close", {cardSize.x / 2 - 46, top + 46}, {64, 64}, "Sprites/UI/button_round");
+    engine::Object& close =
+        addButton(card, "close", {cardSize.x / 2 - 46, top + 46}, {64, 64}, "Sprites/UI/button_round");
     engine::Object& closeIcon = box(world, close, "icon", {0, 0}, {44, 44});
     auto& ci = closeIcon.addComponent<engine::Image>();
     ci.sprite = "Sprites/UI/icon_menu_close";
@@ -62,7 +63,8 @@ engine::Object* buildAlbumPanel(engine::World& world) {
     for (int i = 0; i < AlbumPanel::kPerPage; ++i) {
         float x = (i % 2 == 0) ? -112.0f : 112.0f;
         float y = -185.0f + static_cast<float>(i / 2) * 182.0f;
-        engine::Object& cell = addButton(grid, "photo_" + std::to_string(i), {x, y}, {210, 170}, "Sprites/UI/button");
+        engine::Object& cell =
+            addButton(grid, "photo_" + std::to_string(i), {x, y}, {210, 170}, "Sprites/UI/button");
         engine::Object& pic = box(world, cell, "picture", {0, -14}, {72, 128});
         auto& raw = pic.addComponent<engine::RawImage>();
         raw.raycastTarget = false;

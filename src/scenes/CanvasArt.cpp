@@ -10,12 +10,17 @@ void setUpCanvas(engine::World& world) {
     canvas.referenceSize = kCanvasSize;
     // The stretchable interface art: the caps and corners stay their own size.
     canvas.nineSlices = {
-        {"Sprites/UI/button", {48, 0, 48, 0}},  {"Sprites/UI/button_pressed", {48, 0, 48, 0}},
-        {"Sprites/UI/panel", {48, 48, 48, 48}}, {"Sprites/UI/panel_small", {48, 48, 48, 48}},
-        {"Sprites/UI/input", {24, 24, 24, 24}}, {"Sprites/UI/toast", {36, 0, 36, 0}},
+        {"Sprites/UI/button", {48, 0, 48, 0}},
+        {"Sprites/UI/button_pressed", {48, 0, 48, 0}},
+        {"Sprites/UI/panel", {48, 48, 48, 48}},
+        {"Sprites/UI/panel_small", {48, 48, 48, 48}},
+        {"Sprites/UI/input", {24, 24, 24, 24}},
+        {"Sprites/UI/toast", {36, 0, 36, 0}},
         // The ribbon behind the pet's name and the need meters.
-        {"Sprites/UI/name_tag", {28, 0, 28, 0}}, {"Sprites/UI/meter_bg", {13, 0, 13, 0}},
-        {"Sprites/UI/meter_food", {13, 0, 13, 0}}, {"Sprites/UI/meter_water", {13, 0, 13, 0}},
+        {"Sprites/UI/name_tag", {28, 0, 28, 0}},
+        {"Sprites/UI/meter_bg", {13, 0, 13, 0}},
+        {"Sprites/UI/meter_food", {13, 0, 13, 0}},
+        {"Sprites/UI/meter_water", {13, 0, 13, 0}},
         {"Sprites/UI/meter_low", {13, 0, 13, 0}},
     };
     canvas.defaultFont = "Font/ja/1";

@@ -124,7 +124,8 @@ void buildAwayCard(engine::World& world, engine::Object& canvas, AwayCard& away)
     root.addComponent<engine::PanelMarker>("away");
     engine::Object& card = box(world, root, "Card", {0.5f, 0.5f}, {0, -40}, {460, 580});
     card.addComponent<engine::Image>().sprite = "Sprites/UI/panel";
-    auto& picture = box(world, card, "picture", {0.5f, 0}, {0, 110}, {288, 160}).addComponent<engine::Image>();
+    auto& picture =
+        box(world, card, "picture", {0.5f, 0}, {0, 110}, {288, 160}).addComponent<engine::Image>();
     picture.sprite = "Sprites/Moments/away";
     picture.raycastTarget = false;
     away.picture = engine::handleOf(&picture);
@@ -134,9 +135,13 @@ void buildAwayCard(engine::World& world, engine::Object& canvas, AwayCard& away)
         float y;
         engine::Handle<engine::Text>* slot;
     };
-    const Row rows[] = {{"time", 266, &away.time},    {"hunger", 304, &away.hunger}, {"water", 342, &away.water},
-                        {"growth", 380, &away.growth}, {"day", 418, &away.day}};
-    for (const Row& r : rows) *r.slot = engine::handleOf(&label(world, card, r.name, {0.5f, 0}, {0, r.y}, {400, 36}, 22));
+    const Row rows[] = {{"time", 266, &away.time},
+                        {"hunger", 304, &away.hunger},
+                        {"water", 342, &away.water},
+                        {"growth", 380, &away.growth},
+                        {"day", 418, &away.day}};
+    for (const Row& r : rows)
+        *r.slot = engine::handleOf(&label(world, card, r.name, {0.5f, 0}, {0, r.y}, {400, 36}, 22));
     engine::Text& saved = label(world, card, "saved", {0.5f, 0}, {0, 480}, {400, 70}, 20);
     saved.color = {0.75f, 0.3f, 0.3f, 1};
     away.saved = engine::handleOf(&saved);
@@ -258,7 +263,8 @@ void buildMain(engine::World& world) {
     texts.addComponent<engine::Image>().sprite = "Sprites/UI/hud";
     texts.getComponent<engine::Image>()->raycastTarget = false;
     refs.texts = &texts;
-    auto plateIcon = [&](engine::Object& parent, const char* name, const std::string& sprite, engine::Vec2 pos) {
+    auto plateIcon = [&](engine::Object& parent, const char* name, const std::string& sprite,
+                         engine::Vec2 pos) {
         auto& img = box(world, parent, name, topLeft, pos, {38, 38}, {0, 0}).addComponent<engine::Image>();
         img.sprite = sprite;
         img.raycastTarget = false;
@@ -287,7 +293,8 @@ void buildMain(engine::World& world) {
         plateIcon(row, "icon", line.icon, {8, 6});
         if (n == "size") {
             // The size reads as its own line: caption above, the long value below.
-            label(world, row, "caption", topLeft, {112, 12}, {120, 20}, 15, line.key, engine::TextAlign::Left);
+            label(world, row, "caption", topLeft, {112, 12}, {120, 20}, 15, line.key,
+                  engine::TextAlign::Left);
             engine::Text& value =
                 label(world, row, "value", topLeft, {148, 34}, {192, 28}, 22, {}, engine::TextAlign::Left);
             grow.sizeText = engine::handleOf(&value);

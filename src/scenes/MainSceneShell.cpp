@@ -55,7 +55,8 @@ void addShellObjectsToMainScene(engine::World& world, const MainSceneRefs& refs)
     auto& ready = video.addComponent<IsReadyVideo>();
     ready.adName = DAVAVUD::ADNAME::game_win;
     ready.handler.push_back([] {
-        if (Kel::ToolManager* tool = Kel::ToolManager::Instance()) tool->ShowToast(StringMasterManager::Instance()->Get("TOAST_THANKS_VIDEO"));
+        if (Kel::ToolManager* tool = Kel::ToolManager::Instance())
+            tool->ShowToast(StringMasterManager::Instance()->Get("TOAST_THANKS_VIDEO"));
     });
     engine::Object& icon = place(world, &video, "icon", {0.5f, 0.5f}, {0, 0}, {56, 56});
     icon.addComponent<engine::Image>().sprite = "Sprites/UI/icon_ad";

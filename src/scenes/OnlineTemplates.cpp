@@ -10,8 +10,8 @@
 #include "engine/ui/UI.h"
 #include "online/DataTransferCodeInputPanel.h"
 #include "online/ServerNoticeDialog.h"
-#include "scenes/Widgets.h"
 #include "scenes/Scenes.h"
+#include "scenes/Widgets.h"
 #include "text/TextStringReplacer.h"
 
 namespace scenes {

@@ -26,10 +26,10 @@ void setUpCanvas(engine::World& world);
 
 // What the main scene hands to the other subsystems' builders so they can place their objects.
 struct MainSceneRefs {
-    engine::Object* canvas = nullptr;      // the main screen's "Canvas" object
-    engine::Object* menuPanel = nullptr;   // the menu panel (inactive at start)
-    engine::Object* buttons = nullptr;     // the on-screen buttons group
-    engine::Object* texts = nullptr;       // the status texts group
+    engine::Object* canvas = nullptr;     // the main screen's "Canvas" object
+    engine::Object* menuPanel = nullptr;  // the menu panel (inactive at start)
+    engine::Object* buttons = nullptr;    // the on-screen buttons group
+    engine::Object* texts = nullptr;      // the status texts group
 };
 
 void buildLoading(engine::World& world);

@@ -14,8 +14,9 @@ namespace scenes {
 
 namespace {
 
-engine::Text& settingsLabel(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
-                            engine::Vec2 size, float fontSize, const std::string& key = {}) {
+engine::Text& settingsLabel(engine::World& world, engine::Object& parent, const std::string& name,
+                            engine::Vec2 pos, engine::Vec2 size, float fontSize,
+                            const std::string& key = {}) {
     engine::Text& text = plainLabel(world, parent, name, pos, size, fontSize);
     text.object().addComponent<TextStringReplacer>(key);
     return text;
@@ -40,7 +41,8 @@ engine::Object* buildSettingsPanel(engine::World& world) {
     settingsLabel(world, card, "title", {0, -height / 2 + 50}, {400, 50}, 34, "SETTINGS_TITLE");
 
     auto self = engine::handleOf(&panel);
-    auto addButton = [&](const std::string& name, engine::Vec2 pos, engine::Vec2 size, const char* background) {
+    auto addButton = [&](const std::string& name, engine::Vec2 pos, engine::Vec2 size,
+                         const char* background) {
         engine::Object& b = box(world, card, name, pos, size);
         b.addComponent<engine::Image>().sprite = background;
         b.addComponent<engine::Button>().onClick.add([self, name] {
@@ -48,7 +50,8 @@ engine::Object* buildSettingsPanel(engine::World& world) {
         });
         return &b;
     };
-    engine::Object* close = addButton("close", {500 / 2 - 46, -height / 2 + 46}, {64, 64}, "Sprites/UI/button_round");
+    engine::Object* close =
+        addButton("close", {500 / 2 - 46, -height / 2 + 46}, {64, 64}, "Sprites/UI/button_round");
     engine::Object& icon = box(world, *close, "icon", {0, 0}, {44, 44});
     auto& img = icon.addComponent<engine::Image>();
     img.sprite = "Sprites/UI/icon_menu_close";
@@ -60,7 +63,8 @@ engine::Object* buildSettingsPanel(engine::World& world) {
         engine::Text& text = settingsLabel(world, *b, "Text", {0, 0}, {420, 68}, 24);
         panel.labels.emplace_back(rows[i], engine::handleOf(&text));
     }
-    float keysY = -height / 2 + 130 + rowStep * static_cast<float>(rows.size() - 1) + 36 + keysHeight / 2 + 10;
+    float keysY =
+        -height / 2 + 130 + rowStep * static_cast<float>(rows.size() - 1) + 36 + keysHeight / 2 + 10;
     settingsLabel(world, card, "keys", {0, keysY}, {460, keysHeight}, 17, "SETTINGS_KEYS");
     return &root;
 }

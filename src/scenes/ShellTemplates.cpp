@@ -50,8 +50,8 @@ engine::Button& button(engine::World& world, engine::Object& parent, const std::
 }
 
 // A label from the string master.
-engine::Text& stringLabel(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
-                          engine::Vec2 size, float fontSize, const std::string& key) {
+engine::Text& stringLabel(engine::World& world, engine::Object& parent, const std::string& name,
+                          engine::Vec2 pos, engine::Vec2 size, float fontSize, const std::string& key) {
     engine::Text& text = scenes::plainLabel(world, parent, name, pos, size, fontSize);
     text.object().addComponent<TextStringReplacer>(key);
     return text;
@@ -102,7 +102,8 @@ engine::Object* buildPanelManager(engine::World& world) {
     dialog.closeRowSize = {200, 72};
     dialog.closeCornerPos = {212, -152};
     dialog.closeCornerSize = {44, 44};
-    dialog.butClose = engine::handleOf(&stringButton(world, *card, "close", dialog.closeRowPos, "BUTTON_CLOSE"));
+    dialog.butClose =
+        engine::handleOf(&stringButton(world, *card, "close", dialog.closeRowPos, "BUTTON_CLOSE"));
     dialog.butOk = engine::handleOf(&stringButton(world, *card, "ok", {-110, 120}, "BUTTON_OK"));
     dialog.butCancel = engine::handleOf(&stringButton(world, *card, "cancel", {110, 120}, "BUTTON_CANCEL"));
     dialog.butOk->object().setActive(false);

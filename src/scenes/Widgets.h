@@ -9,8 +9,8 @@
 namespace scenes {
 
 // A box of `size` whose centre (or `pivot`) sits at `pos` from the parent's `anchor` point.
-inline engine::Object& box(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
-                           engine::Vec2 size, engine::Vec2 anchor = {0.5f, 0.5f}) {
+inline engine::Object& box(engine::World& world, engine::Object& parent, const std::string& name,
+                           engine::Vec2 pos, engine::Vec2 size, engine::Vec2 anchor = {0.5f, 0.5f}) {
     engine::Object& o = world.createObject(name, &parent.transform());
     o.addComponent<engine::UIRect>().setFixed(anchor, pos, size);
     return o;

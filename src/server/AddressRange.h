@@ -11,12 +11,12 @@
 namespace server {
 
 class AddressRange {
-  public:
+public:
     // nullopt when text is not an address or address/prefix.
     static std::optional<AddressRange> parse(std::string_view text);
     bool contains(std::string_view address) const;
 
-  private:
+private:
     bool v6_ = false;
     std::array<uint8_t, 16> bytes_{};
     int prefix_ = 0;

@@ -7,12 +7,12 @@
 namespace server {
 
 class CodeHasher {
-  public:
+public:
     explicit CodeHasher(std::string secret);
     // The keyed hash of a canonical code, as 64 lower-case hex digits.
     std::string hash(std::string_view canonicalCode) const;
 
-  private:
+private:
     std::string secret_;
 };
 

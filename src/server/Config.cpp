@@ -172,14 +172,15 @@ void Config::applyJson(const std::string& jsonText) {
         corsOrigins.clear();
         for (const auto& origin : origins) {
             // An origin is "*" or scheme://host[:port], nothing after it; it goes into a header.
-            bool valid = origin.is_string() && (origin.get<std::string>() == "*" ||
-                                                ((origin.get<std::string>().rfind("http://", 0) == 0 ||
-                                                  origin.get<std::string>().rfind("https://", 0) == 0) &&
-                                                 origin.get<std::string>().find_first_of("/\r\n ", 8) ==
-                                                     std::string::npos));
+            bool valid = origin.is_string() &&
+                         (origin.get<std::string>() == "*" ||
+                          ((origin.get<std::string>().rfind("http://", 0) == 0 ||
+                            origin.get<std::string>().rfind("https://", 0) == 0) &&
+                           origin.get<std::string>().find_first_of("/\r\n ", 8) == std::string::npos));
             if (!valid)
-                throw ConfigError("config key \"cors_origins\": each entry must be \"*\" or an origin such as "
-                                  "\"https://example.com\"");
+                throw ConfigError(
+                    "config key \"cors_origins\": each entry must be \"*\" or an origin such as "
+                    "\"https://example.com\"");
             corsOrigins.push_back(origin.get<std::string>());
         }
     }

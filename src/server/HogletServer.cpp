@@ -198,12 +198,14 @@ void HogletServer::handle(HttpRequest& req, HttpResponse& res) {
     bool operatorRoute = route != nullptr && (route->handler == &HogletServer::handleHealth ||
                                               route->handler == &HogletServer::handleMetrics);
     if (req.metricsListener && !operatorRoute) route = nullptr;
-    if (!req.metricsListener && config_.metricsHost && route && route->handler == &HogletServer::handleMetrics) {
+    if (!req.metricsListener && config_.metricsHost && route &&
+        route->handler == &HogletServer::handleMetrics) {
         route = nullptr;
     }
     // With a web root, every other address names a file of the web build, and the bare address
     // (which the game never asks for) leads to the game's page.
-    bool webFile = webFiles_ && !req.metricsListener && (route == nullptr || (req.path == "/" && req.query.empty()));
+    bool webFile =
+        webFiles_ && !req.metricsListener && (route == nullptr || (req.path == "/" && req.query.empty()));
     if (webFile && (req.method == "GET" || req.method == "HEAD")) {
         handleWebFile(req, res);
         res.omitBody = req.method == "HEAD";
@@ -242,8 +244,7 @@ void HogletServer::handleWebFile(const HttpRequest& req, HttpResponse& res) {
     if (!answer) return sendError(res, 404, "not found");
     res.status = answer->status;
     for (auto& [name, value] : answer->headers) res.setHeader(name, value);
-    if (answer->status == 200)
-        res.setContent(*answer->body, answer->contentType);
+    if (answer->status == 200) res.setContent(*answer->body, answer->contentType);
 }
 
 void HogletServer::logAccess(const HttpRequest& req, const HttpResponse& res, std::optional<double> millis) {
@@ -407,7 +408,8 @@ void HogletServer::handleRestore(const HttpRequest& req, HttpResponse& res) {
     }
     TransferRestore restore;
     try {
-        restore = timedStore([&] { return transfers_.consume(*query->get("appid"), hasher_.hash(*code), now); });
+        restore =
+            timedStore([&] { return transfers_.consume(*query->get("appid"), hasher_.hash(*code), now); });
     } catch (...) {
         throttle_.forgive(client, now);  // our failure, not the player's guess
         throw;

@@ -31,7 +31,7 @@
 namespace server {
 
 class HogletServer {
-  public:
+public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     // The throttle's counts go to `throttle` (the database, shared by every instance on it).
@@ -57,7 +57,7 @@ class HogletServer {
     // The texts of an upload answer for a code lifetime ("Enter this code ... within 30 days.").
     static std::string lifetimeText(int64_t seconds);
 
-  private:
+private:
     HogletServer(Config config, TransferStore& transfers, NoticeStore& notices, ThrottleStore* throttle,
                  const std::string& secret, Clock clock);
     void handle(HttpRequest& req, HttpResponse& res);

@@ -254,7 +254,8 @@ void HttpListener::acceptFrom(int listenFd, bool metrics) {
     for (int n = 0; n < 64; ++n) {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
-        int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        int fd =
+            accept4(listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors: stop looking at the queue for a moment instead of spinning on it.
@@ -448,7 +449,8 @@ void HttpListener::afterWritten(Connection& c) {
 void HttpListener::waitForRequest(Connection& c) {
     c.state = Connection::State::Reading;
     c.requestStarted = !c.in.empty();
-    c.deadline = SteadyClock::now() + (c.requestStarted ? options_.requestTimeout : options_.keepAliveTimeout);
+    c.deadline =
+        SteadyClock::now() + (c.requestStarted ? options_.requestTimeout : options_.keepAliveTimeout);
     watch(c, EPOLLIN | EPOLLRDHUP);
     if (!c.in.empty()) processBuffer(c);  // a pipelined request already here
 }

@@ -26,7 +26,7 @@
 namespace server {
 
 class HttpListener {
-  public:
+public:
     struct Options {
         size_t maxRequestBytes = 8192;
         int workers = 8;
@@ -66,7 +66,7 @@ class HttpListener {
 
     int openConnections() const { return open_.load(); }
 
-  private:
+private:
     struct Connection;
     struct Finished {
         uint64_t id;

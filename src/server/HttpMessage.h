@@ -14,14 +14,14 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 bool headerNameEquals(std::string_view a, std::string_view b);
 
 struct HttpRequest {
-    std::string method;      // "GET", "HEAD", ... (checked to be an HTTP token)
-    std::string target;      // the request address as sent: path and query
-    std::string path;        // the part before "?", percent escapes decoded
-    std::string query;       // the part after "?", still encoded ("" when there is none)
-    int minorVersion = 1;    // HTTP/1.0 or HTTP/1.1
+    std::string method;    // "GET", "HEAD", ... (checked to be an HTTP token)
+    std::string target;    // the request address as sent: path and query
+    std::string path;      // the part before "?", percent escapes decoded
+    std::string query;     // the part after "?", still encoded ("" when there is none)
+    int minorVersion = 1;  // HTTP/1.0 or HTTP/1.1
     HttpHeaders headers;
-    std::string peer;        // the address the connection comes from
-    std::string client;      // whom the request is for: the peer, or the client a trusted proxy names
+    std::string peer;              // the address the connection comes from
+    std::string client;            // whom the request is for: the peer, or the client a trusted proxy names
     bool metricsListener = false;  // arrived on the separate metrics address
 
     // The first value of a header, or "" when absent.

@@ -1,8 +1,8 @@
 #include "server/HttpRequestParser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -22,7 +22,7 @@ bool isTokenChar(unsigned char c) {
 
 bool isToken(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(),
-                                         [](char c) { return isTokenChar(static_cast<unsigned char>(c)); });
+                                        [](char c) { return isTokenChar(static_cast<unsigned char>(c)); });
 }
 
 std::string_view trimBlanks(std::string_view text) {
@@ -67,8 +67,8 @@ std::string HttpRequestParser::decodePath(std::string_view target) {
     path.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
         int high = 0, low = 0;
-        if (raw[i] == '%' && i + 2 < raw.size() &&
-            (high = hexValue(raw[i + 1])) >= 0 && (low = hexValue(raw[i + 2])) >= 0) {
+        if (raw[i] == '%' && i + 2 < raw.size() && (high = hexValue(raw[i + 1])) >= 0 &&
+            (low = hexValue(raw[i + 2])) >= 0) {
             path.push_back(static_cast<char>(high * 16 + low));
             i += 2;
         } else {
@@ -111,7 +111,8 @@ HttpParseResult HttpRequestParser::parse(std::string_view buffer, size_t& scanFr
         if (firstLine == std::string_view::npos && buffer.size() - start > lineLimit) {
             return failure(std::move(result), 414, "request address too long");
         }
-        if (buffer.size() - start > headLimit) return failure(std::move(result), 431, "request headers too large");
+        if (buffer.size() - start > headLimit)
+            return failure(std::move(result), 431, "request headers too large");
         return result;
     }
     scanFrom = 0;
@@ -142,8 +143,7 @@ HttpParseResult HttpRequestParser::parse(std::string_view buffer, size_t& scanFr
     if (!isToken(method)) return failure(std::move(result), 400, "bad request");
     result.request.method = std::string(method);
     if (target.size() > maxRequestBytes_) return failure(std::move(result), 414, "request address too long");
-    if (target.empty() || target.front() != '/' ||
-        !std::all_of(target.begin(), target.end(), [](char c) {
+    if (target.empty() || target.front() != '/' || !std::all_of(target.begin(), target.end(), [](char c) {
             auto u = static_cast<unsigned char>(c);
             return u > 0x20 && u < 0x7f;
         })) {

@@ -22,7 +22,7 @@ struct HttpParseResult {
 };
 
 class HttpRequestParser {
-  public:
+public:
     // maxRequestBytes bounds the request address (414 beyond) and the headers (431 beyond).
     explicit HttpRequestParser(size_t maxRequestBytes) : maxRequestBytes_(maxRequestBytes) {}
 
@@ -37,7 +37,7 @@ class HttpRequestParser {
     // The decoded path of a request address ("/a%20b?x" gives "/a b"); malformed escapes stay as sent.
     static std::string decodePath(std::string_view target);
 
-  private:
+private:
     size_t maxRequestBytes_;
 };
 

@@ -8,7 +8,7 @@
 namespace server {
 
 class NoticeCommand {
-  public:
+public:
     // args: what follows "notice". Returns the process exit code (0 done, 1 failed, 2 usage error).
     static int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
     static void printUsage(std::ostream& out);

@@ -17,7 +17,7 @@ struct Notice {
 };
 
 class NoticeStore {
-  public:
+public:
     virtual ~NoticeStore() = default;
     // The notices of one app and language, in order.
     virtual std::vector<Notice> list(const std::string& app, const std::string& lang) = 0;

@@ -10,7 +10,7 @@
 namespace server {
 
 class QueryString {
-  public:
+public:
     // Parses the text after "?" (without the "?"). On failure returns nullopt and says why in error.
     static std::optional<QueryString> parse(std::string_view query, std::string& error);
     // Decodes one component; nullopt on a malformed escape.
@@ -20,7 +20,7 @@ class QueryString {
     // The decoded value, or nullopt when the parameter is absent.
     std::optional<std::string> get(const std::string& key) const;
 
-  private:
+private:
     std::map<std::string, std::string> values_;
 };
 

@@ -7,7 +7,7 @@
 namespace server {
 
 class SecureRandom {
-  public:
+public:
     // Fills size bytes; throws std::runtime_error if the kernel cannot supply them.
     static void fill(void* buffer, size_t size);
     static std::string bytes(size_t size);

@@ -70,8 +70,9 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
         if (config.metricsHost) {
             int metricsPort = server.bindMetrics(*config.metricsHost, config.metricsPort);
             ServerLog::info("metrics on " +
-                            (config.metricsHost->find(':') != std::string::npos ? "[" + *config.metricsHost + "]"
-                                                                                : *config.metricsHost) +
+                            (config.metricsHost->find(':') != std::string::npos
+                                 ? "[" + *config.metricsHost + "]"
+                                 : *config.metricsHost) +
                             ":" + std::to_string(metricsPort));
         }
 

@@ -9,7 +9,7 @@
 namespace server {
 
 class ServeCommand {
-  public:
+public:
     // Returns the process exit code (0 after a clean shutdown, 1 failed, 2 usage error).
     static int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
     static void printUsage(std::ostream& out);

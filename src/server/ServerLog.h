@@ -8,7 +8,7 @@
 namespace server {
 
 class ServerLog {
-  public:
+public:
     static void info(std::string_view text) { write("info", text); }
     static void warning(std::string_view text) { write("warning", text); }
     static void error(std::string_view text) { write("error", text); }

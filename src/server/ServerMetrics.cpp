@@ -5,9 +5,15 @@
 namespace server {
 namespace {
 
-constexpr std::string_view kEndpoints[] = {"/",           "/dataTransfer_add",   "/dataTransfer_get",
-                                           "/adType_index", "/redirect_otherapps", "/otherapps.html",
-                                           "/getTime",    "/healthz",            "/metrics"};
+constexpr std::string_view kEndpoints[] = {"/",
+                                           "/dataTransfer_add",
+                                           "/dataTransfer_get",
+                                           "/adType_index",
+                                           "/redirect_otherapps",
+                                           "/otherapps.html",
+                                           "/getTime",
+                                           "/healthz",
+                                           "/metrics"};
 
 std::string number(double value) {
     char text[32];
@@ -85,8 +91,8 @@ std::string ServerMetrics::render(int openConnections) const {
     uint64_t cumulative = 0;
     for (size_t i = 0; i < kBuckets.size(); ++i) {
         cumulative += storeBuckets_[i];
-        out += "hoglet_store_seconds_bucket{le=\"" + number(kBuckets[i]) + "\"} " + std::to_string(cumulative) +
-               "\n";
+        out += "hoglet_store_seconds_bucket{le=\"" + number(kBuckets[i]) + "\"} " +
+               std::to_string(cumulative) + "\n";
     }
     out += "hoglet_store_seconds_bucket{le=\"+Inf\"} " + std::to_string(storeCount_) + "\n";
     out += "hoglet_store_seconds_sum " + number(storeSum_) + "\n";

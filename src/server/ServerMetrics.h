@@ -14,7 +14,7 @@
 namespace server {
 
 class ServerMetrics {
-  public:
+public:
     enum class Restore { Restored, Unknown, AlreadyUsed, Expired, Throttled };
     enum class Upload { Stored, Rejected, Throttled, StoreFull };
 
@@ -30,7 +30,7 @@ class ServerMetrics {
     // The whole exposition; openConnections is read at that moment.
     std::string render(int openConnections) const;
 
-  private:
+private:
     static constexpr std::array<double, 12> kBuckets = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
                                                         0.05,   0.1,   0.25,   0.5,   1.0,  2.5};
     mutable std::mutex mutex_;

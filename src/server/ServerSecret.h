@@ -8,7 +8,7 @@
 namespace server {
 
 class ServerSecret {
-  public:
+public:
     static constexpr size_t MIN_LENGTH = 32;
 
     // Reads the key file, creating it when absent. Throws std::runtime_error on any failure.

@@ -15,7 +15,7 @@
 namespace server {
 
 class SqliteDatabase {
-  public:
+public:
     // Opens (creating if needed) the file and its schema. Throws base::SqliteError.
     explicit SqliteDatabase(const std::string& path);
     ~SqliteDatabase();
@@ -50,7 +50,7 @@ class SqliteDatabase {
 
     static void exec(sqlite3* db, const char* sql);
 
-  private:
+private:
     sqlite3* open(const std::string& path);
     // Creates the tables or brings them to this build's version; refuses a newer file (SchemaError).
     void migrate();

@@ -6,7 +6,7 @@
 namespace server {
 
 class SqliteNoticeStore : public NoticeStore {
-  public:
+public:
     explicit SqliteNoticeStore(SqliteDatabase& database) : database_(database) {}
 
     std::vector<Notice> list(const std::string& app, const std::string& lang) override;
@@ -16,7 +16,7 @@ class SqliteNoticeStore : public NoticeStore {
     bool remove(const std::string& app, const std::string& lang, const std::string& id) override;
     std::optional<Notice> addAll(const std::vector<Notice>& notices) override;
 
-  private:
+private:
     SqliteDatabase& database_;
 };
 

@@ -6,14 +6,14 @@ namespace server {
 
 // Begins a transaction on construction; rolls back unless commit() was called.
 class SqliteTransaction {
-  public:
+public:
     explicit SqliteTransaction(sqlite3* db, bool immediate = true);
     ~SqliteTransaction();
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
     void commit();
 
-  private:
+private:
     sqlite3* db_;
     bool done_ = false;
 };

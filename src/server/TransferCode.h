@@ -10,7 +10,7 @@
 namespace server {
 
 class TransferCode {
-  public:
+public:
     static constexpr std::string_view ALPHABET = "23456789ABCDEFGHJKMNPQRSTVWXYZ";
     static constexpr size_t LENGTH = 12;
     static constexpr size_t GROUP = 4;

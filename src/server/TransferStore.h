@@ -25,7 +25,7 @@ struct TransferRestore {
 };
 
 class TransferStore {
-  public:
+public:
     virtual ~TransferStore() = default;
     // Stores the upload durably before returning true; false (storing nothing) when the hash is taken.
     virtual bool insert(const TransferUpload& upload) = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The dialog front: every dialog is shown on the publisher's dialog panel: a message with one close
-// button that answers true, a question (the select forms) with OK (true) and Cancel (false). The three button labels still go to the native dialog plugin, whose
-// answers "OnSubmit"/"OnCancel" arrive as messages to this object.
+// button that answers true, a question (the select forms) with OK (true) and Cancel (false). The three button
+// labels still go to the native dialog plugin, whose answers "OnSubmit"/"OnCancel" arrive as messages to this
+// object.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -34,7 +34,8 @@ void DialogPanel::arrange() {
     if (!close) return;
     bool corner = question_ && closeCornerSize.x > 0;
     if (auto* rect = close->object().getComponent<engine::UIRect>(); rect && closeRowSize.x > 0)
-        rect->setFixed({0.5f, 0.5f}, corner ? closeCornerPos : closeRowPos, corner ? closeCornerSize : closeRowSize);
+        rect->setFixed({0.5f, 0.5f}, corner ? closeCornerPos : closeRowPos,
+                       corner ? closeCornerSize : closeRowSize);
     for (auto* replacer : close->object().getComponentsInChildren<TextStringReplacer>()) {
         replacer->stringKey = corner ? "" : kCloseKey;
         replacer->Refresh();

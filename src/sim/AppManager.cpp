@@ -30,7 +30,8 @@
 namespace {
 // A toast of the string master's text of `key`, in the player's language.
 void toast(const char* key) {
-    if (auto* tools = Kel::ToolManager::Instance()) tools->ShowToast(StringMasterManager::Instance()->Get(key));
+    if (auto* tools = Kel::ToolManager::Instance())
+        tools->ShowToast(StringMasterManager::Instance()->Get(key));
 }
 }  // namespace
 
@@ -135,7 +136,8 @@ void AppManager::stepDie() {
         forgivenNow = starved ? Forgiven::Starved : Forgiven::DirtyWater;
         prefs.setInt(dieCountSaveKey, 1);
         if (album::enabled(world()))
-            album::recordMilestone(world(), {.kind = "forgiven", .day = growManager ? growManager->getDay() : 1});
+            album::recordMilestone(world(),
+                                   {.kind = "forgiven", .day = growManager ? growManager->getDay() : 1});
         if (waterManager) waterManager->reset();
         if (foodManager) foodManager->reset();
         state_ = STATE::NORMAL;
@@ -364,7 +366,8 @@ void AppManager::_registerLocalNotifications() {
     if (foodManager) {
         for (auto [per, key] : kFeed) {
             double sec = foodManager->getHungryNoticeSeconds(per);
-            if (sec > 0) reminders.push_back({sec, strings->Get(key, name), per * FoodManager::SECONDS_PER_POINT});
+            if (sec > 0)
+                reminders.push_back({sec, strings->Get(key, name), per * FoodManager::SECONDS_PER_POINT});
         }
     }
     if (waterManager) {

@@ -103,7 +103,8 @@ engine::Routine GrowManager::_execIncrementPoolLv() {
     fade.fadeTo(engine::Color::black(), 0.5f);
     co_await engine::seconds(0.5);
     world().prefs().setInt(poolLvSaveStringKey, poolLv() + 1);
-    if (album::enabled(world())) album::recordMilestone(world(), {.kind = "home", .day = getDay(), .level = poolLv()});
+    if (album::enabled(world()))
+        album::recordMilestone(world(), {.kind = "home", .day = getDay(), .level = poolLv()});
     fade.fadeTo({0.9f, 1, 1, 1}, 0.5f);
     co_await engine::seconds(0.4);
     fade.fadeTo({0.9f, 1, 1, 0}, 2.0f);

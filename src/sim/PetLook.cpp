@@ -154,7 +154,8 @@ void PetLook::lateUpdate() {
         float lag = std::max(std::abs(inside.x - drawnAt_.x), std::abs(inside.y - drawnAt_.y));
         constexpr float kStepsBehind = 3 * STEP / 96.0f;  // world units
         if (!placed_ || frame != drawnFrame_ || drawn_ != drawnFor_ || lag > kStepsBehind ||
-            span.x0 != placedIn_.x0 || span.y0 != placedIn_.y0 || span.x1 != placedIn_.x1 || span.y1 != placedIn_.y1) {
+            span.x0 != placedIn_.x0 || span.y0 != placedIn_.y0 || span.x1 != placedIn_.x1 ||
+            span.y1 != placedIn_.y1) {
             drawnAt_ = inside;
             drawnFrame_ = frame;
             drawnFor_ = drawn_;

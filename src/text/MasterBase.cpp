@@ -57,8 +57,7 @@ std::optional<F> parseFloating(std::string_view text) {
     if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.'))
         return std::nullopt;
     F value{};
-    auto [end, ec] =
-        engine::floatFromChars(text.data(), text.data() + text.size(), value);
+    auto [end, ec] = engine::floatFromChars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return negative ? -value : value;
 }

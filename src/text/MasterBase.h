@@ -13,7 +13,7 @@
 // An exact base-10 number: value = mantissa / 10^scale. "12.50" keeps its scale of 2, as money and
 // rates in master data are written.
 class Decimal {
-  public:
+public:
     static constexpr int MAX_SCALE = 28;
 
     Decimal() = default;
@@ -33,13 +33,13 @@ class Decimal {
     // Equal values compare equal whatever their scale (12.5 == 12.50).
     friend bool operator==(const Decimal& a, const Decimal& b);
 
-  private:
+private:
     int64_t mantissa_ = 0;
     int scale_ = 0;
 };
 
 class MasterBase {
-  public:
+public:
     // Column name to cell text, in header order.
     using Params = std::vector<std::pair<std::string, std::string>>;
 
@@ -50,7 +50,7 @@ class MasterBase {
     // fields set before that cell keep their new values.
     bool Load(const Params& param, std::string& error);
 
-  protected:
+protected:
     MasterBase() = default;
     MasterBase(const MasterBase&) = default;
     MasterBase& operator=(const MasterBase&) = default;
@@ -58,7 +58,7 @@ class MasterBase {
     // Handed to declareFields(): each call names one field of the record. The types below are the
     // only ones the loader fills.
     class Fields {
-      public:
+    public:
         void field(std::string_view name, int32_t& value) { offer(name, &value); }
         void field(std::string_view name, std::string& value) { offer(name, &value); }
         void field(std::string_view name, double& value) { offer(name, &value); }
@@ -66,7 +66,7 @@ class MasterBase {
         void field(std::string_view name, Decimal& value) { offer(name, &value); }
         void field(std::string_view name, bool& value) { offer(name, &value); }
 
-      private:
+    private:
         friend class MasterBase;
         using Target = std::variant<std::monostate, int32_t*, std::string*, double*, float*, Decimal*, bool*>;
 
@@ -84,7 +84,7 @@ class MasterBase {
     // cell, so copies of a record are safe.
     virtual void declareFields(Fields& fields) = 0;
 
-  private:
+private:
     // One cell into the field named exactly `key`; nothing when there is no such field.
     bool SetField(std::string_view key, std::string_view value, std::string& error);
 };

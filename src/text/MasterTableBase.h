@@ -87,7 +87,7 @@ class MasterTableBase {
     static_assert(std::is_base_of_v<MasterBase, T>, "master records derive from MasterBase");
     static_assert(std::is_default_constructible_v<T>, "master records are built without arguments");
 
-  public:
+public:
     // Reads the text resource `filePath` (no extension, e.g. "Master/StringMaster") and rebuilds the
     // list. Answers false, with an error line in the log and in lastError(), when the resource is
     // missing (the list is untouched), when a quote is never closed (the list is untouched), or when a
@@ -103,7 +103,7 @@ class MasterTableBase {
     // Why the last Load failed; empty after one that succeeded.
     const std::string& lastError() const { return lastError_; }
 
-  private:
+private:
     static const std::vector<T>& empty() {
         static const std::vector<T> none;
         return none;

@@ -6,7 +6,7 @@
 #include "text/MasterBase.h"
 
 class StringMaster : public MasterBase {
-  public:
+public:
     StringMaster() = default;
 
     const std::string& key() const { return key_; }
@@ -16,10 +16,10 @@ class StringMaster : public MasterBase {
     const std::string& sc() const { return sc_; }  // Simplified Chinese
     const std::string& ko() const { return ko_; }  // Korean
 
-  protected:
+protected:
     void declareFields(Fields& fields) override;
 
-  private:
+private:
     // A text the table does not give is empty, which reads the same as an empty cell.
     std::string key_, ja_, en_, tc_, sc_, ko_;
 };

@@ -10,7 +10,7 @@
 #include "text/StringMaster.h"
 
 class StringMasterTable : public MasterTableBase<StringMaster> {
-  public:
+public:
     static constexpr const char* FilePath = "Master/StringMaster";
 
     using MasterTableBase<StringMaster>::Load;

@@ -59,7 +59,8 @@ void AlbumPanel::show() {
         for (const album::Milestone& m : album::milestones(world().prefs())) {
             std::string day = std::to_string(m.day), date = m.at.substr(0, 10);
             std::string line = m.kind == "adoption" ? get("MILESTONE_ADOPTION", {day, date})
-                               : m.kind == "home"   ? get("MILESTONE_HOME", {day, date, std::to_string(m.level)})
+                               : m.kind == "home"
+                                   ? get("MILESTONE_HOME", {day, date, std::to_string(m.level)})
                                : m.kind == "forgiven" ? get("MILESTONE_FORGIVEN", {day, date})
                                                       : std::string();
             if (line.empty()) continue;
@@ -84,10 +85,14 @@ void AlbumPanel::OnButtonClick(const std::string& name) {
         world().destroy(object());
         return;
     }
-    if (name == "next" && page_ + 1 < pages()) ++page_;
-    else if (name == "prev" && page_ > 0) --page_;
-    else if (name == "view") showTimeline_ = !showTimeline_;
-    else if (name == "full") fullIndex_ = -1;
+    if (name == "next" && page_ + 1 < pages())
+        ++page_;
+    else if (name == "prev" && page_ > 0)
+        --page_;
+    else if (name == "view")
+        showTimeline_ = !showTimeline_;
+    else if (name == "full")
+        fullIndex_ = -1;
     else if (name.rfind("photo_", 0) == 0) {
         int i = std::atoi(name.c_str() + 6);
         int index = page_ * kPerPage + i;

@@ -51,8 +51,10 @@ void ButtonManager::UpdateBgmConfigButtonText() {
     // The music setting answers a track number, or the Chinese words for on and off: the button
     // shows those in the player's language.
     std::string state = bgm ? bgm->GetCurrentBgmNoText() : "关";
-    if (state == "关") state = strings->Get("SWITCH_OFF");
-    else if (state == "开") state = strings->Get("SWITCH_ON");
+    if (state == "关")
+        state = strings->Get("SWITCH_OFF");
+    else if (state == "开")
+        state = strings->Get("SWITCH_ON");
     if (auto* t = bgmConfigButtonText.get()) t->text = strings->Get("BUTTON_BGM", state);
 }
 
@@ -170,7 +172,8 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
     } else if (buttonName == "album") {
         if (!w.findObject("AlbumPanel")) {
             engine::Transform* canvas = menuPanel ? menuPanel->transform().parent() : nullptr;
-            if (!w.instantiate(albumPanelTemplate, canvas)) engine::Log::error("missing template: " + albumPanelTemplate);
+            if (!w.instantiate(albumPanelTemplate, canvas))
+                engine::Log::error("missing template: " + albumPanelTemplate);
         }
     } else if (buttonName == "option") {
         // The settings page opens over the menu, which is still there when it closes.

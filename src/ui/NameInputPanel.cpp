@@ -42,7 +42,8 @@ std::string NameInputPanel::cleanName(const std::string& typed) {
             name.erase(0, ideographicSpace.size());
             trimmed = true;
         } else if (name.size() >= ideographicSpace.size() &&
-                   name.compare(name.size() - ideographicSpace.size(), ideographicSpace.size(), ideographicSpace) == 0) {
+                   name.compare(name.size() - ideographicSpace.size(), ideographicSpace.size(),
+                                ideographicSpace) == 0) {
             name.erase(name.size() - ideographicSpace.size());
             trimmed = true;
         }

@@ -11,7 +11,8 @@
 namespace ps = engine::player_settings;
 
 const std::vector<std::string>& SettingsPanel::rowNames() {
-    static const std::vector<std::string> rows = {"text_size", "contrast", "motion", "quiet_hours", "away_card"};
+    static const std::vector<std::string> rows = {"text_size", "contrast", "motion", "quiet_hours",
+                                                  "away_card"};
     return rows;
 }
 
@@ -25,11 +26,15 @@ const std::vector<std::string>& SettingsPanel::quietWindows() {
     return windows;
 }
 
-void SettingsPanel::start() { Refresh(); }
+void SettingsPanel::start() {
+    Refresh();
+}
 
 namespace {
 
-std::string onOff(bool on) { return StringMasterManager::Instance()->Get(on ? "SETTINGS_ON" : "SETTINGS_OFF"); }
+std::string onOff(bool on) {
+    return StringMasterManager::Instance()->Get(on ? "SETTINGS_ON" : "SETTINGS_OFF");
+}
 
 // The next entry after `current` in `list`, the first one when `current` is not in it.
 template <class T, class Same>
@@ -47,13 +52,16 @@ std::string SettingsPanel::labelFor(const std::string& row) const {
     if (row == "text_size")
         return strings->Get("SETTINGS_TEXT_SIZE",
                             std::to_string(static_cast<int>(std::lround(ps::textScale(w) * 100))) + "%");
-    if (row == "contrast") return strings->Get("SETTINGS_CONTRAST", onOff(ps::flag(w, ps::kHighContrast, false)));
-    if (row == "motion") return strings->Get("SETTINGS_MOTION", onOff(ps::flag(w, ps::kReducedMotion, false)));
+    if (row == "contrast")
+        return strings->Get("SETTINGS_CONTRAST", onOff(ps::flag(w, ps::kHighContrast, false)));
+    if (row == "motion")
+        return strings->Get("SETTINGS_MOTION", onOff(ps::flag(w, ps::kReducedMotion, false)));
     if (row == "quiet_hours") {
         QuietHours quiet = QuietHours::inForce(w);
         return strings->Get("SETTINGS_QUIET", quiet.off() ? onOff(false) : quiet.text());
     }
-    if (row == "away_card") return strings->Get("SETTINGS_AWAY_CARD", onOff(ps::flag(w, ps::kAwayCard, true)));
+    if (row == "away_card")
+        return strings->Get("SETTINGS_AWAY_CARD", onOff(ps::flag(w, ps::kAwayCard, true)));
     return {};
 }
 
@@ -76,8 +84,9 @@ void SettingsPanel::OnButtonClick(const std::string& buttonName) {
     } else if (buttonName == "motion") {
         ps::setFlag(w, ps::kReducedMotion, !ps::flag(w, ps::kReducedMotion, false));
     } else if (buttonName == "quiet_hours") {
-        w.prefs().setString(QuietHours::kKey, nextOf(quietWindows(), QuietHours::inForce(w).text(),
-                                                     [](const std::string& a, const std::string& b) { return a == b; }));
+        w.prefs().setString(QuietHours::kKey,
+                            nextOf(quietWindows(), QuietHours::inForce(w).text(),
+                                   [](const std::string& a, const std::string& b) { return a == b; }));
     } else if (buttonName == "away_card") {
         ps::setFlag(w, ps::kAwayCard, !ps::flag(w, ps::kAwayCard, true));
     } else {

@@ -38,11 +38,13 @@ TEST(DesktopSession, QuietUnlessAskedWhileTheLogCommandKeepsEveryLine) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        std::vector<std::string> args = {"--data-dir", dir.path(), "--clock", "2024-01-01T00:00:00Z", "--lang", "en"};
+        std::vector<std::string> args = {"--data-dir",           dir.path(), "--clock",
+                                         "2024-01-01T00:00:00Z", "--lang",   "en"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         // Every start writes debug lines; the stand-in SDK warns about an ad outcome it does not know.
         args.insert(args.end(), {"--set", "ads.outcome.level_win=weird"});
-        auto r = runHoglet(args, "frames 300\npanel-click close\nframes 10\npress food\nframes 10\nlog\nquit\n");
+        auto r =
+            runHoglet(args, "frames 300\npanel-click close\nframes 10\npress food\nframes 10\nlog\nquit\n");
         std::string what = c.args.empty() ? "(default)" : c.args.back();
         ASSERT_EQ(r.exitCode, 0) << what << r.err;
         EXPECT_EQ(hasLine(r.err, "[debug] "), c.debugShown) << what << "\n" << r.err.substr(0, 2000);
@@ -59,7 +61,8 @@ TEST(DesktopSession, QuietUnlessAskedWhileTheLogCommandKeepsEveryLine) {
         }
         EXPECT_TRUE(capturedDebug) << what << ": the log command returns every line";
         EXPECT_TRUE(capturedTrace) << what;
-        EXPECT_EQ(hasLine(r.err, "[warning] publisher SDK stand-in: ads.outcome.level_win"), c.warningShown) << what;
+        EXPECT_EQ(hasLine(r.err, "[warning] publisher SDK stand-in: ads.outcome.level_win"), c.warningShown)
+            << what;
     }
 }
 
@@ -120,8 +123,10 @@ TEST(DesktopSession, SecondGameOnTheSameDataFolderIsRefusedUntilTheFirstDies) {
     auto second = runHoglet({"--data-dir", dir.path()}, "dump\nquit\n");
     EXPECT_EQ(second.exitCode, 2);
     EXPECT_NE(second.err.find("another hoglet is already running on the data folder " + dir.path()),
-              std::string::npos) << second.err;
-    EXPECT_NE(second.err.find("(process " + std::to_string(first.pid()) + ")"), std::string::npos) << second.err;
+              std::string::npos)
+        << second.err;
+    EXPECT_NE(second.err.find("(process " + std::to_string(first.pid()) + ")"), std::string::npos)
+        << second.err;
     EXPECT_EQ(second.out, "") << "the refused game ran no command";
 
     // Another folder is another game.

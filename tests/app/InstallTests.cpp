@@ -20,7 +20,8 @@ class InstallTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         prefix_ = new TempDir();
-        install_ = new ProcessResult(runProcess(HOGLET_CMAKE, {"--install", HOGLET_BUILD_DIR, "--prefix", prefix_->path()}));
+        install_ = new ProcessResult(
+            runProcess(HOGLET_CMAKE, {"--install", HOGLET_BUILD_DIR, "--prefix", prefix_->path()}));
     }
     static void TearDownTestSuite() {
         delete install_;
@@ -33,8 +34,9 @@ protected:
     // A headless script run of the installed game on a fresh data folder; answers the last dump.
     static nlohmann::json dumpOfInstalled(const std::vector<std::string>& extra = {}) {
         TempDir data;
-        std::vector<std::string> args = {"--headless", "--script", "-", "--data-dir", data.path(),
-                                         "--clock", "2024-01-01T00:00:00Z", "--lang", "en"};
+        std::vector<std::string> args = {"--headless",           "--script",  "-",
+                                         "--data-dir",           data.path(), "--clock",
+                                         "2024-01-01T00:00:00Z", "--lang",    "en"};
         args.insert(args.end(), extra.begin(), extra.end());
         auto r = runProcess(game().string(), args, "frames 300\ndump\nquit\n", {{"TZ", "UTC"}});
         EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -49,10 +51,11 @@ TempDir* InstallTest::prefix_ = nullptr;
 ProcessResult* InstallTest::install_ = nullptr;
 
 TEST_F(InstallTest, PutsEachFileWhereTheDesktopLooks) {
-    for (const char* f : {"games/hoglet", "share/hoglet/Master/StringMaster.csv", "share/hoglet/Font/ja/1.font",
-                          "share/applications/com.hoglet.Hoglet.desktop", "share/metainfo/com.hoglet.Hoglet.metainfo.xml",
-                          "share/icons/hicolor/scalable/apps/com.hoglet.Hoglet.svg",
-                          "share/icons/hicolor/256x256/apps/com.hoglet.Hoglet.png", "share/man/man6/hoglet.6.gz"})
+    for (const char* f :
+         {"games/hoglet", "share/hoglet/Master/StringMaster.csv", "share/hoglet/Font/ja/1.font",
+          "share/applications/com.hoglet.Hoglet.desktop", "share/metainfo/com.hoglet.Hoglet.metainfo.xml",
+          "share/icons/hicolor/scalable/apps/com.hoglet.Hoglet.svg",
+          "share/icons/hicolor/256x256/apps/com.hoglet.Hoglet.png", "share/man/man6/hoglet.6.gz"})
         EXPECT_TRUE(fs::is_regular_file(prefix() / f)) << f;
 #ifdef HOGLET_SERVER_BINARY
     EXPECT_TRUE(fs::is_regular_file(prefix() / "bin/hoglet-server"));

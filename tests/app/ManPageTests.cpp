@@ -63,7 +63,8 @@ TEST(ManPages, ListTheOptionsTheHelpShows) {
         for (auto& o : fromManual)
             if (!fromHelp.count(o)) unknown.insert(o);
         EXPECT_TRUE(undocumented.empty()) << m.page << " lacks: " << join(undocumented);
-        EXPECT_TRUE(unknown.empty()) << m.page << " documents options --help does not show: " << join(unknown);
+        EXPECT_TRUE(unknown.empty()) << m.page
+                                     << " documents options --help does not show: " << join(unknown);
     }
 }
 
@@ -71,8 +72,8 @@ TEST(ManPages, FormatWithoutWarnings) {
     if (runProcess("/bin/sh", {"-c", "command -v man"}).exitCode != 0) GTEST_SKIP() << "man is not installed";
     for (const auto& m : manuals()) {
         std::string file = std::string(HOGLET_SOURCE_DIR) + "/packaging/man/" + m.page;
-        auto r = runProcess("/usr/bin/env", {"man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", file}, "",
-                            {{"LC_ALL", "C.UTF-8"}, {"MANWIDTH", "80"}});
+        auto r = runProcess("/usr/bin/env", {"man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", file},
+                            "", {{"LC_ALL", "C.UTF-8"}, {"MANWIDTH", "80"}});
         EXPECT_EQ(r.exitCode, 0) << m.page << ": " << r.err;
         EXPECT_EQ(r.err, "") << m.page;
         EXPECT_FALSE(r.out.empty()) << m.page;

@@ -23,10 +23,10 @@ TEST(XdgDirs, UserDirLines) {
         {R"(XDG_PICTURES_DIR="$HOME/Bilder")", "/home/p/Bilder"},
         {R"(  XDG_PICTURES_DIR="/srv/photos")", "/srv/photos"},
         {R"(XDG_PICTURES_DIR="$HOME/My \"Best\" Pics")", "/home/p/My \"Best\" Pics"},
-        {R"(XDG_PICTURES_DIR="$HOME/")", ""},      // the home itself: switched off
+        {R"(XDG_PICTURES_DIR="$HOME/")", ""},  // the home itself: switched off
         {R"(XDG_PICTURES_DIR="$HOME")", ""},
-        {R"(XDG_PICTURES_DIR="Pictures")", ""},    // neither $HOME/… nor absolute
-        {R"(XDG_PICTURES_DIR=$HOME/Pictures)", ""},  // not quoted
+        {R"(XDG_PICTURES_DIR="Pictures")", ""},       // neither $HOME/… nor absolute
+        {R"(XDG_PICTURES_DIR=$HOME/Pictures)", ""},   // not quoted
         {R"(XDG_PICTURES_DIR="$HOME/Pictures)", ""},  // not closed
         {R"(XDG_PICTURESQUE_DIR="$HOME/x")", ""},
         {R"(XDG_DOWNLOAD_DIR="$HOME/Downloads")", ""},

@@ -39,7 +39,8 @@ TEST(HttpDate, FormatsGmtAndReadsTheFormsServersSend) {
         {"Fri, 31 Dec 9999 23:59:59 GMT", std::nullopt},
         {"Mon, 01 Jan 0001 00:00:00 GMT", std::nullopt},
         {"Fri, 11 Apr 2262 23:47:17 GMT", std::nullopt},
-        {"Fri, 11 Apr 2262 23:47:16 +0100", sys_days(year{2262} / 4 / 11) + hours(22) + minutes(47) + seconds(16)},
+        {"Fri, 11 Apr 2262 23:47:16 +0100",
+         sys_days(year{2262} / 4 / 11) + hours(22) + minutes(47) + seconds(16)},
     };
     for (const Case& c : cases) EXPECT_EQ(base::HttpDate::parse(c.text), c.at) << c.text;
 }

@@ -38,18 +38,28 @@ TEST(QuietHoursParse, AcceptsWindowsAndEmptyAndRejectsTheRest) {
         const char* normal;  // the window as the game writes it back
     };
     const Case cases[] = {
-        {"22:00-08:00", true, "22:00-08:00"}, {"8:05-9:30", true, "08:05-09:30"},
-        {" 23:59-00:00 ", true, "23:59-00:00"}, {"", true, ""}, {"   ", true, ""},
-        {"22:00", false, ""}, {"24:00-08:00", false, ""}, {"22:60-08:00", false, ""},
-        {"22:00-22:00", false, ""}, {"ab:cd-08:00", false, ""}, {"22:00-08:0", false, ""},
-        {"22:00-08:00-09:00", false, ""}, {"-1:00-08:00", false, ""},
+        {"22:00-08:00", true, "22:00-08:00"},
+        {"8:05-9:30", true, "08:05-09:30"},
+        {" 23:59-00:00 ", true, "23:59-00:00"},
+        {"", true, ""},
+        {"   ", true, ""},
+        {"22:00", false, ""},
+        {"24:00-08:00", false, ""},
+        {"22:60-08:00", false, ""},
+        {"22:00-22:00", false, ""},
+        {"ab:cd-08:00", false, ""},
+        {"22:00-08:0", false, ""},
+        {"22:00-08:00-09:00", false, ""},
+        {"-1:00-08:00", false, ""},
     };
     for (const Case& c : cases) {
         std::string error;
         auto q = QuietHours::parse(c.text, &error);
         EXPECT_EQ(q.has_value(), c.ok) << c.text;
-        if (q) EXPECT_EQ(q->text(), c.normal) << c.text;
-        else EXPECT_FALSE(error.empty()) << c.text;
+        if (q)
+            EXPECT_EQ(q->text(), c.normal) << c.text;
+        else
+            EXPECT_FALSE(error.empty()) << c.text;
     }
 }
 
@@ -73,7 +83,8 @@ TEST(QuietHoursWindow, MovesTimesInsideToTheEndAcrossMidnightAndWithinADay) {
         {"13:00-15:00", "2024-01-02T23:10:00Z", "2024-01-02T23:10:00Z"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(window(c.window).firstOutside(at(c.due), clock), at(c.expected)) << c.window << " " << c.due;
+        EXPECT_EQ(window(c.window).firstOutside(at(c.due), clock), at(c.expected))
+            << c.window << " " << c.due;
     // Off, nothing is inside.
     EXPECT_EQ(QuietHours().firstOutside(at("2024-01-02T03:00:00Z"), clock), at("2024-01-02T03:00:00Z"));
 }
@@ -110,11 +121,11 @@ TEST(QuietHoursArrange, MovedRemindersLandingTogetherBecomeTheMostUrgentOne) {
     clock.setFixedOffset(0);
     const Instant now = clock.now();
     std::vector<QuietHours::Reminder> in = {
-        {3600.5, "evening", 1000},      // 21:00: stays
-        {3 * 3600.0, "late", 50000},    // 23:00 -> 08:00
-        {7 * 3600.0, "urgent", 30000},  // 03:00 -> 08:00, less margin left at 08:00
-        {9 * 3600.0, "dawn", 90000},    // 05:00 -> 08:00
-        {14 * 3600.0, "noon", 10},      // 10:00: stays, even though it is the most urgent of all
+        {3600.5, "evening", 1000},                   // 21:00: stays
+        {3 * 3600.0, "late", 50000},                 // 23:00 -> 08:00
+        {7 * 3600.0, "urgent", 30000},               // 03:00 -> 08:00, less margin left at 08:00
+        {9 * 3600.0, "dawn", 90000},                 // 05:00 -> 08:00
+        {14 * 3600.0, "noon", 10},                   // 10:00: stays, even though it is the most urgent of all
         {26 * 3600.0 + 60, "next night", HUGE_VAL},  // 22:01 the next day -> 08:00 two days on
     };
     auto out = window("22:00-08:00").arrange(in, now, clock);
@@ -144,8 +155,7 @@ struct Left {
 };
 
 // A full pet left at `clock` (UTC) with fresh water: what the game schedules.
-Left leave(FixtureOptions options,
-                                                 const std::function<void(GameFixture&)>& before = {}) {
+Left leave(FixtureOptions options, const std::function<void(GameFixture&)>& before = {}) {
     options.tz = "UTC";
     GameFixture fx(options);
     fx.prefs().setInt("firstBootFlag", 1);
@@ -199,16 +209,20 @@ TEST(QuietHoursGame, ThePlayersStoredChoiceWinsAndBadValuesFallBack) {
     auto fromFile = leave(options).pending;
     EXPECT_EQ(fromFile.back().delaySeconds, 1209600 + 48 * 604800 + 6 * 3600 + 1800);
 
-    auto stored = leave(options, [](GameFixture& fx) { fx.prefs().setString("notifications.quietHours", ""); }).pending;
+    auto stored =
+        leave(options, [](GameFixture& fx) { fx.prefs().setString("notifications.quietHours", ""); }).pending;
     EXPECT_EQ(stored.back().delaySeconds, 1209600 + 48 * 604800);
 
     // A damaged stored value is logged and the settings file's used; a bad file value the default.
     engine::ScopedLogSilencer quiet;
-    auto damaged = leave(options, [](GameFixture& fx) { fx.prefs().setString("notifications.quietHours", "late"); }).pending;
+    auto damaged = leave(options, [](GameFixture& fx) {
+                       fx.prefs().setString("notifications.quietHours", "late");
+                   }).pending;
     EXPECT_EQ(damaged.back().delaySeconds, 1209600 + 48 * 604800 + 6 * 3600 + 1800);
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "stored notifications.quietHours \"late\""));
     options.settings = {{"notifications.quietHours", 22}};
     auto badFile = leave(options).pending;
     EXPECT_EQ(badFile.back().delaySeconds, 1209600 + 48 * 604800 + 8 * 3600);
-    EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "setting notifications.quietHours must be a text"));
+    EXPECT_TRUE(
+        engine::logContains(engine::LogLevel::Error, "setting notifications.quietHours must be a text"));
 }

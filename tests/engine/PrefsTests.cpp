@@ -36,7 +36,7 @@ std::string readBytes(const fs::path& file) {
 
 // The same rules hold for the in-memory store and the durable one.
 class PrefsContract : public ::testing::TestWithParam<std::string> {
-  protected:
+protected:
     std::unique_ptr<Prefs> make() {
         if (GetParam() == "memory") return engine::makeMemoryPrefs();
         return SqlitePrefs::open(dir_.dir() / "prefs.db");
@@ -81,7 +81,7 @@ TEST_P(PrefsContract, DefaultsTypesAndSortedEntries) {
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsContract, ::testing::Values("memory", "sqlite"));
 
 class SqlitePrefsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { engine::Log::clear(); }
     fs::path file() const { return dir_.dir() / "data" / "prefs.db"; }
     bool errorLogged(std::string_view needle) { return engine::logContains(LogLevel::Error, needle); }

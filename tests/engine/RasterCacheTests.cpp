@@ -52,8 +52,10 @@ TEST(RasterCacheTests, DamagedFilesAreRemovedAndMissing) {
              io.seekp(-7, std::ios::end);
              io.put('\x5a');
          }},
-        {"bytes appended", [](const fs::path& f) { std::ofstream(f, std::ios::app | std::ios::binary) << "xx"; }},
-        {"another format", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "\x89PNG not ours"; }},
+        {"bytes appended",
+         [](const fs::path& f) { std::ofstream(f, std::ios::app | std::ios::binary) << "xx"; }},
+        {"another format",
+         [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "\x89PNG not ours"; }},
         {"empty", [](const fs::path& f) { std::ofstream(f, std::ios::trunc); }},
     };
     for (const Damage& d : damages) {

@@ -44,7 +44,8 @@ TEST(UITest, RectsAnchorToTheirParentAndScaleAboutTheirPivot) {
     EXPECT_EQ(child.getComponent<UIRect>()->rect(), (Rect{180, 440, 180, 80}));
     panel.transform().localScale = {0.5f, 0.5f, 1};
     EXPECT_EQ(panel.getComponent<UIRect>()->rect(), (Rect{220, 455, 100, 50}));
-    EXPECT_EQ(child.getComponent<UIRect>()->rect(), (Rect{225, 460, 90, 40})) << "children shrink with the panel";
+    EXPECT_EQ(child.getComponent<UIRect>()->rect(), (Rect{225, 460, 90, 40}))
+        << "children shrink with the panel";
 }
 
 TEST(UITest, ATapReachesTheTopmostButtonAndPanelsBlockWhatIsBelow) {

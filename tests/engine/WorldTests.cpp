@@ -116,9 +116,7 @@ TEST_F(WorldTest, DestructionIsDeferredToTheEndOfTheFrame) {
 }
 
 TEST_F(WorldTest, ReloadMakesFreshComponentsWhileKeptObjectsSurvive) {
-    world.registerScene("main", [](World& w) {
-        w.createObject("scene-thing").addComponent<Probe>("scene");
-    });
+    world.registerScene("main", [](World& w) { w.createObject("scene-thing").addComponent<Probe>("scene"); });
     world.loadSceneNow("main");
     auto& keeper = world.createObject("keeper");
     keeper.addComponent<Probe>("kept");
@@ -139,7 +137,8 @@ TEST_F(WorldTest, ReloadMakesFreshComponentsWhileKeptObjectsSurvive) {
     EXPECT_TRUE(keptHandle->started());
     (void)after;
     frame();
-    EXPECT_TRUE(world.findObject("scene-thing")->getComponent<Probe>()->started()) << "fresh component starts again";
+    EXPECT_TRUE(world.findObject("scene-thing")->getComponent<Probe>()->started())
+        << "fresh component starts again";
     EXPECT_EQ(world.activeScene().name, "main");
 }
 

@@ -30,10 +30,9 @@ TEST(Define, ComposesEveryServerAddressFromTheBase) {
         EXPECT_EQ(address, d.SERVER_NOTICE_ROOT_URL + path + query);
     EXPECT_EQ(d.OTHER_APPS_URL, d.SERVER_NOTICE_ROOT_URL + "redirect_otherapps" + query);
     EXPECT_EQ(d.POLICY_URL, "http://10.0.0.5:9000/api/policy.html");
-    EXPECT_EQ(d.TIME_SOURCE_URLS,
-              (std::vector<std::string>{"http://10.0.0.5:9000/api/getTime",
-                                        "http://10.0.0.5:9000/api/getTime",
-                                        "http://10.0.0.5:9000/api/otherapps.html"}));
+    EXPECT_EQ(d.TIME_SOURCE_URLS, (std::vector<std::string>{"http://10.0.0.5:9000/api/getTime",
+                                                            "http://10.0.0.5:9000/api/getTime",
+                                                            "http://10.0.0.5:9000/api/otherapps.html"}));
     EXPECT_FALSE(d.DEBUG_MODE);
     EXPECT_FALSE(d.IS_JP_ONLY);
     EXPECT_EQ(d.BUNDLE_VERSION, "1.4");

@@ -21,14 +21,15 @@ void upload(OnlineGame& game) {
 }  // namespace
 
 TEST(TransferLink, TheCodeRidesInTheFragmentAndOnlyWellFormedLinksGiveItBack) {
-    EXPECT_EQ(online::restoreLink("https://pets.example/", "AB12-3"), "https://pets.example/play#restore=AB12-3");
+    EXPECT_EQ(online::restoreLink("https://pets.example/", "AB12-3"),
+              "https://pets.example/play#restore=AB12-3");
     EXPECT_EQ(online::restoreLink("http://127.0.0.1:8787", "9"), "http://127.0.0.1:8787/play#restore=9");
     EXPECT_EQ(online::codeFromRestoreLink("https://pets.example/play#restore=AB12-3"), "AB12-3");
     EXPECT_EQ(online::codeFromRestoreLink("http://h:1/a/play#restore=x"), "x");
-    for (const char* bad : {"", "AB12", "pets.example/play#restore=AB", "ftp://h/play#restore=AB",
-                            "https://h/play?restore=AB", "https://h/play?x=1#restore=AB", "https://h/game#restore=AB",
-                            "https://h/play#restore=", "https://h/play#restore=A&B", "https://h/play#restore=A B",
-                            "https://h/play#other=AB"})
+    for (const char* bad :
+         {"", "AB12", "pets.example/play#restore=AB", "ftp://h/play#restore=AB", "https://h/play?restore=AB",
+          "https://h/play?x=1#restore=AB", "https://h/game#restore=AB", "https://h/play#restore=",
+          "https://h/play#restore=A&B", "https://h/play#restore=A B", "https://h/play#other=AB"})
         EXPECT_FALSE(online::codeFromRestoreLink(bad).has_value()) << bad;
     EXPECT_FALSE(online::codeFromRestoreLink("https://h/play#restore=" + std::string(65, 'A')).has_value());
 }
@@ -47,7 +48,8 @@ TEST(TransferLink, TheQrCodeIsSquareWithItsThreeFinderPatternsAndDependsOnTheTex
     auto other = online::qrCodePng("https://pets.example/play#restore=ZZ99-0", 4);
     ASSERT_TRUE(other);
     EXPECT_NE(*png, *other);
-    EXPECT_EQ(*png, *online::qrCodePng("https://pets.example/play#restore=AB12-3", 4)) << "the same text, the same code";
+    EXPECT_EQ(*png, *online::qrCodePng("https://pets.example/play#restore=AB12-3", 4))
+        << "the same text, the same code";
 }
 
 TEST(TransferQr, TheUploadDialogShowsTheLinkAsAQrCodeThatGoesWithTheDialog) {
@@ -65,7 +67,8 @@ TEST(TransferQr, TheUploadDialogShowsTheLinkAsAQrCodeThatGoesWithTheDialog) {
     EXPECT_EQ(*raw->texture, *online::qrCodePng(card->link));
     EXPECT_TRUE(card->object().activeInHierarchy());
     // The link is never logged (the dialog's own debug lines carry its text, as they always have).
-    for (const auto& line : engine::Log::snapshot()) EXPECT_EQ(line.text.find("restore="), std::string::npos) << line.text;
+    for (const auto& line : engine::Log::snapshot())
+        EXPECT_EQ(line.text.find("restore="), std::string::npos) << line.text;
 
     game.closeDialog();
     game.fx.step(2);

@@ -20,28 +20,33 @@ TEST(RestoreLink, OfferedOnTheQuietHomeScreenThenTheCodePanelHoldsTheCode) {
     ASSERT_EQ(lines.size(), 3u);
     const json& asked = lines[0];
     ASSERT_TRUE(asked["dialog"].is_object()) << asked.dump();
-    EXPECT_EQ(asked["dialog"]["msg"], "Continue with the pet from this link?\nThe pet on this device will be replaced once you restore.");
+    EXPECT_EQ(
+        asked["dialog"]["msg"],
+        "Continue with the pet from this link?\nThe pet on this device will be replaced once you restore.");
     // Yes opens the code panel with the code typed in; nothing is sent until its OK.
     const json& panel = lines[1];
     ASSERT_EQ(panel["panels"], json::array({"code"}));
     bool filled = false;
-    for (const auto& [name, text] : panel["panelTexts"]["code"].items()) filled = filled || text == "K7Q2-9XZ";
+    for (const auto& [name, text] : panel["panelTexts"]["code"].items())
+        filled = filled || text == "K7Q2-9XZ";
     EXPECT_TRUE(filled) << panel["panelTexts"];
-    for (const auto& l : lines[2]["log"]) EXPECT_EQ(l["text"].get<std::string>().find("K7Q2"), std::string::npos) << l;
+    for (const auto& l : lines[2]["log"])
+        EXPECT_EQ(l["text"].get<std::string>().find("K7Q2"), std::string::npos) << l;
 }
 
 TEST(RestoreLink, CancelOpensNothingAndTheOfferIsNotRepeated) {
     TempDir dir;
-    auto lines = runScript(dir, {.lang = "en", .extra = {"--restore-link", "https://pets.example/play#restore=K7Q2"}},
-                           kHome + "frames 5\npanel-click cancel\nframes 60\ndump\n");
+    auto lines =
+        runScript(dir, {.lang = "en", .extra = {"--restore-link", "https://pets.example/play#restore=K7Q2"}},
+                  kHome + "frames 5\npanel-click cancel\nframes 60\ndump\n");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["panels"], json::array());
 }
 
 TEST(RestoreLink, ABadLinkIsRefusedAtStartWithoutRepeatingIt) {
     TempDir dir;
-    for (const char* bad : {"https://pets.example/play?restore=SECRET1", "https://pets.example/play#restore=SE CRET1",
-                            "SECRET1"}) {
+    for (const char* bad : {"https://pets.example/play?restore=SECRET1",
+                            "https://pets.example/play#restore=SE CRET1", "SECRET1"}) {
         auto args = scriptArgs(dir, {.extra = {"--restore-link", bad}});
         ProcessResult r = runHoglet(args, "quit\n");
         EXPECT_NE(r.exitCode, 0) << bad;
@@ -52,13 +57,18 @@ TEST(RestoreLink, ABadLinkIsRefusedAtStartWithoutRepeatingIt) {
 
 TEST(ComfortDump, QuietHoursSettingsAndFocusAsTheGameUsesThem) {
     TempDir dir;
-    auto lines = runScript(dir, {.lang = "en", .extra = {"--set", "ui.textScale=1.4", "--set", "notifications.quietHours=23:00-07:00"}},
-                           kHome + "dump\nkey tab\ndump\nkey right\ndump\nkey shift+tab\ndump\n");
+    auto lines =
+        runScript(dir,
+                  {.lang = "en",
+                   .extra = {"--set", "ui.textScale=1.4", "--set", "notifications.quietHours=23:00-07:00"}},
+                  kHome + "dump\nkey tab\ndump\nkey right\ndump\nkey shift+tab\ndump\n");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0]["quietHours"], "23:00-07:00");
-    EXPECT_EQ(lines[0]["playerSettings"],
-              (json{{"textScale", 1.4}, {"highContrast", false}, {"reducedMotion", false},
-                    {"quietHours", "23:00-07:00"}, {"awayCard", true}}));
+    EXPECT_EQ(lines[0]["playerSettings"], (json{{"textScale", 1.4},
+                                                {"highContrast", false},
+                                                {"reducedMotion", false},
+                                                {"quietHours", "23:00-07:00"},
+                                                {"awayCard", true}}));
     EXPECT_TRUE(lines[0]["focus"].is_null());
     EXPECT_TRUE(lines[1]["focus"].is_string());
     EXPECT_NE(lines[2]["focus"], lines[1]["focus"]) << "right moved the ring";

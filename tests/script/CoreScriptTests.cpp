@@ -28,7 +28,8 @@ TEST(CoreScriptTest, PrefsSurviveQuitAndALaterRunIsAColdStartWithTheLaterClock) 
     ASSERT_EQ(first.exitCode, 0) << first.err;
     auto lines = first.jsonLines();
     ASSERT_EQ(lines.size(), 1u) << first.out;
-    EXPECT_EQ(lines[0]["clock"], "2024-01-01T01:00:01+00:00") << "60 frames are one second, skip moves an hour";
+    EXPECT_EQ(lines[0]["clock"], "2024-01-01T01:00:01+00:00")
+        << "60 frames are one second, skip moves an hour";
     EXPECT_EQ(lines[0]["prefs"]["score"], 41);
     EXPECT_EQ(lines[0]["prefs"]["motto"], "hello  world");
     EXPECT_TRUE(lines[0]["scenes"].is_array());
@@ -77,7 +78,8 @@ TEST(CoreScriptTest, FlagErrorsAreClearAndStopTheProgram) {
     auto r = runProcess(HOGLET_BINARY, {"--headless", "--clock", "yesterday"}, "");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("--clock"), std::string::npos);
-    auto bad = runProcess(HOGLET_BINARY, {"--headless", "--script", "-", "--config", "/no/such/file.json"}, "dump\n");
+    auto bad = runProcess(HOGLET_BINARY, {"--headless", "--script", "-", "--config", "/no/such/file.json"},
+                          "dump\n");
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("settings file"), std::string::npos);
     auto help = runProcess(HOGLET_BINARY, {"--help"}, "");

@@ -195,11 +195,11 @@ TEST_F(OnlineScriptTest, FailuresShowTheirDialogsAndStoreNothing) {
     // With the server gone both directions fail with their own dialog.
     std::string base = server->base();
     server.reset();
-    auto down = runHoglet(
-        args(phone, "2024-01-02T00:00:00Z", base),
-        "frames 600\npanel-click close\nframes 60\n"
-        "press data_transfer_add\npanel-click ok\nwait-http\ndump\npanel-click close\nframes 60\n"
-        "press data_transfer_get\ninput ABCD-EFGH-JKMN\npanel-click ok\nwait-http\ndump\nquit\n");
+    auto down =
+        runHoglet(args(phone, "2024-01-02T00:00:00Z", base),
+                  "frames 600\npanel-click close\nframes 60\n"
+                  "press data_transfer_add\npanel-click ok\nwait-http\ndump\npanel-click close\nframes 60\n"
+                  "press data_transfer_get\ninput ABCD-EFGH-JKMN\npanel-click ok\nwait-http\ndump\nquit\n");
     auto l2 = dumps(down);
     ASSERT_EQ(l2.size(), 2u) << down.out << down.err;
     EXPECT_EQ(l2[0]["dialog"]["msg"], kUploadError);

@@ -454,17 +454,18 @@ TEST(ShellAcceptance, DebugMenuButtonOpensThePanelWhoseVideoSwitchStopsTheAds) {
 TEST(ShellAcceptance, InterstitialsAreCappedAndAnsweredAsNotReadyRewardedVideosNever) {
     // The stand-in SDK's own defaults: nothing in the first minute, then one per three minutes.
     TempDir dir;
-    auto lines = runScript(dir,
-                           {.lang = "en",
-                            .extra = {"--set", "permissions.storage=granted", "--set",
-                                      "device.picturesPath=" + dir.path() + "/pictures"}},
-                           std::string(kBoot) +
-                               "press food\nframes 2\ndump\n"          // 0: seven seconds in
-                               "press picture\nframes 80\ndump\n"      // 1: the photo's rewarded video
-                               "ad-close\nframes 2\nadvance 55\n"
-                               "press food\nframes 2\ndump\n"          // 2: past the first minute
-                               "ad-close\nframes 2\npress water\nframes 2\ndump\n"  // 3: too soon after
-                               "frames 300\nadvance 175\npress food\nframes 2\ndump\n");  // 4: three minutes on
+    auto lines =
+        runScript(dir,
+                  {.lang = "en",
+                   .extra = {"--set", "permissions.storage=granted", "--set",
+                             "device.picturesPath=" + dir.path() + "/pictures"}},
+                  std::string(kBoot) +
+                      "press food\nframes 2\ndump\n"      // 0: seven seconds in
+                      "press picture\nframes 80\ndump\n"  // 1: the photo's rewarded video
+                      "ad-close\nframes 2\nadvance 55\n"
+                      "press food\nframes 2\ndump\n"                             // 2: past the first minute
+                      "ad-close\nframes 2\npress water\nframes 2\ndump\n"        // 3: too soon after
+                      "frames 300\nadvance 175\npress food\nframes 2\ndump\n");  // 4: three minutes on
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0]["ad"], nullptr);
     // The game asked and heard "not ready": nothing is shown, the sound is back at once.
@@ -484,8 +485,9 @@ TEST(ShellAcceptance, EffectsAskedForWhileAnAdPausedTheSoundAreDroppedNotPlayedL
     // heard then, nor all at once when the ad closes.
     TempDir dir;
     auto lines = run(dir,
-                     std::string(kBoot) + "dump\npress food\nframes 1200\ndump\nad-close\nframes 60\ndump\n"
-                                          "press food\nframes 2\nad-close\nframes 1200\ndump\n",
+                     std::string(kBoot) +
+                         "dump\npress food\nframes 1200\ndump\nad-close\nframes 60\ndump\n"
+                         "press food\nframes 2\nad-close\nframes 1200\ndump\n",
                      {"--set", "ads.autoCloseSeconds=600"});
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1]["ad"], "level_win");
@@ -548,8 +550,9 @@ TEST(ShellAcceptance, ThePermissionPromptAndTheToastsSpeakThePlayersLanguage) {
 
 TEST(ShellAcceptance, StartOverFromTheOpenMenuClosesTheMenuAndItsNativeCard) {
     TempDir dir;
-    auto lines = run(dir, std::string(kBoot) + "press menu\nframes 30\ndump\npress reset\nframes 30\ndump\n"
-                                               "panel-click cancel\nframes 2\ndump\n");
+    auto lines = run(dir, std::string(kBoot) +
+                              "press menu\nframes 30\ndump\npress reset\nframes 30\ndump\n"
+                              "panel-click cancel\nframes 2\ndump\n");
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(lines[0]["cards"].contains("load_msg")) << lines[0]["cards"];
     EXPECT_FALSE(lines[1]["cards"].contains("load_msg")) << lines[1]["cards"];

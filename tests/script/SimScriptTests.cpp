@@ -197,7 +197,8 @@ TEST(SimScriptTest, SuggestionsSpeakEachLanguageAtTheSamePosition) {
         const char* name34;
     };
     // Position 34 is 果冻 in the Simplified Chinese list; Traditional writes the same name.
-    for (auto c : {Case{"zh-Hans", "果冻"}, {"zh-Hant", "果凍"}, {"en", "Cookie"}, {"ja", "みかん"}, {"ko", "짱구"}}) {
+    for (auto c :
+         {Case{"zh-Hans", "果冻"}, {"zh-Hant", "果凍"}, {"en", "Cookie"}, {"ja", "みかん"}, {"ko", "짱구"}}) {
         SCOPED_TRACE(c.lang);
         TempDir dir;
         auto lines = runScript(dir, {.lang = c.lang},
@@ -217,9 +218,9 @@ TEST(SimScriptTest, TheDeviceLocaleIsReadAsARealLocaleCode) {
         const char* lang;
     };
     const Case cases[] = {
-        {"ko_KR.UTF-8", "ko"}, {"kok_IN", "en"},       {"ja_JP@euro", "ja"},   {"jam", "en"},
-        {"zh_TW.UTF-8", "tc"}, {"zh-Hans-TW", "sc"},   {"zh-Hant-CN", "tc"},   {"zh_CN", "sc"},
-        {"zh", "tc"},          {"zh_SG.GB2312", "sc"}, {"fr_FR.UTF-8", "en"},  {"C.UTF-8", "en"},
+        {"ko_KR.UTF-8", "ko"}, {"kok_IN", "en"},       {"ja_JP@euro", "ja"},  {"jam", "en"},
+        {"zh_TW.UTF-8", "tc"}, {"zh-Hans-TW", "sc"},   {"zh-Hant-CN", "tc"},  {"zh_CN", "sc"},
+        {"zh", "tc"},          {"zh_SG.GB2312", "sc"}, {"fr_FR.UTF-8", "en"}, {"C.UTF-8", "en"},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.locale);

@@ -24,7 +24,7 @@ std::string moment(int64_t i) {
 }
 
 class HogletServerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { server::ServerLog::setEnabled(false); }
     void TearDown() override { server::ServerLog::setEnabled(true); }
 

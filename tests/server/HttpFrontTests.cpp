@@ -26,7 +26,7 @@ std::string get(const std::string& target, const std::string& extraHeaders = "",
 }
 
 class HttpFrontTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { server::ServerLog::setEnabled(false); }
     void TearDown() override { server::ServerLog::setEnabled(true); }
 
@@ -58,7 +58,9 @@ class HttpFrontTest : public ::testing::Test {
         return body.is_object() && body.contains("code") ? body["code"].get<std::string>() : "";
     }
 
-    std::string restoreTarget(const std::string& code) { return "/dataTransfer_get?" + kAppQuery + "&code=" + code; }
+    std::string restoreTarget(const std::string& code) {
+        return "/dataTransfer_get?" + kAppQuery + "&code=" + code;
+    }
 
     servertest::TempDir dir_;
     std::unique_ptr<InProcessServer> server_;
@@ -108,7 +110,8 @@ TEST_F(HttpFrontTest, SlowClientsDoNotHoldUpOthers) {
     // within the test. A worker per connection would be gone after the first few.
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 200; ++i) {
-        slow.push_back(std::make_unique<RawConnection>(server_->port(), "127.0.1." + std::to_string(1 + i / 10)));
+        slow.push_back(
+            std::make_unique<RawConnection>(server_->port(), "127.0.1." + std::to_string(1 + i / 10)));
         ASSERT_TRUE(slow.back()->connected());
     }
     const std::string head = get("/getTime");
@@ -160,8 +163,8 @@ TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInOrderAndABodyIsRefused) {
     start(baseConfig());
     std::string code = upload();
     RawConnection c(server_->port());
-    ASSERT_TRUE(c.send(get("/adType_index?" + kAppQuery) + get("/nowhere") + get(restoreTarget("2345-6789-ABCD")) +
-                       get("/getTime")));
+    ASSERT_TRUE(c.send(get("/adType_index?" + kAppQuery) + get("/nowhere") +
+                       get(restoreTarget("2345-6789-ABCD")) + get("/getTime")));
     std::vector<int> statuses;
     for (int i = 0; i < 4; ++i) {
         auto answer = c.read();
@@ -174,13 +177,15 @@ TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInOrderAndABodyIsRefused) {
     // hidden in it must not run.
     std::string hidden = get(restoreTarget(code));
     RawConnection body(server_->port());
-    ASSERT_TRUE(body.send(get("/getTime", "Content-Length: " + std::to_string(hidden.size()) + "\r\n") + hidden));
+    ASSERT_TRUE(
+        body.send(get("/getTime", "Content-Length: " + std::to_string(hidden.size()) + "\r\n") + hidden));
     auto refused = body.read();
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 413);
     EXPECT_EQ(refused->header("Connection"), "close");
     EXPECT_FALSE(body.read(500ms));
-    for (const std::string& framing : {std::string("Transfer-Encoding: chunked\r\n"), std::string("Content-Length: 1\r\n")}) {
+    for (const std::string& framing :
+         {std::string("Transfer-Encoding: chunked\r\n"), std::string("Content-Length: 1\r\n")}) {
         EXPECT_EQ(ask(get("/getTime", framing)).status, 413) << framing;
     }
     EXPECT_EQ(ask(get(restoreTarget(code))).status, 200);
@@ -224,7 +229,6 @@ TEST_F(HttpFrontTest, UploadsAreThrottledPerClientAndTheStoreIsCapped) {
     EXPECT_EQ(server_->transferRows(), 4);
     server_->clock().advance(600);
     upload("127.0.3.1");
-
 }
 
 TEST_F(HttpFrontTest, StoredSavesAreCappedAndARestoreFreesAPlace) {
@@ -251,7 +255,8 @@ TEST_F(HttpFrontTest, ForwardedForCountsOnlyFromTrustedProxies) {
     config.trustedProxies = {"127.0.4.0/24"};
     start(config);
     auto guess = [&](const std::string& source, const std::string& forwarded) {
-        return ask(get(restoreTarget("2345-6789-ABCD"), forwarded.empty() ? "" : "X-Forwarded-For: " + forwarded + "\r\n"),
+        return ask(get(restoreTarget("2345-6789-ABCD"),
+                       forwarded.empty() ? "" : "X-Forwarded-For: " + forwarded + "\r\n"),
                    source)
             .status;
     };
@@ -303,16 +308,17 @@ TEST_F(HttpFrontTest, HealthAndMetrics) {
     auto metrics = ask(get("/metrics"));
     ASSERT_EQ(metrics.status, 200);
     EXPECT_EQ(metrics.header("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
-    for (const char* line : {"hoglet_requests_total{endpoint=\"/dataTransfer_add\",status=\"200\"} 1\n",
-                             "hoglet_requests_total{endpoint=\"/healthz\",status=\"200\"} 1\n",
-                             "hoglet_restores_total{outcome=\"unknown\"} 1\n",
-                             "hoglet_uploads_total{outcome=\"stored\"} 1\n",
-                             "hoglet_throttled_total{kind=\"restore\"} 0\n", "hoglet_open_connections 1\n",
-                             "hoglet_store_seconds_bucket{le=\"+Inf\"} "}) {
+    for (const char* line :
+         {"hoglet_requests_total{endpoint=\"/dataTransfer_add\",status=\"200\"} 1\n",
+          "hoglet_requests_total{endpoint=\"/healthz\",status=\"200\"} 1\n",
+          "hoglet_restores_total{outcome=\"unknown\"} 1\n", "hoglet_uploads_total{outcome=\"stored\"} 1\n",
+          "hoglet_throttled_total{kind=\"restore\"} 0\n", "hoglet_open_connections 1\n",
+          "hoglet_store_seconds_bucket{le=\"+Inf\"} "}) {
         EXPECT_NE(metrics.body.find(line), std::string::npos) << line << metrics.body;
     }
     // The store stops answering: the health check says so.
-    server_->database().withWriter([](sqlite3* db) { sqlite3_exec(db, "DROP TABLE transfers", nullptr, nullptr, nullptr); });
+    server_->database().withWriter(
+        [](sqlite3* db) { sqlite3_exec(db, "DROP TABLE transfers", nullptr, nullptr, nullptr); });
     auto sick = ask(get("/healthz"));
     EXPECT_EQ(sick.status, 503);
 }

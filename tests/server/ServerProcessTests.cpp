@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "ServerTestSupport.h"
 
@@ -37,7 +37,8 @@ TEST(ServerProcessTest, AcknowledgedUploadsSurviveAKillRightAfterTheAnswer) {
     std::string config = dir.file("config.json");
     std::ofstream(config) << R"({"upload_throttle":{"max_uploads":1000}})";
     {
-        ServerProcess process({"--listen", "127.0.0.1:0", "--db", db, "--config", config}, dir.file("first.log"));
+        ServerProcess process({"--listen", "127.0.0.1:0", "--db", db, "--config", config},
+                              dir.file("first.log"));
         auto client = clientFor(process);
         for (int i = 0; i < 40; ++i) {
             std::string date = std::to_string(-8585000000000000000LL + i);
@@ -118,12 +119,13 @@ TEST(ServerProcessTest, SigtermStopsCleanlyAndTheLogHoldsNoSecrets) {
         ASSERT_TRUE(entry.is_object()) << line;
         EXPECT_EQ(entry.at("level"), "access");
         EXPECT_EQ(entry.at("client"), "127.0.0.1");
-        requests.push_back((entry.at("method").is_null() ? "-" : entry.at("method").get<std::string>()) + " " +
-                           (entry.at("path").is_null() ? "-" : entry.at("path").get<std::string>()) + " " +
-                           std::to_string(entry.at("status").get<int>()));
+        requests.push_back((entry.at("method").is_null() ? "-" : entry.at("method").get<std::string>()) +
+                           " " + (entry.at("path").is_null() ? "-" : entry.at("path").get<std::string>()) +
+                           " " + std::to_string(entry.at("status").get<int>()));
     }
-    EXPECT_EQ(requests, (std::vector<std::string>{"GET /dataTransfer_add 200", "GET /dataTransfer_get 200",
-                                                  "GET /dataTransfer_get 410", "GET /getTime 200", "GET - 400"}))
+    EXPECT_EQ(requests,
+              (std::vector<std::string>{"GET /dataTransfer_add 200", "GET /dataTransfer_get 200",
+                                        "GET /dataTransfer_get 410", "GET /getTime 200", "GET - 400"}))
         << text;
     EXPECT_NE(text.find("received SIGTERM, shutting down"), std::string::npos) << text;
     EXPECT_NE(text.find("stopped"), std::string::npos) << text;
@@ -152,7 +154,7 @@ TEST(ServerProcessTest, ConfigFileSetsAppsLifetimeAndSecret) {
     ASSERT_EQ(up->status, 200) << up->body;
     EXPECT_EQ(json::parse(up->body).at("text"), "Enter this code on your new device within 2 hours.");
     EXPECT_EQ(client.Get(uploadTarget("a", "1").c_str())->status, 400);  // "hoglet" is not configured here
-    EXPECT_EQ(client.Get("/metrics")->status, 404);  // served on the metrics address only
+    EXPECT_EQ(client.Get("/metrics")->status, 404);                      // served on the metrics address only
     EXPECT_NE(readFile(dir.file("c.log")).find("metrics on 127.0.0.1:"), std::string::npos);
     struct stat info {};
     EXPECT_NE(::stat((dir.file("c.db") + ".key").c_str(), &info), 0)

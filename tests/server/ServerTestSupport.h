@@ -30,7 +30,7 @@ using ::TempDir;  // support/TempDir.h
 
 // A clock the test moves by hand; starts at a fixed moment.
 class ManualClock {
-  public:
+public:
     static constexpr int64_t START = 1'700'000'000;
     std::chrono::system_clock::time_point now() const {
         return std::chrono::system_clock::time_point(std::chrono::seconds(seconds_.load()));
@@ -38,13 +38,13 @@ class ManualClock {
     void advance(int64_t seconds) { seconds_ += seconds; }
     int64_t seconds() const { return seconds_.load(); }
 
-  private:
+private:
     std::atomic<int64_t> seconds_{START};
 };
 
 // The real server with real SQLite, serving on 127.0.0.1 from a thread of the test.
 class InProcessServer {
-  public:
+public:
     explicit InProcessServer(server::Config config, const std::string& databasePath);
     ~InProcessServer();
 
@@ -57,7 +57,7 @@ class InProcessServer {
     // Rows in the transfers table (to check that bad input stored nothing).
     int64_t transferRows();
 
-  private:
+private:
     ManualClock clock_;
     server::SqliteDatabase database_;
     server::SqliteTransferStore transfers_;
@@ -71,7 +71,7 @@ class InProcessServer {
 
 // The hoglet-server binary as a child process.
 class ServerProcess {
-  public:
+public:
     // Starts the binary with args and waits for its "listening on" line; fails the test if none comes.
     explicit ServerProcess(const std::vector<std::string>& args, const std::string& stderrFile);
     ~ServerProcess();
@@ -82,7 +82,7 @@ class ServerProcess {
     // Waits for the exit; nullopt on time-out. Otherwise the exit code, or 128 + signal number.
     std::optional<int> wait(std::chrono::seconds timeout);
 
-  private:
+private:
     pid_t pid_ = -1;
     int port_ = 0;
     bool reaped_ = false;
@@ -91,7 +91,7 @@ class ServerProcess {
 // One TCP connection spoken to byte by byte, for what an HTTP client library will not send: slow
 // requests, pipelined ones, bodies on GET, a chosen loopback source address (127.0.0.2, ...).
 class RawConnection {
-  public:
+public:
     struct Answer {
         int status = 0;
         std::vector<std::pair<std::string, std::string>> headers;
@@ -109,11 +109,12 @@ class RawConnection {
     bool send(const std::string& bytes);
     // Reads one answer (status line, headers, Content-Length body); nullopt on a close or time-out.
     // headOnly: the answer to a HEAD request, which has no body whatever Content-Length says.
-    std::optional<Answer> read(std::chrono::milliseconds timeout = std::chrono::seconds(5), bool headOnly = false);
+    std::optional<Answer> read(std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                               bool headOnly = false);
     // Whether the server closed the connection (reads EOF or a reset) within the time-out.
     bool closedWithin(std::chrono::milliseconds timeout);
 
-  private:
+private:
     int fd_ = -1;
     std::string buffer_;
 };
@@ -144,12 +145,12 @@ std::optional<std::string> postgresUrl();
 
 // A fresh, empty database on the tests' PostgreSQL, dropped when this goes.
 class PgTestDatabase {
-  public:
+public:
     PgTestDatabase();
     ~PgTestDatabase();
     const std::string& url() const { return url_; }
 
-  private:
+private:
     std::string name_;
     std::string url_;
 };

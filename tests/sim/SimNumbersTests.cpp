@@ -163,8 +163,9 @@ TEST_F(RunningGame, WaterQualityAndDirtFollowTheTimeSinceTheLastChange) {
         size_t dirt;
     };
     const Case cases[] = {
-        {0, "100%", 0},     {6048, "99%", 0},   {60480, "90%", 1}, {302400, "50%", 5},
-        {514080, "15%", 8}, {604800, "0%", 10}, {100, "100%", 0},  {-60480, "100%", 0},  // a clock set back: the gauge stops at 100
+        {0, "100%", 0},     {6048, "99%", 0}, {60480, "90%", 1},   {302400, "50%", 5}, {514080, "15%", 8},
+        {604800, "0%", 10}, {100, "100%", 0}, {-60480, "100%", 0},  // a clock set back: the gauge stops at
+                                                                    // 100
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsed);

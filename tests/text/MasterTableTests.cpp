@@ -19,7 +19,7 @@ namespace {
 
 // A record with one field of every type the loader fills.
 class TypedRecord : public MasterBase {
-  public:
+public:
     int32_t count = -1;
     std::string name = "unset";
     double rate = -1;
@@ -27,7 +27,7 @@ class TypedRecord : public MasterBase {
     Decimal price{-1, 0};
     bool enabled = false;
 
-  protected:
+protected:
     void declareFields(Fields& fields) override {
         fields.field("count", count);
         fields.field("name", name);
@@ -40,7 +40,7 @@ class TypedRecord : public MasterBase {
 
 // A resource folder of its own per test, holding whatever master text the test writes.
 class MasterFolder : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         fs::create_directories(root_ / "Master");
         engine::Log::clear();

@@ -43,7 +43,8 @@ void fakePhoto(const fs::path& folder, int n, int minute) {
     fs::path file = folder / ("photo" + std::to_string(n) + ".png");
     std::ofstream(file) << "png " << n;
     char at[64];
-    std::snprintf(at, sizeof at, "2024-01-%02dT%02d:%02d:00+00:00", 1 + minute / 1440, minute / 60 % 24, minute % 60);
+    std::snprintf(at, sizeof at, "2024-01-%02dT%02d:%02d:00+00:00", 1 + minute / 1440, minute / 60 % 24,
+                  minute % 60);
     album::writeSidecar(file, 1 + minute / 1440, std::to_string(n) + "cm", at);
 }
 
@@ -140,8 +141,9 @@ TEST(AlbumMilestones, AdoptionHomeMovesAndTheForgivenDayInOrderAndAPhotosNote) {
     ASSERT_NE(page, nullptr);
     page->OnButtonClick("view");
     EXPECT_TRUE(page->timeline->activeInHierarchy());
-    EXPECT_EQ(page->timelineText->text,
-              "Day 1 (2024-01-01): adopted\nDay 1 (2024-01-01): moved to home 1\nDay 1 (2024-01-01): forgiven");
+    EXPECT_EQ(
+        page->timelineText->text,
+        "Day 1 (2024-01-01): adopted\nDay 1 (2024-01-01): moved to home 1\nDay 1 (2024-01-01): forgiven");
     page->OnButtonClick("close");
     fx.step(2);
 

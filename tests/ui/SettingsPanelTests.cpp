@@ -116,7 +116,9 @@ TEST(SettingsPage, TheGearOpensItOverTheMenuAndEachRowStepsItsSetting) {
 TEST(SettingsPage, SpeaksThePlayersLanguageAndStartsFromTheSettingsFile) {
     FixtureOptions options;
     options.language = "ja";
-    options.settings = {{"ui.textScale", 1.4}, {"ui.highContrast", true}, {"notifications.quietHours", "23:30-06:00"},
+    options.settings = {{"ui.textScale", 1.4},
+                        {"ui.highContrast", true},
+                        {"notifications.quietHours", "23:30-06:00"},
                         {"ui.awayCard", false}};
     GameFixture fx(options);
     startMain(fx);
@@ -160,7 +162,8 @@ TEST(PlayerSettings, BadValuesAreLoggedAndFallBack) {
     EXPECT_DOUBLE_EQ(ps::textScale(fx.world()), 1.6);
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "ui.textScale must be from 1.0 to 1.6"));
     EXPECT_FALSE(ps::flag(fx.world(), ps::kHighContrast, false));
-    EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "setting ui.highContrast must be true or false"));
+    EXPECT_TRUE(
+        engine::logContains(engine::LogLevel::Error, "setting ui.highContrast must be true or false"));
     fx.prefs().setString(ps::kTextScale, "big");
     EXPECT_DOUBLE_EQ(ps::textScale(fx.world()), 1.6);  // the file's value, clamped
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "stored ui.textScale is not a number"));

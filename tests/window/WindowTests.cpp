@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "GameProcess.h"
@@ -49,7 +49,8 @@ public:
                                          "--set",      "window.width=" + std::to_string(kWindowW),
                                          "--set",      "window.height=" + std::to_string(kWindowH)};
         // The window's log file goes into the test's folder, not the user's state folder.
-        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (dir_ / "state").string(),
+        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy",
+                                        "XDG_STATE_HOME=" + (dir_ / "state").string(),
                                         "XDG_CACHE_HOME=" + cacheDir.string()};
         if (pictures == Pictures::Setting) {
             args.insert(args.end(), {"--set", "device.picturesPath=" + (dir_ / "pictures").string()});
@@ -66,9 +67,7 @@ public:
         std::string error;
         started_ = process_.start(HOGLET_BINARY, args, env, (dir_ / "stderr.log").string(), error);
     }
-    ~Game() {
-        finish();
-    }
+    ~Game() { finish(); }
     bool started() const { return started_; }
     void send(const std::string& line) { process_.send(line); }
     nlohmann::json ask(const std::string& line) {
@@ -280,8 +279,10 @@ TEST_F(WindowTest, StoreScreenshots) {
     game.send("frames 60");
     PngImage menu = game.shot("store-menu");
     fs::create_directories(out);
-    fs::copy_file(game.dir() / "store-main.png", fs::path(out) / "main.png", fs::copy_options::overwrite_existing);
-    fs::copy_file(game.dir() / "store-menu.png", fs::path(out) / "menu.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(game.dir() / "store-main.png", fs::path(out) / "main.png",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(game.dir() / "store-menu.png", fs::path(out) / "menu.png",
+                  fs::copy_options::overwrite_existing);
 }
 
 TEST_F(WindowTest, PhotosGoToThePicturesFolderTheDesktopNames) {
@@ -327,7 +328,8 @@ TEST_F(WindowTest, CanvasDrawnInChangedBoxesEqualsTheWholeFrame) {
     for (const Step& step : steps) {
         for (Game* g : {&cached, &whole})
             for (const std::string& line : step.lines) g->send(line);
-        ASSERT_EQ(cached.dump()["anim"], whole.dump()["anim"]) << step.name << ": the two games drifted apart";
+        ASSERT_EQ(cached.dump()["anim"], whole.dump()["anim"])
+            << step.name << ": the two games drifted apart";
         PngImage a = cached.shot(std::string("cached-") + step.name);
         PngImage b = whole.shot(std::string("whole-") + step.name);
         ASSERT_EQ(a.width(), b.width());
@@ -355,7 +357,8 @@ TEST_F(WindowTest, PicturesKeptOnDiskDrawTheSameNextTime) {
         first = game.shot("first");
     }
     int kept = 0;
-    for (auto& e : fs::recursive_directory_iterator(cache.dir() / "hoglet")) kept += e.path().extension() == ".rgba";
+    for (auto& e : fs::recursive_directory_iterator(cache.dir() / "hoglet"))
+        kept += e.path().extension() == ".rgba";
     EXPECT_GT(kept, 5);
     Game again("en", {}, Game::Pictures::Setting, cache.dir());
     ASSERT_TRUE(again.started());
@@ -420,7 +423,8 @@ TEST_F(WindowTest, RealMouseClickPressesAndClicksTheDialogButton) {
     ASSERT_FALSE(win.empty()) << "the game window was not found";
 
     // The dialog's close button sits at canvas (270, 600), in the game's area above the banner.
-    ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + gamePointText(270, 600) + " mousedown 1"));
+    ASSERT_TRUE(
+        runTool("xdotool mousemove --window " + win + " " + gamePointText(270, 600) + " mousedown 1"));
     game.send("frames 3");
     PngImage down = game.shot("button-down");
     // Held: the button is drawn pressed, the dialog is still the same.
@@ -601,7 +605,8 @@ TEST_F(WindowTest, TheBannerHasItsOwnStripAndTheButtonRowStaysVisibleAndClickabl
     std::string win = game.windowId();
     ASSERT_FALSE(win.empty());
     auto click = [&](double x, double y) {
-        ASSERT_TRUE(runTool("xdotool mousemove --window " + win + " " + gamePointText(x, y) + " mousedown 1"));
+        ASSERT_TRUE(
+            runTool("xdotool mousemove --window " + win + " " + gamePointText(x, y) + " mousedown 1"));
         game.send("frames 3");
         ASSERT_TRUE(runTool("xdotool mouseup 1"));
         game.send("frames 5");
@@ -628,8 +633,9 @@ TEST_F(WindowTest, EveryPanelsTextFitsItsBoxInEveryLanguage) {
     const std::pair<const char*, const char*> steps[] = {
         {"message", ""},
         {"exit", "key escape\nframes 2"},
-        {"question", "key escape\nframes 2\npanel-click continue\nframes 2\npanel-click close\nframes 20\n"
-                     "panel-click close\nframes 20\npress reset\nframes 5"},
+        {"question",
+         "key escape\nframes 2\npanel-click continue\nframes 2\npanel-click close\nframes 20\n"
+         "panel-click close\nframes 20\npress reset\nframes 5"},
         {"menu", "panel-click cancel\nframes 5\npress menu\nframes 30"},
         {"naming", "press name\nframes 30"},
         {"code", "panel-click cancel\nframes 5\npress menu\nframes 30\npress data_transfer_get\nframes 30"},
@@ -733,7 +739,8 @@ TEST_F(WindowTest, TheTopmostTextsAndToastsStandOutAtLeast4point5To1) {
         std::set<std::string> mine;
         std::vector<std::string> panels = game.panels();
         if (!panels.empty())
-            for (auto& [name, text] : d["panelTexts"][panels.back()].items()) mine.insert(text.get<std::string>());
+            for (auto& [name, text] : d["panelTexts"][panels.back()].items())
+                mine.insert(text.get<std::string>());
         for (const auto& t : d["toasts"]) mine.insert(t.get<std::string>());
         int checked = 0;
         for (const auto& f : d["textFits"]) {

@@ -6,16 +6,17 @@
 #include "app/ScriptRunner.h"
 #include "device/PhotoAlbum.h"
 #include "device/QuietHours.h"
+#include "engine/Object.h"
 #include "engine/PlayerSettings.h"
 #include "engine/World.h"
 #include "engine/ui/KeyboardFocus.h"
 #include "ui/AlbumPanel.h"
-#include "engine/Object.h"
 
 void registerComfortCommands(ScriptRunner& r) {
     namespace ps = engine::player_settings;
     // The night window reminders keep clear of ("" when off).
-    r.addDumpField("quietHours", [](GameApp& app) { return nlohmann::json(QuietHours::inForce(app.world()).text()); });
+    r.addDumpField("quietHours",
+                   [](GameApp& app) { return nlohmann::json(QuietHours::inForce(app.world()).text()); });
     // The control the keyboard's focus ring is on (its object's name), or null when no ring is shown.
     r.addDumpField("focus", [](GameApp& app) -> nlohmann::json {
         engine::Object* o = engine::ui::shownFocus(app.world());
@@ -32,16 +33,21 @@ void registerComfortCommands(ScriptRunner& r) {
         nlohmann::json page = nullptr;
         if (AlbumPanel* panel = app.world().find<AlbumPanel>()) {
             nlohmann::json shown = nlohmann::json::array();
-            for (int i = panel->page() * AlbumPanel::kPerPage;
-                 i < static_cast<int>(panel->photos().size()) && i < (panel->page() + 1) * AlbumPanel::kPerPage; ++i) {
+            for (int i = panel->page() * AlbumPanel::kPerPage; i < static_cast<int>(panel->photos().size()) &&
+                                                               i < (panel->page() + 1) * AlbumPanel::kPerPage;
+                 ++i) {
                 const album::Photo& p = panel->photos()[static_cast<size_t>(i)];
                 shown.push_back({{"file", p.file.filename().string()},
                                  {"day", p.day ? nlohmann::json(*p.day) : nlohmann::json(nullptr)},
                                  {"size", p.size}});
             }
-            page = {{"photos", panel->photos().size()}, {"page", panel->page()}, {"pages", panel->pages()},
-                    {"shown", shown}, {"timeline", panel->showingTimeline()},
-                    {"full", panel->fullIndex() >= 0 ? nlohmann::json(panel->fullIndex()) : nlohmann::json(nullptr)}};
+            page = {{"photos", panel->photos().size()},
+                    {"page", panel->page()},
+                    {"pages", panel->pages()},
+                    {"shown", shown},
+                    {"timeline", panel->showingTimeline()},
+                    {"full",
+                     panel->fullIndex() >= 0 ? nlohmann::json(panel->fullIndex()) : nlohmann::json(nullptr)}};
         }
         return nlohmann::json{{"milestones", milestones}, {"page", page}};
     });

@@ -105,10 +105,12 @@ void registerCoreCommands(ScriptRunner& r) {
     });
     r.addCommand("log", [](GameApp&, const ScriptCall&) -> std::optional<nlohmann::json> {
         nlohmann::json lines = nlohmann::json::array();
-        for (auto& l : engine::Log::take()) lines.push_back({{"level", engine::logLevelName(l.level)}, {"text", l.text}});
+        for (auto& l : engine::Log::take())
+            lines.push_back({{"level", engine::logLevelName(l.level)}, {"text", l.text}});
         return nlohmann::json{{"log", lines}};
     });
-    r.addCommand("dump", [&r](GameApp&, const ScriptCall&) -> std::optional<nlohmann::json> { return r.dump(); });
+    r.addCommand("dump",
+                 [&r](GameApp&, const ScriptCall&) -> std::optional<nlohmann::json> { return r.dump(); });
     r.addCommand("quit", [&r](GameApp& app, const ScriptCall&) -> std::optional<nlohmann::json> {
         if (!app.flush()) throw ScriptError("quit: the preference store could not be written");
         r.requestQuit();
@@ -123,7 +125,8 @@ void registerCoreCommands(ScriptRunner& r) {
         if (!button || !target->activeInHierarchy())
             throw ScriptError("panel-click: panel '" + panel->getComponent<engine::PanelMarker>()->panelName +
                               "' has no button named '" + name + "'");
-        if (!button->interactable) throw ScriptError("panel-click: button '" + name + "' is not interactable");
+        if (!button->interactable)
+            throw ScriptError("panel-click: button '" + name + "' is not interactable");
         button->click();
         app.frame(kFrame);
         return std::nullopt;

@@ -7,10 +7,10 @@
 #include "app/ScriptCommands.h"
 #include "app/ScriptRunner.h"
 #include "engine/Audio.h"
-#include "engine/backends/headless/RecordingAudio.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/World.h"
+#include "engine/backends/headless/RecordingAudio.h"
 #include "engine/ui/PanelMarker.h"
 #include "engine/ui/UI.h"
 #include "platform/StandIns.h"
@@ -36,14 +36,17 @@ engine::Button* debugButton(GameApp& app) {
 
 namespace {
 // The keys of keyboard play, by the names the script uses.
-constexpr const char* kKeyboardPlayKeys = "tab, shift+tab, up, down, left, right, enter, space, f, w, p, h, v, m";
+constexpr const char* kKeyboardPlayKeys =
+    "tab, shift+tab, up, down, left, right, enter, space, f, w, p, h, v, m";
 std::optional<engine::Key> keyboardPlayKey(const std::string& name) {
     using engine::Key;
-    static const std::pair<const char*, Key> keys[] = {
-        {"tab", Key::Tab},   {"shift+tab", Key::BackTab}, {"up", Key::Up},       {"down", Key::Down},
-        {"left", Key::Left}, {"right", Key::Right},       {"enter", Key::Enter}, {"space", Key::Space},
-        {"f", Key::F},       {"w", Key::W},               {"p", Key::P},         {"h", Key::H},
-        {"v", Key::V},       {"m", Key::M}};
+    static const std::pair<const char*, Key> keys[] = {{"tab", Key::Tab},     {"shift+tab", Key::BackTab},
+                                                       {"up", Key::Up},       {"down", Key::Down},
+                                                       {"left", Key::Left},   {"right", Key::Right},
+                                                       {"enter", Key::Enter}, {"space", Key::Space},
+                                                       {"f", Key::F},         {"w", Key::W},
+                                                       {"p", Key::P},         {"h", Key::H},
+                                                       {"v", Key::V},         {"m", Key::M}};
     for (auto [n, k] : keys)
         if (name == n) return k;
     return std::nullopt;
@@ -66,7 +69,8 @@ void registerShellCommands(ScriptRunner& r) {
         else if (auto other = keyboardPlayKey(name))
             key = *other;
         else
-            throw ScriptError("key: unknown key '" + c.args[0] + "' (escape, b, n, " + kKeyboardPlayKeys + ")");
+            throw ScriptError("key: unknown key '" + c.args[0] + "' (escape, b, n, " + kKeyboardPlayKeys +
+                              ")");
         app.input().keyUp(key);
         app.frame(kFrame);
         return std::nullopt;
@@ -96,7 +100,8 @@ void registerShellCommands(ScriptRunner& r) {
     r.addDumpField("banner", [](GameApp& app) { return nlohmann::json(standIns(app).sdk().bannerShown()); });
     r.addDumpField("cards", [](GameApp& app) {
         nlohmann::json cards = nlohmann::json::object();
-        for (const auto& [name, rect] : standIns(app).sdk().cards()) cards[name] = {rect.x, rect.y, rect.w, rect.h};
+        for (const auto& [name, rect] : standIns(app).sdk().cards())
+            cards[name] = {rect.x, rect.y, rect.w, rect.h};
         return cards;
     });
     r.addDumpField("sdk", [](GameApp& app) {

@@ -84,7 +84,8 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #endif
-    w.window = SDL_CreateWindow("Hoglet", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    w.window =
+        SDL_CreateWindow("Hoglet", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
     if (!w.window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -247,7 +248,11 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
                                " ms after start");
 #ifdef __EMSCRIPTEN__
             // The page hears of it too (its tests time the start from the page's own clock).
-            EM_ASM({ if (Module.onHogletMainScene) Module.onHogletMainScene($0); }, ms);
+            EM_ASM(
+                {
+                    if (Module.onHogletMainScene) Module.onHogletMainScene($0);
+                },
+                ms);
 #endif
         }
     };
@@ -273,9 +278,10 @@ double WindowSession::frame() {
     screen_->present();  // the frame is complete (its end-of-frame captures are done): show it
     last_ = now;
     engine::World& world = app_->world();
-    double fps = fpsSetting_ > 0
-                     ? fpsSetting_
-                     : (world.targetFrameRate >= 1 && world.targetFrameRate <= 1000 ? world.targetFrameRate : 60);
+    double fps =
+        fpsSetting_ > 0
+            ? fpsSetting_
+            : (world.targetFrameRate >= 1 && world.targetFrameRate <= 1000 ? world.targetFrameRate : 60);
     return 1.0 / fps;
 }
 
@@ -286,7 +292,8 @@ WindowSession::~WindowSession() {
         screen_->setDrawer(nullptr);
         screen_->setCaptureDrawer(nullptr);
         engine::Log::debug("frames drawn: " + std::to_string(screen_->framesDrawn()) + " of " +
-                           std::to_string(world.frameCount()) + " (the others looked the same); composed whole " +
+                           std::to_string(world.frameCount()) +
+                           " (the others looked the same); composed whole " +
                            std::to_string(drawer_->wholeFrames()) + ", in changed boxes " +
                            std::to_string(drawer_->partialFrames()));
         world.eventHooks.erase(world.eventHooks.begin());
@@ -311,7 +318,8 @@ int runRealTime(WindowSession& session, std::atomic<bool>& stop) {
             if (!pump.hidden()) next = Clock::now();
             continue;
         }
-        auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(session.frame()));
+        auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(session.frame()));
         next += period;
         auto after = Clock::now();
         if (next < after - period) next = after;  // fell behind (a long frame): do not race to catch up
@@ -349,8 +357,10 @@ BrowserGame* g_browserGame = nullptr;
 EM_JS(void, hoglet_page_audio, (int on), {
     var context = Module.SDL2 && Module.SDL2.audioContext;
     if (!context) return;
-    if (on) context.resume();
-    else context.suspend();
+    if (on)
+        context.resume();
+    else
+        context.suspend();
 });
 
 void browserFrame(void*) {
@@ -361,7 +371,9 @@ void browserFrame(void*) {
             game.session.app().flush();
             emscripten_cancel_main_loop();
             // A page cannot close its own tab: it says that the game has ended.
-            EM_ASM({ if (Module.onHogletQuit) Module.onHogletQuit(); });
+            EM_ASM({
+                if (Module.onHogletQuit) Module.onHogletQuit();
+            });
         }
         return;
     }
@@ -370,7 +382,8 @@ void browserFrame(void*) {
     // leaving out the callbacks that come too early.
     auto now = Clock::now();
     if (now + std::chrono::milliseconds(4) < game.due) return;
-    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(game.session.frame()));
+    auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(game.session.frame()));
     game.due += period;
     if (game.due < now) game.due = now + period;  // fell behind: do not race to catch up
 }

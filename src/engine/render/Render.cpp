@@ -29,9 +29,13 @@ Vec2 Camera::worldToCanvas(Vec3 world) const {
     return {size.x / 2 + (world.x - cam.x) * unitsPerWorld, size.y / 2 - (world.y - cam.y) * unitsPerWorld};
 }
 
-Vec3 Camera::screenToWorld(Vec2 screen) const { return canvasToWorld(ui::viewport(world()).toCanvas(screen)); }
+Vec3 Camera::screenToWorld(Vec2 screen) const {
+    return canvasToWorld(ui::viewport(world()).toCanvas(screen));
+}
 
-Vec2 Camera::worldToScreen(Vec3 w) const { return ui::viewport(world()).toScreen(worldToCanvas(w)); }
+Vec2 Camera::worldToScreen(Vec3 w) const {
+    return ui::viewport(world()).toScreen(worldToCanvas(w));
+}
 
 Camera* Camera::main(const World& world) {
     for (auto* c : world.findAll<Camera>())
@@ -57,7 +61,8 @@ void Animator::lateUpdate() {
     }
 }
 
-bool Animator::useSpriteFrames(const Resources& resources, std::string folder, std::string_view clipsResource) {
+bool Animator::useSpriteFrames(const Resources& resources, std::string folder,
+                               std::string_view clipsResource) {
     auto text = resources.loadText(clipsResource);
     if (!text) {
         Log::error("animation clips not found: " + std::string(clipsResource));
@@ -103,7 +108,8 @@ std::string Animator::currentSprite() const {
     }
     bool varied = !variant_.empty() &&
                   std::find(variantStates_.begin(), variantStates_.end(), state_) != variantStates_.end();
-    return spriteFolder_ + "/" + (varied ? variant_ + "/" : std::string()) + state_ + "/" + std::to_string(frame);
+    return spriteFolder_ + "/" + (varied ? variant_ + "/" : std::string()) + state_ + "/" +
+           std::to_string(frame);
 }
 
 void Animator::setVariant(std::string variant, std::vector<std::string> states) {

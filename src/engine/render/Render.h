@@ -2,8 +2,8 @@
 // The world-space model: an orthographic camera, sprites, an animation controller driven by named
 // triggers, particle emitters and 2D colliders with a point test. Data for the SDL backend to draw.
 #include <map>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -31,8 +31,8 @@ public:
 
 class SpriteRenderer : public Component {
 public:
-    std::string sprite;       // image resource path
-    Vec2 size{1, 1};          // world units before the object's scale
+    std::string sprite;  // image resource path
+    Vec2 size{1, 1};     // world units before the object's scale
     Color color = Color::white();
     int sortingOrder = 0;
     bool visible = true;

@@ -238,7 +238,8 @@ void SceneDrawer::addFocusRing(const World& world) {
     const int dark = std::max(3, static_cast<int>(std::lround(4 * viewport_.scale)));
     out_->add(Kind::Outline, r, kFocusRingLight, clip_).thickness = light;
     out_->add(Kind::Outline, {outer.x - light, outer.y - light, outer.w + 2 * light, outer.h + 2 * light},
-              kFocusRingDark, clip_).thickness = dark;
+              kFocusRingDark, clip_)
+        .thickness = dark;
 }
 
 void SceneDrawer::addCanvases(const World& world) {

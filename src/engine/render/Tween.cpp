@@ -11,10 +11,14 @@ namespace engine {
 float ease(Ease e, float t) {
     t = clamp01(t);
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
         case Ease::OutBack: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
@@ -60,9 +64,15 @@ void Tween::apply() {
     float k = ease(curve, t_);
     Transform& tr = transform();
     switch (property) {
-        case Property::LocalPosition: tr.localPosition = from + (to - from) * k; break;
-        case Property::LocalPositionY: tr.localPosition.y = lerp(from.x, to.x, k); break;
-        case Property::LocalScale: tr.localScale = from + (to - from) * k; break;
+        case Property::LocalPosition:
+            tr.localPosition = from + (to - from) * k;
+            break;
+        case Property::LocalPositionY:
+            tr.localPosition.y = lerp(from.x, to.x, k);
+            break;
+        case Property::LocalScale:
+            tr.localScale = from + (to - from) * k;
+            break;
         case Property::Alpha:
             if (auto* g = object().getComponent<CanvasGroup>()) g->alpha = lerp(from.x, to.x, k);
             break;

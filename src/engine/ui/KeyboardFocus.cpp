@@ -87,7 +87,9 @@ void onFrame(World& world) {
     Object* current = f.focused.get();
     if (current && (!current->activeInHierarchy() || !reachable(world, *current))) current = nullptr;
     const bool tab = in.keyReleasedThisFrame(Key::Tab), backTab = in.keyReleasedThisFrame(Key::BackTab);
-    const float dx = in.keyReleasedThisFrame(Key::Right) ? 1.f : in.keyReleasedThisFrame(Key::Left) ? -1.f : 0.f;
+    const float dx = in.keyReleasedThisFrame(Key::Right)  ? 1.f
+                     : in.keyReleasedThisFrame(Key::Left) ? -1.f
+                                                          : 0.f;
     const float dy = in.keyReleasedThisFrame(Key::Down) ? 1.f : in.keyReleasedThisFrame(Key::Up) ? -1.f : 0.f;
     const bool pressKey = in.keyReleasedThisFrame(Key::Enter) || in.keyReleasedThisFrame(Key::Space);
     const bool moving = tab || backTab || dx != 0 || dy != 0;
@@ -140,7 +142,8 @@ std::vector<Object*> focusTargets(const World& world) {
         out.push_back(o);
     }
     // Rows first: controls sorted by height, a new row where the gap to the previous one is wide.
-    std::stable_sort(out.begin(), out.end(), [](Object* a, Object* b) { return centre(*a).y < centre(*b).y; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Object* a, Object* b) { return centre(*a).y < centre(*b).y; });
     std::vector<std::pair<int, Object*>> rows;
     int row = 0;
     for (size_t i = 0; i < out.size(); ++i) {

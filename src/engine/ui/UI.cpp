@@ -194,7 +194,8 @@ Object* targetUnder(const World& world, PointFor at) {
         if (!rect || !rect->rect().contains(at(*o))) continue;
         bool target = false;
         if (auto* img = o->getComponent<Image>(); img && img->enabled() && img->raycastTarget) target = true;
-        if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled() && raw->raycastTarget) target = true;
+        if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled() && raw->raycastTarget)
+            target = true;
         if (auto* b = o->getComponent<Button>(); b && b->enabled()) target = true;
         if (target && groupBlocksRaycasts(*o)) return o;
     }
@@ -223,7 +224,9 @@ Button* buttonAt(const World& world, Vec2 p) {
     return buttonOf(targetUnder(world, [p](const Object&) { return p; }));
 }
 
-Button* buttonAtScreen(const World& world, Vec2 screen) { return buttonOf(targetAtScreen(world, screen)); }
+Button* buttonAtScreen(const World& world, Vec2 screen) {
+    return buttonOf(targetAtScreen(world, screen));
+}
 
 void installEventSystem(World& world) {
     auto pressed = std::make_shared<Handle<Button>>();

@@ -48,7 +48,9 @@ public:
         listeners_.emplace_back(++next_, std::move(fn));
         return next_;
     }
-    void remove(int id) { std::erase_if(listeners_, [&](auto& p) { return p.first == id; }); }
+    void remove(int id) {
+        std::erase_if(listeners_, [&](auto& p) { return p.first == id; });
+    }
     void clear() { listeners_.clear(); }
     size_t size() const { return listeners_.size(); }
     void invoke(Args... args) {

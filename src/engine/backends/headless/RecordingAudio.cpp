@@ -41,7 +41,9 @@ int RecordingAudio::createVoice() {
     return id;
 }
 
-void RecordingAudio::destroyVoice(int voice) { voices_.erase(voice); }
+void RecordingAudio::destroyVoice(int voice) {
+    voices_.erase(voice);
+}
 
 void RecordingAudio::record(Event e) {
     e.at = now_;
@@ -49,7 +51,8 @@ void RecordingAudio::record(Event e) {
     if (events_.size() > 10000) events_.erase(events_.begin(), events_.begin() + 5000);
 }
 
-void RecordingAudio::play(int voice, const std::shared_ptr<AudioClip>& clip, bool loop, float volume, float pitch) {
+void RecordingAudio::play(int voice, const std::shared_ptr<AudioClip>& clip, bool loop, float volume,
+                          float pitch) {
     auto& v = voices_[voice];
     v.clip = clip;
     v.playing = true;
@@ -60,7 +63,8 @@ void RecordingAudio::play(int voice, const std::shared_ptr<AudioClip>& clip, boo
     record({"play", voice, clip ? clip->name : "", volume, pitch});
 }
 
-void RecordingAudio::playOneShot(int voice, const std::shared_ptr<AudioClip>& clip, float volume, float pitch) {
+void RecordingAudio::playOneShot(int voice, const std::shared_ptr<AudioClip>& clip, float volume,
+                                 float pitch) {
     record({"oneshot", voice, clip ? clip->name : "", volume, pitch});
 }
 

@@ -30,7 +30,8 @@ public:
     std::shared_ptr<AudioClip> load(const std::filesystem::path& file) override;
     int createVoice() override;
     void destroyVoice(int voice) override;
-    void play(int voice, const std::shared_ptr<AudioClip>& clip, bool loop, float volume, float pitch) override;
+    void play(int voice, const std::shared_ptr<AudioClip>& clip, bool loop, float volume,
+              float pitch) override;
     void playOneShot(int voice, const std::shared_ptr<AudioClip>& clip, float volume, float pitch) override;
     void stop(int voice) override;
     void setVolume(int voice, float volume) override;

@@ -106,8 +106,8 @@ ImageCache::Source& ImageCache::source(const std::string& path) {
                 // Another SDL_image may rasterise differently: its version is part of the key.
                 SDL_version v;
                 SDL_IMAGE_VERSION(&v);
-                std::string salt = "SDL_image " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-                                   std::to_string(v.patch);
+                std::string salt = "SDL_image " + std::to_string(v.major) + "." + std::to_string(v.minor) +
+                                   "." + std::to_string(v.patch);
                 s.hash = RasterCache::contentHash(text, salt);
             }
             if (!s.found) warnOnce(path, "not a drawable SVG (" + s.file + ")");
@@ -150,9 +150,11 @@ ImageTexture ImageCache::rasterise(Source& s, int width, int height, bool keepOn
             const auto* src = static_cast<const uint8_t*>(surface->pixels);
             for (int y = 0; y < surface->h; ++y)
                 std::memcpy(pixels.data() + static_cast<size_t>(y) * surface->w * 4,
-                            src + static_cast<size_t>(y) * surface->pitch, static_cast<size_t>(surface->w) * 4);
+                            src + static_cast<size_t>(y) * surface->pitch,
+                            static_cast<size_t>(surface->w) * 4);
             if (!disk_->store(s.hash, surface->w, surface->h, pixels))
-                Log::debug("cannot keep a rasterised picture in " + disk_->fileFor(s.hash, surface->w, surface->h).string());
+                Log::debug("cannot keep a rasterised picture in " +
+                           disk_->fileFor(s.hash, surface->w, surface->h).string());
         }
     }
     return fromSurface(renderer_, surface);
@@ -161,8 +163,8 @@ ImageTexture ImageCache::rasterise(Source& s, int width, int height, bool keepOn
 ImageTexture ImageCache::fromDisk(Source& s, int width, int height) {
     auto pixels = disk_->load(s.hash, width, height);
     if (!pixels) return {};
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels->data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels->data(), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
     return fromSurface(renderer_, surface);
 }
 

@@ -79,7 +79,7 @@ private:
     ImageTexture rasterise(Source& s, int width, int height, bool keepOnDisk = false);
     ImageTexture fromDisk(Source& s, int width, int height);
     const RasterCache* disk_;
-    std::set<std::tuple<std::string, int, int>> notOnDisk_;  // looked for once
+    std::set<std::tuple<std::string, int, int>> notOnDisk_;     // looked for once
     std::map<std::pair<std::string, int>, Entry> sized_;        // by path and size step
     std::map<std::tuple<std::string, int, int>, Entry> exact_;  // by path and pixel size
     std::map<uint64_t, std::pair<int, Entry>> pictures_;        // by owner: version and texture

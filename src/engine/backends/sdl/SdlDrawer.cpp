@@ -59,9 +59,9 @@ bool contains(const Box& outer, const Box& inner) {
 // A clip rectangle (whole pixels; empty clips nothing) as a box, within the screen.
 Box clipBox(const Rect& clip, const Box& screen) {
     if (clip.w <= 0 || clip.h <= 0) return screen;
-    return intersect(screen, {static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
-                              static_cast<int>(std::ceil(clip.x + clip.w)),
-                              static_cast<int>(std::ceil(clip.y + clip.h))});
+    return intersect(
+        screen, {static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
+                 static_cast<int>(std::ceil(clip.x + clip.w)), static_cast<int>(std::ceil(clip.y + clip.h))});
 }
 
 // Changed boxes this close together are drawn as one: fewer passes over the list.
@@ -122,7 +122,8 @@ bool SdlDrawer::draw(const World& world, int pixelW, int pixelH, Redraw what) {
             copy = boxes;
             if (backBufferAge_ == 2) copy.insert(copy.end(), lastCopied_.begin(), lastCopied_.end());
         }
-        if (copy.size() == 1 && copy[0].x0 == 0 && copy[0].y0 == 0 && copy[0].x1 == pixelW && copy[0].y1 == pixelH) {
+        if (copy.size() == 1 && copy[0].x0 == 0 && copy[0].y0 == 0 && copy[0].x1 == pixelW &&
+            copy[0].y1 == pixelH) {
             SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
         } else {
             for (const Box& b : copy) {
@@ -177,7 +178,9 @@ int SdlDrawer::probeBackBufferAge() {
     if (SDL_RenderReadPixels(renderer_, &pixel, SDL_PIXELFORMAT_RGBA32, rgba, 4) != 0) return 0;
     int age = rgba[0] == marks[1] ? 1 : rgba[0] == marks[0] ? 2 : 0;
     Log::debug("the window's back buffer holds the frame " +
-               std::string(age == 1 ? "shown last" : age == 2 ? "before the last" : "of no known age") +
+               std::string(age == 1   ? "shown last"
+                           : age == 2 ? "before the last"
+                                      : "of no known age") +
                (age ? ": only changed boxes are copied to it" : ": the whole frame is copied to it"));
     return age;
 }
@@ -186,7 +189,8 @@ bool SdlDrawer::ensureCanvas(int pixelW, int pixelH) {
     if (backBufferAge_ < 0) backBufferAge_ = probeBackBufferAge();
     if (canvas_ && canvasW_ == pixelW && canvasH_ == pixelH) return true;
     if (canvas_) SDL_DestroyTexture(canvas_);
-    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pixelW, pixelH);
+    canvas_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pixelW, pixelH);
     if (!canvas_) {
         Log::warning(std::string("cannot keep the frame in a texture, drawing every frame whole: ") +
                      SDL_GetError());
@@ -213,7 +217,8 @@ void SdlDrawer::measure(int pixelW, int pixelH) {
         f.key = mix(DrawList::fingerprint(r), extra, sizeof extra);
         f.key = mix(f.key, &tex.opaque, sizeof tex.opaque);
 
-        bool drawsSomething = r.kind == Kind::Fill || r.kind == Kind::Outline ? r.color.a > 0 : tex.texture != nullptr;
+        bool drawsSomething =
+            r.kind == Kind::Fill || r.kind == Kind::Outline ? r.color.a > 0 : tex.texture != nullptr;
         if (!drawsSomething) continue;
         Rect b = r.bounds;
         if (r.kind == Kind::Image && r.angle != 0) {
@@ -236,18 +241,18 @@ void SdlDrawer::measure(int pixelW, int pixelH) {
         }
         Box clip = clipBox(r.clip, screen);
         // A pixel's worth of margin for filtering and line drawing.
-        f.touches = intersect(clip, {static_cast<int>(std::floor(b.x)) - 1, static_cast<int>(std::floor(b.y)) - 1,
-                                     static_cast<int>(std::ceil(b.x + b.w)) + 1,
-                                     static_cast<int>(std::ceil(b.y + b.h)) + 1});
+        f.touches = intersect(
+            clip, {static_cast<int>(std::floor(b.x)) - 1, static_cast<int>(std::floor(b.y)) - 1,
+                   static_cast<int>(std::ceil(b.x + b.w)) + 1, static_cast<int>(std::ceil(b.y + b.h)) + 1});
         // What it paints over whatever lies beneath: a full-opacity fill (not the background, which
         // may be left out), an opaque picture neither turned nor faded.
         bool hides = (r.kind == Kind::Fill && !r.background && r.color.a >= 1) ||
                      ((r.kind == Kind::Image || r.kind == Kind::Picture) && tex.opaque && r.color.a >= 1 &&
                       r.angle == 0);
         if (hides)
-            f.hides = intersect(clip, {static_cast<int>(std::ceil(b.x)), static_cast<int>(std::ceil(b.y)),
-                                       static_cast<int>(std::floor(b.x + b.w)),
-                                       static_cast<int>(std::floor(b.y + b.h))});
+            f.hides = intersect(
+                clip, {static_cast<int>(std::ceil(b.x)), static_cast<int>(std::ceil(b.y)),
+                       static_cast<int>(std::floor(b.x + b.w)), static_cast<int>(std::floor(b.y + b.h))});
     }
 }
 
@@ -270,7 +275,8 @@ std::vector<Box> SdlDrawer::changedBoxes(int pixelW, int pixelH) const {
         size_t head = 0;
         while (head < n && head < m && shown_[head].key == now_[head].key) ++head;
         size_t tail = 0;
-        while (tail < n - head && tail < m - head && shown_[n - 1 - tail].key == now_[m - 1 - tail].key) ++tail;
+        while (tail < n - head && tail < m - head && shown_[n - 1 - tail].key == now_[m - 1 - tail].key)
+            ++tail;
         for (size_t i = head; i < n - tail; ++i) add(shown_[i].touches);
         for (size_t i = head; i < m - tail; ++i) add(now_[i].touches);
     }
@@ -322,7 +328,8 @@ void SdlDrawer::resolve() {
                 // not fit is cut at the box, so it never runs over its panel or another text.
                 const Rect box = r.bounds;
                 int pixels = r.fontPixels;
-                const int minimum = std::max(kMinTextPixels, static_cast<int>(std::lround(r.fontPixels * kMinTextShrink)));
+                const int minimum =
+                    std::max(kMinTextPixels, static_cast<int>(std::lround(r.fontPixels * kMinTextShrink)));
                 TextTexture t = text_.render(r.path, pixels, r.bold, r.text, r.wrapWidth, r.align);
                 auto tooBig = [&] {
                     return t.texture && (static_cast<float>(t.width) * r.scale > box.w + 0.5f ||
@@ -440,10 +447,12 @@ void SdlDrawer::drawRequest(size_t i) {
                 // An opaque picture over the whole view hides the background: no need to paint it.
                 const DrawRequest& next = requests[i + 1];
                 const Resolved& nextTex = resolved_[i + 1];
-                if (next.kind == Kind::Image && next.hidesBackground && nextTex.texture && nextTex.opaque) break;
+                if (next.kind == Kind::Image && next.hidesBackground && nextTex.texture && nextTex.opaque)
+                    break;
             }
             SDL_SetRenderDrawBlendMode(renderer_, r.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b), byte(r.color.a));
+            SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b),
+                                   byte(r.color.a));
             SDL_FRect f = frect(r.bounds);
             SDL_RenderFillRectF(renderer_, &f);
             break;
@@ -452,7 +461,8 @@ void SdlDrawer::drawRequest(size_t i) {
             if (!tex.texture) break;
             tint(tex.texture, r.color, tex.opaque && r.mayBeOpaque);
             int flip = (r.flipX ? SDL_FLIP_HORIZONTAL : 0) | (r.flipY ? SDL_FLIP_VERTICAL : 0);
-            blit(tex.texture, tex.width, tex.height, frect(r.bounds), r.angle, static_cast<SDL_RendererFlip>(flip));
+            blit(tex.texture, tex.width, tex.height, frect(r.bounds), r.angle,
+                 static_cast<SDL_RendererFlip>(flip));
             break;
         }
         case Kind::NineSlice:
@@ -468,8 +478,10 @@ void SdlDrawer::drawRequest(size_t i) {
         case Kind::Text:
             if (!tex.texture) break;
             if (r.plate.a > 0) {
-                SDL_SetRenderDrawBlendMode(renderer_, r.plate.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(renderer_, byte(r.plate.r), byte(r.plate.g), byte(r.plate.b), byte(r.plate.a));
+                SDL_SetRenderDrawBlendMode(renderer_,
+                                           r.plate.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, byte(r.plate.r), byte(r.plate.g), byte(r.plate.b),
+                                       byte(r.plate.a));
                 const float p = r.platePad;
                 SDL_FRect f = frect({r.bounds.x - p, r.bounds.y - p, r.bounds.w + 2 * p, r.bounds.h + 2 * p});
                 SDL_RenderFillRectF(renderer_, &f);
@@ -479,7 +491,8 @@ void SdlDrawer::drawRequest(size_t i) {
             break;
         case Kind::Outline: {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b), byte(r.color.a));
+            SDL_SetRenderDrawColor(renderer_, byte(r.color.r), byte(r.color.g), byte(r.color.b),
+                                   byte(r.color.a));
             const Rect& b = r.bounds;
             for (int k = 0; k < r.thickness; ++k) {
                 auto d = static_cast<float>(k);

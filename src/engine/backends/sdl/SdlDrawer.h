@@ -7,11 +7,12 @@
 // The frame is composed in a canvas-sized texture that stays from frame to frame: only the screen
 // boxes where a request changed (where it was and where it is now) are drawn again, clipped to those
 // boxes, with everything that touches them in its order; then the texture is copied to the window in
-// one opaque copy (only the changed boxes, where the window keeps its back buffer's picture). So the home, its frame and the labels that stay put cost nothing while the pet walks,
-// and a hedgehog standing still costs next to nothing (an unchanged frame is not drawn at all). Inside a
-// box the same requests draw the same pixels as a whole frame would. Whatever lies entirely under an
-// opaque picture is not drawn. Without the cached canvas (`cacheLayers` false, or no target textures)
-// a changed frame is drawn whole, straight into the back buffer.
+// one opaque copy (only the changed boxes, where the window keeps its back buffer's picture). So the home,
+// its frame and the labels that stay put cost nothing while the pet walks, and a hedgehog standing still
+// costs next to nothing (an unchanged frame is not drawn at all). Inside a box the same requests draw the
+// same pixels as a whole frame would. Whatever lies entirely under an opaque picture is not drawn. Without
+// the cached canvas (`cacheLayers` false, or no target textures) a changed frame is drawn whole, straight
+// into the back buffer.
 #include <SDL_render.h>
 
 #include <cstdint>
@@ -107,7 +108,7 @@ private:
     SDL_Texture* canvas_ = nullptr;
     int canvasW_ = 0, canvasH_ = 0;
     int shownW_ = 0, shownH_ = 0;
-    bool shownValid_ = false;  // `shown_` (and the canvas) hold the last frame
+    bool shownValid_ = false;      // `shown_` (and the canvas) hold the last frame
     bool backBufferStale_ = true;  // the back buffer holds something else (a capture's frame)
     // How many frames old the back buffer's picture is when a frame starts (1: the one shown last,
     // kept by a copying swap; 2: the one before, with two buffers taking turns); 0: unknown, so

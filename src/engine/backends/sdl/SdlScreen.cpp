@@ -48,9 +48,13 @@ void SdlScreen::present() {
     SDL_RenderPresent(renderer_);
 }
 
-std::optional<std::vector<unsigned char>> SdlScreen::capturePng() { return capture(true); }
+std::optional<std::vector<unsigned char>> SdlScreen::capturePng() {
+    return capture(true);
+}
 
-std::optional<std::vector<unsigned char>> SdlScreen::captureWholeScreenPng() { return capture(false); }
+std::optional<std::vector<unsigned char>> SdlScreen::captureWholeScreenPng() {
+    return capture(false);
+}
 
 std::optional<std::vector<unsigned char>> SdlScreen::capture(bool gameOnly) {
     if (framesDrawn_ == 0) return std::nullopt;
