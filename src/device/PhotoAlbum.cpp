@@ -59,7 +59,11 @@ std::vector<Photo> listPhotos(const fs::path& folder) {
         if (auto t = engine::parseIso8601(f.photo.takenAt)) {
             f.order = std::to_string(t->time_since_epoch().count());
         } else {
-            auto written = std::chrono::file_clock::to_sys(fs::last_write_time(it->path(), ec));
+            // The file's time on the system clock, taken through "now" on both clocks (the browser
+            // build's library has no file_clock::to_sys).
+            auto written = std::chrono::system_clock::now() +
+                           std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                               fs::last_write_time(it->path(), ec) - fs::file_time_type::clock::now());
             f.order = std::to_string(
                 std::chrono::duration_cast<std::chrono::microseconds>(written.time_since_epoch()).count());
         }

@@ -29,17 +29,13 @@ bool isWebAddress(std::string_view url) {
 
 // The page's half: fetch() with an abort timer. The answer's headers come as "name\nvalue\n" pairs
 // (the browser gives their names in lower case); a status of 0 is a network failure, -1 a redirect.
+// JavaScript inside, which clang-format would break.
+// clang-format off
 EM_JS(void, hoglet_fetch_start, (int id, const char* url, double timeoutMs), {
     var address = UTF8ToString(url);
     var controller = new AbortController();
     var timedOut = false;
-    var timer = timeoutMs > 0 ? setTimeout(
-                                    function() {
-                                        timedOut = true;
-                                        controller.abort();
-                                    },
-                                    timeoutMs)
-                              : 0;
+    var timer = timeoutMs > 0 ? setTimeout(function() { timedOut = true; controller.abort(); }, timeoutMs) : 0;
     function finish(status, headers, body, error) {
         if (timer) clearTimeout(timer);
         var h = allocateUTF8(headers);
@@ -51,19 +47,23 @@ EM_JS(void, hoglet_fetch_start, (int id, const char* url, double timeoutMs), {
         _free(e);
         _free(b);
     }
-    fetch(address, {redirect : "manual", signal : controller.signal, credentials : "same-origin"})
+    fetch(address, {redirect: "manual", signal: controller.signal, credentials: "same-origin"})
         .then(function(reply) {
-            if (reply.type == = "opaqueredirect") {
+            if (reply.type === "opaqueredirect") {
                 finish(-1, "", new Uint8Array(0), "redirect not followed");
                 return;
             }
             var headers = "";
             reply.headers.forEach(function(value, name) { headers += name + "\n" + value + "\n"; });
-            return reply.arrayBuffer().then(
-                function(data) { finish(reply.status, headers, new Uint8Array(data), ""); });
+            return reply.arrayBuffer().then(function(data) {
+                finish(reply.status, headers, new Uint8Array(data), "");
+            });
         })
-        .catch(function(error) { finish(0, "", new Uint8Array(0), timedOut ? "timed out" : String(error)); });
+        .catch(function(error) {
+            finish(0, "", new Uint8Array(0), timedOut ? "timed out" : String(error));
+        });
 });
+// clang-format on
 
 FetchHttp::FetchHttp(size_t maxBodyBytes) : maxBodyBytes_(maxBodyBytes) {}
 

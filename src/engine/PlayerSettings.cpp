@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "engine/CharConv.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
@@ -27,7 +28,7 @@ void reportOnce(const World& world, const std::string& line) {
 
 std::optional<double> parseNumber(const std::string& text) {
     double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [end, ec] = floatFromChars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }

@@ -248,11 +248,9 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
                                " ms after start");
 #ifdef __EMSCRIPTEN__
             // The page hears of it too (its tests time the start from the page's own clock).
-            EM_ASM(
-                {
-                    if (Module.onHogletMainScene) Module.onHogletMainScene($0);
-                },
-                ms);
+            // clang-format off
+            EM_ASM({ if (Module.onHogletMainScene) Module.onHogletMainScene($0); }, ms);
+            // clang-format on
 #endif
         }
     };
@@ -338,6 +336,8 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
     return runRealTime(session, stop);
 }
 
+// The browser section holds JavaScript, which clang-format would break.
+// clang-format off
 #ifdef __EMSCRIPTEN__
 // The browser runs the page's frames itself: the game gets one frame per animation frame through
 // emscripten's main loop (no loop of ours may block the page), and the page's events reach it through
@@ -357,10 +357,8 @@ BrowserGame* g_browserGame = nullptr;
 EM_JS(void, hoglet_page_audio, (int on), {
     var context = Module.SDL2 && Module.SDL2.audioContext;
     if (!context) return;
-    if (on)
-        context.resume();
-    else
-        context.suspend();
+    if (on) context.resume();
+    else context.suspend();
 });
 
 void browserFrame(void*) {
@@ -371,9 +369,7 @@ void browserFrame(void*) {
             game.session.app().flush();
             emscripten_cancel_main_loop();
             // A page cannot close its own tab: it says that the game has ended.
-            EM_ASM({
-                if (Module.onHogletQuit) Module.onHogletQuit();
-            });
+            EM_ASM({ if (Module.onHogletQuit) Module.onHogletQuit(); });
         }
         return;
     }
@@ -382,8 +378,7 @@ void browserFrame(void*) {
     // leaving out the callbacks that come too early.
     auto now = Clock::now();
     if (now + std::chrono::milliseconds(4) < game.due) return;
-    auto period =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(game.session.frame()));
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(game.session.frame()));
     game.due += period;
     if (game.due < now) game.due = now + period;  // fell behind: do not race to catch up
 }
@@ -450,3 +445,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hoglet_script(const char* line) {
     return output.c_str();
 }
 #endif
+// clang-format on
