@@ -249,9 +249,10 @@ async function main() {
       const jaShot = await ja.screenshot('main-ja.png');
       for (const shot of [enShot, jaShot]) {
         assert.strictEqual(shot.width, 540);
-        // The home: many colours all over the frame, and a water-blue middle.
+        // The home: many colours all over the frame, and water-blue below the welcome dialog (above
+        // the home's floor; the banner's strip at the bottom fits the canvas a little smaller).
         assert.ok(look(shot, 0, 0, 540, 960).colours > 150, 'the frame is not drawn');
-        const [r, g, b] = shot.pixel(270, 760);
+        const [r, g, b] = shot.pixel(270, 640);
         assert.ok(b > r + 20 && g > r, `the water is not blue: ${r},${g},${b}`);
         // The day label at the top left holds dark text.
         assert.ok(look(shot, 15, 20, 130, 62).dark > 0.04, 'no day label');
@@ -273,7 +274,7 @@ async function main() {
       const before = await en.closeDialogs();
       assert.strictEqual(before.dialog, null);
       assert.strictEqual(before.pellets, 0);
-      await en.page.touchscreen.tap(45, 860);  // the Food button, bottom left
+      await en.page.touchscreen.tap(69, 792);  // the Food button, bottom left (above the banner's strip)
       await en.until('a pellet', (d) => d.pellets >= 1, 5);
       await en.screenshot('food.png');
       const end = Date.now() + 3000;
@@ -315,7 +316,7 @@ async function main() {
       await en.closeDialogs();
       await en.script('press data_transfer_add');
       await en.script('frames 2');
-      await en.script('panel-click close');  // yes, upload
+      await en.script('panel-click ok');  // yes, upload
       const shown = await en.until('the transfer code', (d) => d.dialog && /Transfer code: ([A-Z0-9-]+)/.test(d.dialog.msg));
       const code = /Transfer code: ([A-Z0-9-]+)/.exec(shown.dialog.msg)[1];
 
@@ -388,7 +389,7 @@ async function main() {
       assert.ok(Math.abs(box.y - (844 - box.height) / 2) <= 1, 'not centred: ' + JSON.stringify(box));
       await phone.closeDialogs();
       const scale = box.width / 540;
-      await phone.page.touchscreen.tap(box.x + 45 * scale, box.y + 860 * scale);
+      await phone.page.touchscreen.tap(box.x + 69 * scale, box.y + 792 * scale);
       await phone.until('a pellet', (d) => d.pellets >= 1, 5);
       await phone.screenshot('phone.png');
     });
