@@ -1,5 +1,7 @@
 #include "base/HttpDate.h"
 
+#include "base/TextScan.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -12,23 +14,6 @@ namespace {
 constexpr std::array<std::string_view, 7> kDays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// Reads an unsigned decimal of minDigits..maxDigits digits at `pos`.
-std::optional<int> number(std::string_view text, size_t& pos, size_t minDigits, size_t maxDigits) {
-    size_t start = pos;
-    int value = 0;
-    while (pos < text.size() && pos - start < maxDigits &&
-           std::isdigit(static_cast<unsigned char>(text[pos])))
-        value = value * 10 + (text[pos++] - '0');
-    if (pos - start < minDigits) return std::nullopt;
-    return value;
-}
-
-bool expect(std::string_view text, size_t& pos, char c) {
-    if (pos >= text.size() || text[pos] != c) return false;
-    ++pos;
-    return true;
-}
 
 }  // namespace
 
@@ -53,7 +38,7 @@ std::optional<std::chrono::sys_seconds> HttpDate::parse(std::string_view text) {
     skipSpaces();
     if (size_t comma = text.find(','); comma != std::string_view::npos) pos = comma + 1;  // weekday
     skipSpaces();
-    auto d = number(text, pos, 1, 2);
+    auto d = scanNumber(text, pos, 1, 2);
     skipSpaces();
     if (!d || pos + 3 > text.size()) return std::nullopt;
     std::string_view monthName = text.substr(pos, 3);
@@ -63,13 +48,13 @@ std::optional<std::chrono::sys_seconds> HttpDate::parse(std::string_view text) {
     if (monthNumber == 0) return std::nullopt;
     pos += 3;
     skipSpaces();
-    auto y = number(text, pos, 4, 4);
+    auto y = scanNumber(text, pos, 4, 4);
     skipSpaces();
-    auto h = y ? number(text, pos, 2, 2) : std::nullopt;
-    bool ok = h && expect(text, pos, ':');
-    auto mi = ok ? number(text, pos, 2, 2) : std::nullopt;
-    ok = mi && expect(text, pos, ':');
-    auto s = ok ? number(text, pos, 2, 2) : std::nullopt;
+    auto h = y ? scanNumber(text, pos, 2, 2) : std::nullopt;
+    bool ok = h && scanChar(text, pos, ':');
+    auto mi = ok ? scanNumber(text, pos, 2, 2) : std::nullopt;
+    ok = mi && scanChar(text, pos, ':');
+    auto s = ok ? scanNumber(text, pos, 2, 2) : std::nullopt;
     if (!s) return std::nullopt;
     skipSpaces();
     std::string_view zone = text.substr(pos);
@@ -79,8 +64,8 @@ std::optional<std::chrono::sys_seconds> HttpDate::parse(std::string_view text) {
         offsetSeconds = 0;
     } else if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-')) {
         size_t zp = 1;
-        auto zh = number(zone, zp, 2, 2);
-        auto zm = zh ? number(zone, zp, 2, 2) : std::nullopt;
+        auto zh = scanNumber(zone, zp, 2, 2);
+        auto zm = zh ? scanNumber(zone, zp, 2, 2) : std::nullopt;
         if (!zm || *zm > 59) return std::nullopt;
         offsetSeconds = (zone[0] == '-' ? -1 : 1) * (*zh * 3600 + *zm * 60);
     } else {

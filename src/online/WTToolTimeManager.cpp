@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/HttpDate.h"
+#include "base/TextScan.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -18,6 +19,8 @@
 namespace {
 
 using namespace std::chrono;
+using base::scanChar;
+using base::scanNumber;
 
 engine::LocalTime localNow() {
     if (engine::World* world = engine::World::current())
@@ -65,23 +68,6 @@ engine::LocalTime plusSeconds(engine::LocalTime t, double s) {
 bool blank(const std::string& s) {
     for (unsigned char c : s)
         if (!std::isspace(c)) return false;
-    return true;
-}
-
-// Reads an unsigned decimal of 1..maxDigits digits at `pos`.
-std::optional<int> number(std::string_view text, size_t& pos, size_t minDigits, size_t maxDigits) {
-    size_t start = pos;
-    int value = 0;
-    while (pos < text.size() && pos - start < maxDigits &&
-           std::isdigit(static_cast<unsigned char>(text[pos])))
-        value = value * 10 + (text[pos++] - '0');
-    if (pos - start < minDigits) return std::nullopt;
-    return value;
-}
-
-bool expect(std::string_view text, size_t& pos, char c) {
-    if (pos >= text.size() || text[pos] != c) return false;
-    ++pos;
     return true;
 }
 
@@ -159,11 +145,12 @@ engine::LocalTime WTToolTimeManager::DayTime(const std::string& prefsName, const
         engine::LocalTime at(*day);
         if (space != std::string_view::npos) {
             size_t pos = space + 1;
-            auto h = number(view, pos, 1, 2);
-            bool ok = h && expect(view, pos, ':');
-            auto m = ok ? number(view, pos, 1, 2) : std::nullopt;
+            auto h = scanNumber(view, pos, 1, 2);
+            bool ok = h && scanChar(view, pos, ':');
+            auto m = ok ? scanNumber(view, pos, 1, 2) : std::nullopt;
             std::optional<int> sec = 0;
-            if (m && pos < view.size()) sec = expect(view, pos, ':') ? number(view, pos, 1, 2) : std::nullopt;
+            if (m && pos < view.size())
+                sec = scanChar(view, pos, ':') ? scanNumber(view, pos, 1, 2) : std::nullopt;
             if (!m || !sec || pos != view.size() || *h > 23 || *m > 59 || *sec > 59)
                 return engine::LocalTime(minDate());
             at += hours(*h) + minutes(*m) + seconds(*sec);
@@ -184,11 +171,11 @@ std::string WTToolTimeManager::shortDateText(LocalDate day) {
 
 std::optional<WTToolTimeManager::LocalDate> WTToolTimeManager::parseShortDate(std::string_view text) {
     size_t pos = 0;
-    auto y = number(text, pos, 1, 4);
-    if (!y || !expect(text, pos, '/')) return std::nullopt;
-    auto m = number(text, pos, 1, 2);
-    if (!m || !expect(text, pos, '/')) return std::nullopt;
-    auto d = number(text, pos, 1, 2);
+    auto y = scanNumber(text, pos, 1, 4);
+    if (!y || !scanChar(text, pos, '/')) return std::nullopt;
+    auto m = scanNumber(text, pos, 1, 2);
+    if (!m || !scanChar(text, pos, '/')) return std::nullopt;
+    auto d = scanNumber(text, pos, 1, 2);
     if (!d || pos != text.size()) return std::nullopt;
     year_month_day ymd{year{*y}, month{static_cast<unsigned>(*m)}, day{static_cast<unsigned>(*d)}};
     if (*y < 1 || !ymd.ok()) return std::nullopt;
