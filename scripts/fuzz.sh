@@ -51,7 +51,7 @@ run_one() {
   mkdir -p "$work" "$seeds"
   if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/artifacts/$area-$name-" "$work" "$seeds" > "$build/logs/$area-$name.log" 2>&1; then
-    echo "fuzz: $area/$name ok ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$area-$name.log" | grep -o '[0-9]*$' || echo '?') runs)"
+    echo "fuzz: $area/$name ok ($(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$area-$name.log" | grep -o '[0-9]*$' || echo '?') runs)"
   else
     echo "fuzz: $area/$name FAILED; log $build/logs/$area-$name.log" >&2
     tail -40 "$build/logs/$area-$name.log" >&2
