@@ -1,5 +1,7 @@
 #include "server/HogletServer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -67,6 +69,14 @@ bool isUserId(const std::string& text) {
            });
 }
 
+// The cores this process may run on (its affinity mask, which taskset or a container narrows).
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 void methodNotAllowed(HttpResponse& res, const char* allowed) {
     res.setHeader("Allow", allowed);
     sendError(res, 405, "method not allowed");
@@ -115,6 +125,10 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
     options.workers = config_.threads > 0
                           ? config_.threads
                           : std::max(8, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    // About one event loop for every four cores this process may run on (at most four): enough that
+    // reading and writing requests keeps up with the workers and the store, and leaves the rest of
+    // the cores to them.
+    options.eventLoops = std::clamp((usableCores() + 2) / 4, 1, 4);
     options.requestTimeout = std::chrono::seconds(config_.requestTimeoutSeconds);
     options.maxConnectionsPerAddress = config_.maxConnectionsPerAddress;
     HttpListener::Callbacks callbacks;

@@ -64,8 +64,31 @@ std::string serialize(const HttpResponse& response, bool keepAlive, int minorVer
 
 }  // namespace
 
+struct HttpListener::Loop {
+    int epoll = -1;
+    int wakeFd = -1;
+    std::thread thread;  // loops after the first; the first runs on run()'s caller
+    bool stopping = false;
+    SteadyClock::time_point stopDeadline{};
+    bool acceptPaused = false;
+    SteadyClock::time_point acceptPausedUntil{};
+    SteadyClock::time_point lastDeadlineCheck{};
+    uint64_t nextId = 16;  // ids below are the listening sockets and the wake-up descriptor
+    std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections;
+    std::mutex finishedMutex;  // answers from the workers, and connections another loop accepted
+    std::vector<Finished> finished;
+    struct Incoming {
+        int fd;
+        std::string peer;
+        bool metrics;
+        bool capped;
+    };
+    std::vector<Incoming> incoming;
+};
+
 struct HttpListener::Connection {
     enum class State { Reading, Handling, Writing, Draining };
+    Loop* loop = nullptr;
     uint64_t id = 0;
     int fd = -1;
     std::string peer;
@@ -87,13 +110,20 @@ struct HttpListener::Connection {
 
 HttpListener::HttpListener(Options options, Callbacks callbacks)
     : options_(options), callbacks_(std::move(callbacks)), parser_(options.maxRequestBytes) {
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (epoll_ < 0 || wakeFd_ < 0) throw std::runtime_error("cannot set up the listener's event loop");
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = kWakeId;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &event);
+    for (int i = 0; i < std::max(1, options_.eventLoops); ++i) {
+        auto loop = std::make_unique<Loop>();
+        loop->epoll = epoll_create1(EPOLL_CLOEXEC);
+        loop->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        bool ready = loop->epoll >= 0 && loop->wakeFd >= 0;
+        if (ready) {
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.u64 = kWakeId;
+            epoll_ctl(loop->epoll, EPOLL_CTL_ADD, loop->wakeFd, &event);
+        }
+        loops_.push_back(std::move(loop));
+        if (!ready) throw std::runtime_error("cannot set up the listener's event loop");
+    }
     // Leave room under the descriptor limit for the database and the log.
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur > 128) {
@@ -108,10 +138,15 @@ HttpListener::~HttpListener() {
     }
     jobsReady_.notify_all();
     for (auto& worker : workers_) worker.join();
-    for (auto& [id, c] : connections_) ::close(c->fd);
-    for (const auto& l : listeners_) ::close(l.fd);
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-    if (epoll_ >= 0) ::close(epoll_);
+    for (auto& loop : loops_) {
+        if (loop->thread.joinable()) loop->thread.join();
+        for (auto& [id, c] : loop->connections) ::close(c->fd);
+        if (loop->wakeFd >= 0) ::close(loop->wakeFd);
+        if (loop->epoll >= 0) ::close(loop->epoll);
+    }
+    if (!listenersClosed_) {
+        for (const auto& l : listeners_) ::close(l.fd);
+    }
 }
 
 int HttpListener::listen(const std::string& host, int port, bool metrics) {
@@ -149,14 +184,14 @@ int HttpListener::listen(const std::string& host, int port, bool metrics) {
     return boundPort;
 }
 
-void HttpListener::wake() {
+void HttpListener::wake(Loop& loop) {
     uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    [[maybe_unused]] ssize_t n = ::write(loop.wakeFd, &one, sizeof one);
 }
 
 void HttpListener::stop() {
     stopRequested_.store(true);
-    wake();
+    for (auto& loop : loops_) wake(*loop);
 }
 
 void HttpListener::watch(Connection& c, uint32_t events) {
@@ -165,50 +200,95 @@ void HttpListener::watch(Connection& c, uint32_t events) {
     event.events = events;
     event.data.u64 = c.id;
     if (events == 0) {
-        if (c.watched) epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, &event);
+        if (c.watched) epoll_ctl(c.loop->epoll, EPOLL_CTL_DEL, c.fd, &event);
         c.watched = false;
     } else {
-        epoll_ctl(epoll_, c.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &event);
+        epoll_ctl(c.loop->epoll, c.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &event);
         c.watched = true;
     }
     c.events = events;
 }
 
+void HttpListener::watchListeners(Loop& loop, bool on) {
+    std::lock_guard lock(listenersMutex_);
+    if (listenersClosed_) return;
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        if (on) {
+            epoll_event event{};
+            event.events = EPOLLIN | EPOLLEXCLUSIVE;
+            event.data.u64 = 1 + i;
+            epoll_ctl(loop.epoll, EPOLL_CTL_ADD, listeners_[i].fd, &event);
+        } else {
+            epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listeners_[i].fd, nullptr);
+        }
+    }
+}
+
 bool HttpListener::run() {
     if (stopRequested_.load()) return true;
+    for (auto& loop : loops_) {
+        for (size_t i = 0; i < listeners_.size(); ++i) {
+            // Exclusive: a new connection wakes one of the loops, not all of them.
+            epoll_event event{};
+            event.events = EPOLLIN | EPOLLEXCLUSIVE;
+            event.data.u64 = 1 + i;
+            if (epoll_ctl(loop->epoll, EPOLL_CTL_ADD, listeners_[i].fd, &event) != 0) return false;
+        }
+    }
     int workers = std::max(1, options_.workers);
     for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { workerLoop(); });
-    for (size_t i = 0; i < listeners_.size(); ++i) {
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.u64 = 1 + i;
-        if (epoll_ctl(epoll_, EPOLL_CTL_ADD, listeners_[i].fd, &event) != 0) return false;
+    for (size_t i = 1; i < loops_.size(); ++i) {
+        Loop* loop = loops_[i].get();
+        loop->thread = std::thread([this, loop] { serve(*loop); });
     }
-    std::vector<epoll_event> events(256);
-    SteadyClock::time_point stopDeadline{};
-    while (true) {
-        if (stopRequested_.load() && !stopping_) {
-            stopping_ = true;
-            stopDeadline = SteadyClock::now() + options_.requestTimeout;
-            for (const auto& l : listeners_) {
-                epoll_ctl(epoll_, EPOLL_CTL_DEL, l.fd, nullptr);
-                ::close(l.fd);
-            }
-            listeners_.clear();
-            // Requests being read are dropped; those with a handler finish and are answered.
-            std::vector<uint64_t> idle;
-            for (auto& [id, c] : connections_) {
-                if (c->state == Connection::State::Reading || c->state == Connection::State::Draining) {
-                    idle.push_back(id);
-                } else {
-                    c->closeAfterWrite = true;
-                }
-            }
-            for (uint64_t id : idle) closeConnection(id);
-        }
-        if (stopping_ && (connections_.empty() || SteadyClock::now() > stopDeadline)) break;
+    serve(*loops_[0]);
+    for (size_t i = 1; i < loops_.size(); ++i) loops_[i]->thread.join();
+    {
+        std::lock_guard lock(jobsMutex_);
+        workersStop_ = true;
+    }
+    jobsReady_.notify_all();
+    for (auto& worker : workers_) worker.join();
+    workers_.clear();
+    for (auto& loop : loops_) {
+        std::vector<uint64_t> rest;
+        for (auto& [id, c] : loop->connections) rest.push_back(id);
+        for (uint64_t id : rest) closeConnection(*loop, id);
+    }
+    return true;
+}
 
-        int ready = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 100);
+void HttpListener::beginStopping(Loop& loop) {
+    loop.stopping = true;
+    loop.stopDeadline = SteadyClock::now() + options_.requestTimeout;
+    {
+        // The first loop to stop closes the listening sockets for all (closing takes them out of
+        // every loop's epoll).
+        std::lock_guard lock(listenersMutex_);
+        if (!listenersClosed_) {
+            for (const auto& l : listeners_) ::close(l.fd);
+            listenersClosed_ = true;
+        }
+    }
+    // Requests being read are dropped; those with a handler finish and are answered.
+    std::vector<uint64_t> idle;
+    for (auto& [id, c] : loop.connections) {
+        if (c->state == Connection::State::Reading || c->state == Connection::State::Draining) {
+            idle.push_back(id);
+        } else {
+            c->closeAfterWrite = true;
+        }
+    }
+    for (uint64_t id : idle) closeConnection(loop, id);
+}
+
+void HttpListener::serve(Loop& loop) {
+    std::vector<epoll_event> events(256);
+    while (true) {
+        if (stopRequested_.load() && !loop.stopping) beginStopping(loop);
+        if (loop.stopping && (loop.connections.empty() || SteadyClock::now() > loop.stopDeadline)) break;
+
+        int ready = epoll_wait(loop.epoll, events.data(), static_cast<int>(events.size()), 100);
         if (ready < 0 && errno != EINTR) {
             ServerLog::error(std::string("waiting for connections failed: ") + std::strerror(errno));
             break;
@@ -218,15 +298,15 @@ bool HttpListener::run() {
             uint32_t what = events[static_cast<size_t>(i)].events;
             if (id == kWakeId) {
                 uint64_t count = 0;
-                [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
+                [[maybe_unused]] ssize_t n = ::read(loop.wakeFd, &count, sizeof count);
                 continue;
             }
             if (id <= listeners_.size()) {
-                if (!stopping_) acceptFrom(listeners_[id - 1].fd, listeners_[id - 1].metrics);
+                if (!loop.stopping) acceptFrom(loop, id - 1);
                 continue;
             }
-            auto it = connections_.find(id);
-            if (it == connections_.end()) continue;
+            auto it = loop.connections.find(id);
+            if (it == loop.connections.end()) continue;
             Connection& c = *it->second;
             if (c.state == Connection::State::Writing && (what & (EPOLLOUT | EPOLLERR | EPOLLHUP))) {
                 onWritable(c);
@@ -234,42 +314,48 @@ bool HttpListener::run() {
                 onReadable(c);
             }
         }
-        takeFinished();
-        checkDeadlines();
+        takeFinished(loop);
+        checkDeadlines(loop);
     }
-    {
-        std::lock_guard lock(jobsMutex_);
-        workersStop_ = true;
-    }
-    jobsReady_.notify_all();
-    for (auto& worker : workers_) worker.join();
-    workers_.clear();
-    std::vector<uint64_t> rest;
-    for (auto& [id, c] : connections_) rest.push_back(id);
-    for (uint64_t id : rest) closeConnection(id);
-    return true;
 }
 
-void HttpListener::acceptFrom(int listenFd, bool metrics) {
+void HttpListener::acceptFrom(Loop& loop, size_t listenerIndex) {
     for (int n = 0; n < 64; ++n) {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
-        int fd =
-            accept4(listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        int fd = -1;
+        bool metrics = false;
+        {
+            std::lock_guard lock(listenersMutex_);
+            if (listenersClosed_) return;
+            metrics = listeners_[listenerIndex].metrics;
+            fd = accept4(listeners_[listenerIndex].fd, reinterpret_cast<sockaddr*>(&address), &length,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+        }
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors: stop looking at the queue for a moment instead of spinning on it.
                 ServerLog::error("cannot accept connections: out of file descriptors");
-                for (const auto& l : listeners_) epoll_ctl(epoll_, EPOLL_CTL_DEL, l.fd, nullptr);
-                acceptPaused_ = true;
-                acceptPausedUntil_ = SteadyClock::now() + kAcceptPause;
+                watchListeners(loop, false);
+                loop.acceptPaused = true;
+                loop.acceptPausedUntil = SteadyClock::now() + kAcceptPause;
             }
             return;  // EAGAIN: the queue is empty; other errors concern that one connection only
         }
         std::string peer = peerText(address);
         bool capped = !(callbacks_.uncapped && callbacks_.uncapped(peer));
-        if (connections_.size() >= maxConnections_ ||
-            (capped && perAddress_[peer] >= options_.maxConnectionsPerAddress)) {
+        bool admitted = static_cast<size_t>(open_.load()) < maxConnections_;
+        if (admitted && capped) {
+            std::lock_guard lock(perAddressMutex_);
+            int& count = perAddress_[peer];
+            admitted = count < options_.maxConnectionsPerAddress;
+            if (admitted) {
+                ++count;
+            } else if (count == 0) {
+                perAddress_.erase(peer);
+            }
+        }
+        if (!admitted) {
             // Told why in a few bytes the socket's buffer surely takes, then closed.
             HttpRequest request;
             request.peer = request.client = peer;
@@ -286,20 +372,37 @@ void HttpListener::acceptFrom(int listenFd, bool metrics) {
         // Answers are small and written at once; without this, Nagle's algorithm and delayed ACKs hold
         // each one back by tens of milliseconds.
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        auto c = std::make_unique<Connection>();
-        c->id = nextId_++;
-        c->fd = fd;
-        c->peer = peer;
-        c->metrics = metrics;
-        c->capped = capped;
-        if (capped) ++perAddress_[peer];
-        c->deadline = SteadyClock::now() + options_.requestTimeout;
-        c->requestStarted = true;  // a new connection owes its first request within the deadline
-        Connection& ref = *c;
-        connections_.emplace(c->id, std::move(c));
-        open_.store(static_cast<int>(connections_.size()));
-        watch(ref, EPOLLIN | EPOLLRDHUP);
+        open_.fetch_add(1);
+        // The loops take new connections in turn: whichever loop the kernel woke would otherwise take a
+        // whole burst of them and carry their requests alone.
+        Loop& target = *loops_[nextLoop_.fetch_add(1) % loops_.size()];
+        if (&target == &loop) {
+            adopt(loop, fd, std::move(peer), metrics, capped);
+        } else {
+            bool first = false;
+            {
+                std::lock_guard lock(target.finishedMutex);
+                first = target.finished.empty() && target.incoming.empty();
+                target.incoming.push_back({fd, std::move(peer), metrics, capped});
+            }
+            if (first) wake(target);
+        }
     }
+}
+
+void HttpListener::adopt(Loop& loop, int fd, std::string peer, bool metrics, bool capped) {
+    auto c = std::make_unique<Connection>();
+    c->loop = &loop;
+    c->id = loop.nextId++;
+    c->fd = fd;
+    c->peer = std::move(peer);
+    c->metrics = metrics;
+    c->capped = capped;
+    c->deadline = SteadyClock::now() + options_.requestTimeout;
+    c->requestStarted = true;  // a new connection owes its first request within the deadline
+    Connection& ref = *c;
+    loop.connections.emplace(c->id, std::move(c));
+    watch(ref, EPOLLIN | EPOLLRDHUP);
 }
 
 void HttpListener::onReadable(Connection& c) {
@@ -307,7 +410,7 @@ void HttpListener::onReadable(Connection& c) {
     ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (n <= 0) {
-        closeConnection(c.id);  // the client went away (or the drained one finished)
+        closeConnection(*c.loop, c.id);  // the client went away (or the drained one finished)
         return;
     }
     if (c.state == Connection::State::Draining) return;  // discarded: we answered and are closing
@@ -327,11 +430,12 @@ void HttpListener::processBuffer(Connection& c) {
         return;
     }
     const uint64_t id = c.id;
+    Loop& loop = *c.loop;
     c.processing = true;
     do {
         c.reprocess = false;
         processOne(c);
-        if (connections_.find(id) == connections_.end()) return;  // closed meanwhile
+        if (loop.connections.find(id) == loop.connections.end()) return;  // closed meanwhile
     } while (c.reprocess && c.state == Connection::State::Reading);
     c.processing = false;
 }
@@ -380,7 +484,7 @@ void HttpListener::processOne(Connection& c) {
     watch(c, 0);  // the next request waits in the socket until this one is answered
     {
         std::lock_guard lock(jobsMutex_);
-        jobs_.push_back({c.id, std::move(result.request), result.keepAlive});
+        jobs_.push_back({c.loop, c.id, std::move(result.request), result.keepAlive});
     }
     jobsReady_.notify_one();
 }
@@ -396,7 +500,7 @@ void HttpListener::refuse(Connection& c, HttpRequest request, int status, const 
 
 void HttpListener::queueAnswer(Connection& c, const HttpRequest& request, HttpResponse& response,
                                bool keepAlive) {
-    if (stopping_) keepAlive = false;
+    if (c.loop->stopping) keepAlive = false;
     c.out = serialize(response, keepAlive, request.minorVersion);
     c.outPos = 0;
     c.closeAfterWrite = !keepAlive;
@@ -418,7 +522,7 @@ void HttpListener::onWritable(Connection& c) {
             return;
         }
         if (n <= 0) {
-            closeConnection(c.id);
+            closeConnection(*c.loop, c.id);
             return;
         }
         c.outPos += static_cast<size_t>(n);
@@ -433,8 +537,8 @@ void HttpListener::afterWritten(Connection& c) {
         // Read (and drop) what the client still sends for a moment before closing: closing with unread
         // bytes makes the kernel reset the connection, and the client may lose the answer with it.
         ::shutdown(c.fd, SHUT_WR);
-        if (stopping_) {
-            closeConnection(c.id);
+        if (c.loop->stopping) {
+            closeConnection(*c.loop, c.id);
             return;
         }
         c.state = Connection::State::Draining;
@@ -455,54 +559,67 @@ void HttpListener::waitForRequest(Connection& c) {
     if (!c.in.empty()) processBuffer(c);  // a pipelined request already here
 }
 
-void HttpListener::closeConnection(uint64_t id) {
-    auto it = connections_.find(id);
-    if (it == connections_.end()) return;
+void HttpListener::closeConnection(Loop& loop, uint64_t id) {
+    auto it = loop.connections.find(id);
+    if (it == loop.connections.end()) return;
     Connection& c = *it->second;
-    if (c.watched) epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+    if (c.watched) epoll_ctl(loop.epoll, EPOLL_CTL_DEL, c.fd, nullptr);
     ::close(c.fd);
     if (c.capped) {
+        std::lock_guard lock(perAddressMutex_);
         auto count = perAddress_.find(c.peer);
         if (count != perAddress_.end() && --count->second <= 0) perAddress_.erase(count);
     }
-    connections_.erase(it);
-    open_.store(static_cast<int>(connections_.size()));
+    loop.connections.erase(it);
+    open_.fetch_sub(1);
 }
 
-void HttpListener::takeFinished() {
+void HttpListener::takeFinished(Loop& loop) {
+    // Both under one lock: whoever adds to either list wakes the loop only when both were empty.
     std::vector<Finished> done;
+    std::vector<Loop::Incoming> arrived;
     {
-        std::lock_guard lock(finishedMutex_);
-        done.swap(finished_);
+        std::lock_guard lock(loop.finishedMutex);
+        done.swap(loop.finished);
+        arrived.swap(loop.incoming);
+    }
+    for (auto& in : arrived) {
+        if (loop.stopping) {
+            // Accepted as the server began to stop: closed like the other connections not yet served.
+            ::close(in.fd);
+            open_.fetch_sub(1);
+            if (in.capped) {
+                std::lock_guard lock(perAddressMutex_);
+                auto count = perAddress_.find(in.peer);
+                if (count != perAddress_.end() && --count->second <= 0) perAddress_.erase(count);
+            }
+            continue;
+        }
+        adopt(loop, in.fd, std::move(in.peer), in.metrics, in.capped);
     }
     for (Finished& f : done) {
-        auto it = connections_.find(f.id);
-        if (it == connections_.end()) continue;
+        auto it = loop.connections.find(f.id);
+        if (it == loop.connections.end()) continue;
         queueAnswer(*it->second, f.request, f.response, f.keepAlive);
     }
 }
 
-void HttpListener::checkDeadlines() {
+void HttpListener::checkDeadlines(Loop& loop) {
     auto now = SteadyClock::now();
     // Deadlines are seconds long; looking ten times a second is exact enough and keeps a busy loop
     // with many connections from walking all of them after every event.
-    if (now - lastDeadlineCheck_ < std::chrono::milliseconds(100)) return;
-    lastDeadlineCheck_ = now;
-    if (acceptPaused_ && now >= acceptPausedUntil_ && !stopping_) {
-        acceptPaused_ = false;
-        for (size_t i = 0; i < listeners_.size(); ++i) {
-            epoll_event event{};
-            event.events = EPOLLIN;
-            event.data.u64 = 1 + i;
-            epoll_ctl(epoll_, EPOLL_CTL_ADD, listeners_[i].fd, &event);
-        }
+    if (now - loop.lastDeadlineCheck < std::chrono::milliseconds(100)) return;
+    loop.lastDeadlineCheck = now;
+    if (loop.acceptPaused && now >= loop.acceptPausedUntil && !loop.stopping) {
+        loop.acceptPaused = false;
+        watchListeners(loop, true);
     }
     std::vector<uint64_t> expired;
-    for (auto& [id, c] : connections_) {
+    for (auto& [id, c] : loop.connections) {
         if (c->state != Connection::State::Handling && now >= c->deadline) expired.push_back(id);
     }
     for (uint64_t id : expired) {
-        Connection& c = *connections_.at(id);
+        Connection& c = *loop.connections.at(id);
         if (c.state == Connection::State::Reading && c.requestStarted && !c.in.empty()) {
             // Part of a request came, and the rest did not in time.
             HttpRequest request;
@@ -510,7 +627,7 @@ void HttpListener::checkDeadlines() {
             c.in.clear();
             refuse(c, std::move(request), 408, "request took too long");
         } else {
-            closeConnection(id);  // idle, or not taking its answer, or done draining
+            closeConnection(loop, id);  // idle, or not taking its answer, or done draining
         }
     }
 }
@@ -529,11 +646,17 @@ void HttpListener::workerLoop() {
         double millis = 0;
         runHandler(job.request, response, millis);
         if (callbacks_.log) callbacks_.log(job.request, response, millis);  // here, not on the loop's thread
+        Loop& loop = *job.loop;
+        bool first = false;
         {
-            std::lock_guard lock(finishedMutex_);
-            finished_.push_back({job.id, std::move(job.request), std::move(response), job.keepAlive, millis});
+            std::lock_guard lock(loop.finishedMutex);
+            first = loop.finished.empty() && loop.incoming.empty();
+            loop.finished.push_back(
+                {job.id, std::move(job.request), std::move(response), job.keepAlive, millis});
         }
-        wake();
+        // One wake-up for answers finished together (a commit answers many uploads at once): the loop
+        // takes all that are waiting when it wakes.
+        if (first) wake(loop);
     }
 }
 

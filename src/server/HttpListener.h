@@ -4,7 +4,9 @@
 // the same thread. So a client that sends slowly, or not at all, holds a little memory and no worker:
 // the players behind it are served as if it were not there. Each request must arrive whole within a
 // deadline of its own (408 after it), however slowly its bytes trickle; connections per client
-// address are capped; pipelined requests are answered one after another, in order.
+// address are capped; pipelined requests are answered one after another, in order. On a machine with
+// several cores more than one such thread (event loop) runs, each with the connections it accepted, so
+// the reading, parsing and writing of many clients is not bound to one core.
 #include <sys/types.h>
 
 #include <atomic>
@@ -33,6 +35,7 @@ public:
         std::chrono::milliseconds requestTimeout{10'000};   // a whole request, from its first byte
         std::chrono::milliseconds keepAliveTimeout{5'000};  // an idle connection between requests
         int maxConnectionsPerAddress = 32;
+        int eventLoops = 1;  // threads that wait on sockets; each connection stays on the one that took it
     };
     struct Callbacks {
         // Runs on a worker: fills the answer to a complete request.
@@ -68,6 +71,7 @@ public:
 
 private:
     struct Connection;
+    struct Loop;
     struct Finished {
         uint64_t id;
         HttpRequest request;
@@ -76,12 +80,16 @@ private:
         double millis;
     };
     struct Job {
+        Loop* loop;
         uint64_t id;
         HttpRequest request;
         bool keepAlive;
     };
 
-    void acceptFrom(int listenFd, bool metrics);
+    void serve(Loop& loop);
+    void beginStopping(Loop& loop);
+    void acceptFrom(Loop& loop, size_t listenerIndex);
+    void adopt(Loop& loop, int fd, std::string peer, bool metrics, bool capped);
     void onReadable(Connection& c);
     void onWritable(Connection& c);
     void processBuffer(Connection& c);
@@ -92,12 +100,13 @@ private:
     void startWriting(Connection& c);
     void afterWritten(Connection& c);
     void waitForRequest(Connection& c);
-    void closeConnection(uint64_t id);
-    void takeFinished();
-    void checkDeadlines();
+    void closeConnection(Loop& loop, uint64_t id);
+    void takeFinished(Loop& loop);  // and the connections other loops accepted for it
+    void checkDeadlines(Loop& loop);
+    void watchListeners(Loop& loop, bool on);
     void watch(Connection& c, uint32_t events);
     void workerLoop();
-    void wake();
+    static void wake(Loop& loop);
 
     Options options_;
     Callbacks callbacks_;
@@ -106,19 +115,17 @@ private:
         int fd;
         bool metrics;
     };
+    // Every loop watches every listening socket; the kernel hands each new connection to one of them.
     std::vector<ListenSocket> listeners_;
-    int epoll_ = -1;
-    int wakeFd_ = -1;
+    std::mutex listenersMutex_;  // closing the listening sockets against accepting from them
+    bool listenersClosed_ = false;
+    std::vector<std::unique_ptr<Loop>> loops_;
+    std::atomic<size_t> nextLoop_{0};  // new connections go to the loops in turn
     std::atomic<bool> stopRequested_{false};
-    bool stopping_ = false;
     std::atomic<int> open_{0};
     size_t maxConnections_ = 1024;
-    std::chrono::steady_clock::time_point acceptPausedUntil_{};
-    bool acceptPaused_ = false;
-    std::chrono::steady_clock::time_point lastDeadlineCheck_{};
 
-    uint64_t nextId_ = 16;  // ids below are the listening sockets and the wake-up descriptor
-    std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
+    std::mutex perAddressMutex_;
     std::unordered_map<std::string, int> perAddress_;
 
     std::mutex jobsMutex_;
@@ -126,9 +133,6 @@ private:
     std::deque<Job> jobs_;
     bool workersStop_ = false;
     std::vector<std::thread> workers_;
-
-    std::mutex finishedMutex_;
-    std::vector<Finished> finished_;
 };
 
 }  // namespace server
