@@ -1,9 +1,23 @@
 #include "server/SqliteDatabase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "server/Schema.h"
+#include "server/ServerLog.h"
 
 namespace server {
 namespace {
+
+// A checkpoint is asked for when the log holds this many pages (SQLite's own default). The log starts
+// over only after a checkpoint copied all of it, which one running beside a busy writer never quite
+// does; so when it grew to several times that, the writer checkpoints the little that is left itself.
+constexpr int kCheckpointPages = 1000;
+constexpr int kWriterCheckpointPages = 20000;
 
 int64_t singleInteger(sqlite3* db, const char* sql) {
     base::SqliteStatement query(db, sql);
@@ -19,7 +33,10 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
         exec(writer_, "PRAGMA synchronous = FULL");
         migrate();
         reader_ = open(path);
+        openLog();
+        startCheckpoints(path);
     } catch (...) {
+        sqlite3_close_v2(checkpointer_);
         sqlite3_close_v2(reader_);
         sqlite3_close_v2(writer_);
         throw;
@@ -27,6 +44,16 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    if (checkpointThread_.joinable()) {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            stopCheckpoints_ = true;
+        }
+        checkpointWanted_.notify_one();
+        checkpointThread_.join();
+    }
+    sqlite3_close_v2(checkpointer_);
+    if (logFd_ >= 0) ::close(logFd_);
     sqlite3_close_v2(reader_);
     sqlite3_close_v2(writer_);
 }
@@ -54,6 +81,90 @@ void SqliteDatabase::migrate() {
                                "; PRAGMA user_version = " + std::to_string(Schema::VERSION);
     if (found < Schema::VERSION) exec(writer_, record.c_str());
     transaction.commit();
+}
+
+void SqliteDatabase::setWriterSync(Sync sync) {
+    if (sync == writerSync_) return;
+    exec(writer_, sync == Sync::Full    ? "PRAGMA synchronous = FULL"
+                  : sync == Sync::Later ? "PRAGMA synchronous = NORMAL"
+                                        : "PRAGMA synchronous = OFF");
+    writerSync_ = sync;
+}
+
+void SqliteDatabase::openLog() {
+    // The writer has the log open since the schema check (WAL mode keeps it for the connection's life,
+    // and no other connection removes it while ours are open). Anything else (an in-memory database, a
+    // journal mode other than WAL) leaves syncLog() unused and every commit synced by SQLite itself.
+    base::SqliteStatement mode(writer_, "PRAGMA journal_mode");
+    if (!mode.step() || mode.text(0) != "wal") return;
+    const char* file = sqlite3_db_filename(writer_, "main");
+    if (file == nullptr || *file == '\0') return;
+    logPath_ = std::string(file) + "-wal";
+    logFd_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+void SqliteDatabase::startCheckpoints(const std::string& path) {
+    if (logFd_ < 0) return;  // not in WAL mode: SQLite's own checkpoints stay
+    checkpointer_ = open(path);
+    // Replaces SQLite's automatic checkpoint on the writer (which would run inside a commit).
+    sqlite3_wal_hook(writer_, &SqliteDatabase::onCommit, this);
+    checkpointThread_ = std::thread([this] { checkpointLoop(); });
+}
+
+int SqliteDatabase::onCommit(void* self, sqlite3* db, const char* name, int logPages) {
+    auto* database = static_cast<SqliteDatabase*>(self);
+    if (logPages >= kWriterCheckpointPages) {
+        // No new pages come while the writer does it, so this one completes and the log starts over.
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else {
+        // A thousand pages more than the last checkpoint copied (or since the log started over).
+        int copied = database->checkpointedPages_.load();
+        if (logPages < copied) copied = 0;
+        if (logPages >= copied + kCheckpointPages) {
+            {
+                std::lock_guard lock(database->checkpointMutex_);
+                database->checkpointDue_ = true;
+            }
+            database->checkpointWanted_.notify_one();
+        }
+    }
+    return SQLITE_OK;
+}
+
+void SqliteDatabase::checkpointLoop() {
+    std::unique_lock lock(checkpointMutex_);
+    while (true) {
+        checkpointWanted_.wait(lock, [&] { return checkpointDue_ || stopCheckpoints_; });
+        if (stopCheckpoints_) return;
+        checkpointDue_ = false;
+        lock.unlock();
+        // Passive: copies what it can without holding up the writer or the readers; a page a reader
+        // still needs waits for the next one. Busy (another process checkpoints): the next request retries.
+        int logPages = 0;
+        int copied = 0;
+        int rc =
+            sqlite3_wal_checkpoint_v2(checkpointer_, "main", SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+        if (rc == SQLITE_OK) checkpointedPages_.store(copied);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+            // The writer's own checkpoint still bounds the log; the next request tries again.
+            ServerLog::error(std::string("checkpoint of the database log failed: ") + sqlite3_errstr(rc));
+        }
+        lock.lock();
+    }
+}
+
+void SqliteDatabase::syncLog() {
+    if (logFd_ < 0) throw base::SqliteError("SQLite: the log file is not open for syncing");
+    if (::fdatasync(logFd_) != 0) {
+        throw base::SqliteError(std::string("SQLite: cannot sync the log to disk: ") + std::strerror(errno));
+    }
+    // Syncing a file SQLite no longer writes would prove nothing: check it is still the one at the path.
+    struct stat mine {};
+    struct stat current {};
+    if (::fstat(logFd_, &mine) != 0 || ::stat(logPath_.c_str(), &current) != 0 ||
+        mine.st_ino != current.st_ino || mine.st_dev != current.st_dev) {
+        throw base::SqliteError("SQLite: the log file was replaced; cannot confirm the commit is on disk");
+    }
 }
 
 sqlite3* SqliteDatabase::open(const std::string& path) {

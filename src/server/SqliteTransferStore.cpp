@@ -1,85 +1,145 @@
 #include "server/SqliteTransferStore.h"
 
-#include <chrono>
-#include <thread>
-
 namespace server {
-namespace {
 
-// How long a commit waits for more uploads: while one arrived within the last kGatherQuiet, up to
-// kGatherAtMost in all. Small beside the disk sync every commit costs.
-constexpr auto kGatherQuiet = std::chrono::microseconds(150);
-constexpr auto kGatherAtMost = std::chrono::milliseconds(2);
+SqliteTransferStore::SqliteTransferStore(SqliteDatabase& database)
+    : database_(database), syncApart_(database.canSyncLog()) {
+    writer_ = std::thread([this] { writeLoop(); });
+    for (auto& syncer : syncers_) syncer = std::thread([this] { syncLoop(); });
+}
 
-}  // namespace
+SqliteTransferStore::~SqliteTransferStore() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stop_ = true;
+    }
+    work_.notify_all();
+    writer_.join();
+    for (auto& syncer : syncers_) syncer.join();
+}
 
 bool SqliteTransferStore::insert(const TransferUpload& upload) {
     Pending mine{&upload};
-    std::unique_lock lock(queueMutex_);
-    queue_.push_back(&mine);
-    // Whoever finds no commit under way writes everything queued so far, its own upload included;
-    // the others wait for that commit and, if theirs was not in it, one of them writes the next batch.
-    while (!mine.done) {
-        if (committing_) {
-            committed_.wait(lock);
-            continue;
-        }
-        committing_ = true;
-        // Uploads answered by the last commit come back within moments (the clients send their next
-        // one); waiting for them while the queue still grows lets one commit carry them all instead of
-        // the clients splitting into two groups that commit in turn.
-        const auto gatherUntil = std::chrono::steady_clock::now() + kGatherAtMost;
-        for (size_t seen = queue_.size(); std::chrono::steady_clock::now() < gatherUntil;) {
-            lock.unlock();
-            std::this_thread::sleep_for(kGatherQuiet);
-            lock.lock();
-            if (queue_.size() == seen) break;
-            seen = queue_.size();
-        }
-        std::vector<Pending*> batch;
-        batch.swap(queue_);
-        lock.unlock();
-        commitBatch(batch);
-        lock.lock();
-        for (Pending* pending : batch) pending->done = true;
-        counts_.uploads += static_cast<int64_t>(batch.size());
-        counts_.commits += 1;
-        committing_ = false;
-        committed_.notify_all();
+    std::future<void> answer = mine.answered.get_future();
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back(&mine);
+        if (queue_.size() == 1) work_.notify_all();
     }
+    answer.wait();
     if (mine.error) std::rethrow_exception(mine.error);
     return mine.inserted;
 }
 
-void SqliteTransferStore::commitBatch(const std::vector<Pending*>& batch) {
-    try {
-        database_.withWriter([&](sqlite3* db) {
-            SqliteTransaction transaction(db);
-            base::SqliteStatement insert(db,
-                                         "INSERT INTO transfers (code_hash, app, user_id, name, date_text, "
-                                         "created_at, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?) "
-                                         "ON CONFLICT (code_hash) DO NOTHING");
-            for (Pending* pending : batch) {
-                const TransferUpload& upload = *pending->upload;
-                insert.bind(1, upload.codeHash)
-                    .bind(2, upload.app)
-                    .bind(3, upload.userId)
-                    .bind(4, upload.name)
-                    .bind(5, upload.dateText)
-                    .bind(6, upload.createdAt)
-                    .bind(7, upload.expiresAt);
-                insert.step();
-                pending->inserted = sqlite3_changes(db) == 1;  // 0: the hash is taken (also within the batch)
-                insert.reset();
+void SqliteTransferStore::writeLoop() {
+    std::unique_lock lock(queueMutex_);
+    while (true) {
+        // Whatever waits is written at once, in one transaction: the sync threads take the written ones
+        // to disk meanwhile, each sync covering every transaction written before it began, so neither
+        // the disk nor this thread waits for the other.
+        work_.wait(lock, [&] { return !queue_.empty() || stop_; });
+        if (queue_.empty()) break;  // stopping, and everything was written
+        Batch batch;
+        batch.swap(queue_);
+        const bool syncedLater = syncApart_;
+        lock.unlock();
+        const bool ok = commitBatch(batch, syncedLater);
+        lock.lock();
+        counts_.commits += 1;
+        if (ok && syncedLater) {
+            written_.push_back(std::move(batch));
+            work_.notify_all();
+        } else {
+            // Synced by SQLite's own commit, or failed: answered now.
+            if (ok) counts_.syncs += 1;
+            counts_.uploads += static_cast<int64_t>(batch.size());
+            lock.unlock();
+            finish(batch);
+            lock.lock();
+        }
+    }
+    writerDone_ = true;
+    work_.notify_all();
+}
+
+void SqliteTransferStore::syncLoop() {
+    std::unique_lock lock(queueMutex_);
+    while (true) {
+        work_.wait(lock, [&] { return !written_.empty() || writerDone_; });
+        if (written_.empty()) break;  // the writer has stopped and everything was synced
+        std::vector<Batch> batches;
+        batches.swap(written_);
+        work_.notify_all();  // the writer may write the next transaction meanwhile
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            database_.syncLog();  // began after these commits returned: they are on disk when it does
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            // Committed but not known to be on disk: none is acknowledged (the player uploads again, and
+            // the unanswered codes are never shown to anyone).
+            for (Batch& batch : batches) {
+                for (Pending* pending : batch) {
+                    pending->inserted = false;
+                    pending->error = error;
+                }
             }
-            transaction.commit();  // synchronous=FULL: on disk when this returns
-        });
+        }
+        lock.lock();
+        if (error) syncApart_ = false;  // from now on each commit syncs itself
+        if (!error) counts_.syncs += 1;
+        for (Batch& batch : batches) counts_.uploads += static_cast<int64_t>(batch.size());
+        lock.unlock();
+        for (Batch& batch : batches) finish(batch);
+        lock.lock();
+    }
+}
+
+void SqliteTransferStore::finish(const Batch& batch) {
+    for (Pending* pending : batch) pending->answered.set_value();  // the waiter may be gone right after
+}
+
+bool SqliteTransferStore::commitBatch(const Batch& batch, bool syncedLater) {
+    auto write = [&](sqlite3* db) {
+        SqliteTransaction transaction(db);
+        if (!insert_) {
+            insert_ = std::make_unique<base::SqliteStatement>(
+                db,
+                "INSERT INTO transfers (code_hash, app, user_id, name, date_text, created_at, expires_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (code_hash) DO NOTHING");
+        }
+        base::SqliteStatement& insert = *insert_;
+        for (Pending* pending : batch) {
+            const TransferUpload& upload = *pending->upload;
+            insert.bind(1, upload.codeHash)
+                .bind(2, upload.app)
+                .bind(3, upload.userId)
+                .bind(4, upload.name)
+                .bind(5, upload.dateText)
+                .bind(6, upload.createdAt)
+                .bind(7, upload.expiresAt);
+            insert.step();
+            pending->inserted = sqlite3_changes(db) == 1;  // 0: the hash is taken (also within the batch)
+            insert.reset();
+        }
+        transaction.commit();
+    };
+    try {
+        if (syncedLater) {
+            database_.withWriterSyncedLater(write);
+        } else {
+            database_.withWriter(write);  // synchronous=FULL: on disk when this returns
+        }
+        return true;
     } catch (...) {
         // Nothing of the batch was stored; every upload in it hears so.
         for (Pending* pending : batch) {
             pending->inserted = false;
             pending->error = std::current_exception();
         }
+        return false;
     }
 }
 

@@ -1,10 +1,15 @@
 #pragma once
-// Uploaded saves in the server's SQLite file. Uploads arriving while a commit is under way wait and are
-// then written together in one transaction (one sync to disk for all of them); each upload's answer
-// still comes only after the commit that holds it.
+// Uploaded saves in the server's SQLite file. Uploads are written by one thread of the store's own, in
+// transactions that take everything waiting at that moment, and a second thread syncs the log to disk
+// behind it: while the disk syncs one transaction, the next is written. Each upload's answer comes only
+// after the sync that covers its commit, so an acknowledged upload survives a crash or a power cut.
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "server/SqliteDatabase.h"
@@ -14,7 +19,10 @@ namespace server {
 
 class SqliteTransferStore : public TransferStore {
 public:
-    explicit SqliteTransferStore(SqliteDatabase& database) : database_(database) {}
+    explicit SqliteTransferStore(SqliteDatabase& database);
+    ~SqliteTransferStore() override;
+    SqliteTransferStore(const SqliteTransferStore&) = delete;
+    SqliteTransferStore& operator=(const SqliteTransferStore&) = delete;
 
     bool insert(const TransferUpload& upload) override;
     TransferRestore consume(const std::string& app, const std::string& codeHash, int64_t now) override;
@@ -22,28 +30,45 @@ public:
     bool claimPurge(int64_t now, int64_t nextDue) override;
     int64_t countSaves() override;
 
-    // Uploads written by the commits so far and the number of those commits (a commit holds one or more).
+    // Uploads written so far, the transactions that held them (one or more uploads each) and the disk
+    // syncs that made those durable (one or more transactions each).
     struct CommitCounts {
         int64_t uploads = 0;
         int64_t commits = 0;
+        int64_t syncs = 0;
     };
     CommitCounts commitCounts();
 
 private:
     struct Pending {
         const TransferUpload* upload;
-        bool done = false;
         bool inserted = false;
         std::exception_ptr error;
+        std::promise<void> answered;  // set once the upload's fate is known (and the fields above)
     };
-    void commitBatch(const std::vector<Pending*>& batch);
+    using Batch = std::vector<Pending*>;
+
+    void writeLoop();
+    void syncLoop();
+    // Writes one transaction; false when it failed (every upload in it then holds the error).
+    bool commitBatch(const Batch& batch, bool syncedLater);
+    // Answers the uploads of the batch (without queueMutex_: each wakes its own waiter only).
+    static void finish(const Batch& batch);
 
     SqliteDatabase& database_;
+    std::unique_ptr<base::SqliteStatement> insert_;  // on the writing connection, by the writer thread
     std::mutex queueMutex_;
-    std::condition_variable committed_;
-    std::vector<Pending*> queue_;
-    bool committing_ = false;
+    std::condition_variable work_;  // for both threads: uploads queued, a batch written or synced, stop
+    Batch queue_;                   // waiting to be written
+    std::vector<Batch> written_;    // committed, waiting for the sync
+    bool syncApart_ = false;        // the log can be synced by us; otherwise each commit syncs itself
+    bool stop_ = false;
+    bool writerDone_ = false;
     CommitCounts counts_;
+    std::thread writer_;
+    // Two: a sync that starts while the other still runs covers the commits since, so those do not
+    // wait for the first one to end before theirs can begin.
+    std::thread syncers_[2];
 };
 
 }  // namespace server
