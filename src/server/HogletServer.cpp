@@ -325,14 +325,29 @@ void HogletServer::handleNotices(const HttpRequest& req, HttpResponse& res) {
 }
 
 bool HogletServer::reserveSave() {
-    std::lock_guard lock(savesMutex_);
     auto now = std::chrono::steady_clock::now();
+    std::unique_lock lock(savesMutex_);
     // Counting every save on every upload would cost a scan each; counting every few seconds and
     // adding what passed through here since keeps the limit close (other instances' uploads included).
-    if (!savesCounted_ || now - savesCountedAt_ >= kSavesRecountInterval) {
-        savesHeld_ = timedStore([&] { return transfers_.countSaves(); });
+    // The count scans the whole table: one upload does it while the others go on with the last figure,
+    // instead of all of them waiting behind the scan.
+    if (!savesCounted_ || (now - savesCountedAt_ >= kSavesRecountInterval && !savesRecounting_)) {
+        const bool first = !savesCounted_;
+        savesRecounting_ = true;
         savesCountedAt_ = now;
+        if (!first) lock.unlock();
+        int64_t counted = 0;
+        try {
+            counted = timedStore([&] { return transfers_.countSaves(); });
+        } catch (...) {
+            if (!first) lock.lock();
+            savesRecounting_ = false;
+            throw;
+        }
+        if (!first) lock.lock();
+        savesHeld_ = counted;
         savesCounted_ = true;
+        savesRecounting_ = false;
     }
     if (savesHeld_ >= config_.maxStoredSaves) return false;
     ++savesHeld_;

@@ -99,6 +99,7 @@ private:
     int64_t savesHeld_ = 0;
     std::chrono::steady_clock::time_point savesCountedAt_{};
     bool savesCounted_ = false;
+    bool savesRecounting_ = false;
     std::unique_ptr<HttpListener> http_;
     std::unique_ptr<StaticFiles> webFiles_;  // with a web root: the web build's files
 };
