@@ -13,6 +13,14 @@
 # latency for each and the ratio to nginx. Everything it starts is stopped and its temp folder removed
 # on exit. BENCH_POSTGRES=0 leaves PostgreSQL out. BENCH_BASELINE_SERVER=PATH adds the uploads of
 # another hoglet-server build (e.g. one from before a change) on SQLite, measured in the same run.
+#
+# More instances stand for more machines: on a machine with 15 cores or more (or with BENCH_PIN=1) each
+# PostgreSQL-backed instance runs on BENCH_INSTANCE_CORES cores of its own (default 1; taskset), wrk on
+# cores 0-2 (for every run) and PostgreSQL on all the cores left between them (9 of 15 by default), so
+# one instance and three get the same CPU budget per instance and the same database, and the three are
+# not slowed by competing for one set of cores. nginx and the SQLite server are not pinned. Before each
+# PostgreSQL upload run the transfers table is emptied and PostgreSQL checkpoints, so both runs start
+# from the same database state. BENCH_PIN=0 pins nothing.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -26,6 +34,25 @@ pg_instances=3
 with_postgres="${BENCH_POSTGRES:-1}"
 server_port="${BENCH_SERVER_PORT:-18787}"
 nginx_port="${BENCH_NGINX_PORT:-18788}"
+cores="$(nproc)"
+instance_cores="${BENCH_INSTANCE_CORES:-1}"
+pin="${BENCH_PIN:-$((cores >= 15 ? 1 : 0))}"
+first_instance_core=$((cores - pg_instances * instance_cores))
+if [[ "$pin" == 1 ]] && { ((first_instance_core < 5)) || ! command -v taskset > /dev/null; }; then
+    echo "BENCH_PIN=1 needs taskset and at least $((5 + pg_instances * instance_cores)) cores" >&2
+    exit 1
+fi
+# Cores: wrk 0-2, PostgreSQL 3 up to the instances', the instances the last ones, in turn.
+pin_wrk=() pin_pg=()
+if [[ "$pin" == 1 ]]; then
+    pin_wrk=(taskset -c 0-2)
+    pin_pg=(taskset -c "3-$((first_instance_core - 1))")
+fi
+pin_instance() {  # i: the taskset prefix for PostgreSQL-backed instance i (1, 2, ...)
+    local from=$((first_instance_core + ($1 - 1) * instance_cores))
+    [[ "$pin" == 1 ]] && echo "taskset -c $from-$((from + instance_cores - 1))"
+    return 0
+}
 
 if [[ ! -x "$server_bin" ]]; then
     echo "no hoglet-server at $server_bin; build it first:" >&2
@@ -111,7 +138,7 @@ wait_listening "$work/server.out" "$work/server.log"
 # PostgreSQL: one cluster, three instances on it sharing one key file.
 pg_ports=()
 if [[ "$with_postgres" == 1 ]]; then
-    PG_CLUSTER_FSYNC=on "$repo/tests/server/pg_cluster.sh" start "$work/pg"
+    PG_CLUSTER_FSYNC=on "${pin_pg[@]}" "$repo/tests/server/pg_cluster.sh" start "$work/pg"
     [[ -s "$work/pg/url" ]] || { echo "PostgreSQL did not start (install postgresql)" >&2; exit 1; }
     cat > "$work/pg.json" << JSON
 {"threads": $((connections + 4)), "upload_throttle": {"max_uploads": 1000000000},
@@ -120,7 +147,8 @@ if [[ "$with_postgres" == 1 ]]; then
 JSON
     for i in $(seq 1 "$pg_instances"); do
         port=$((server_port + 2 + i))
-        "$server_bin" --listen "127.0.0.1:$port" --config "$work/pg.json" \
+        read -r -a pin_this <<< "$(pin_instance "$i")"
+        "${pin_this[@]}" "$server_bin" --listen "127.0.0.1:$port" --config "$work/pg.json" \
             > "$work/pg$i.out" 2> "$work/pg$i.log" &
         pg_pids+=($!)
         pg_ports+=("$port")
@@ -163,7 +191,8 @@ run_wrk() {  # name "url ..." [script args]: one wrk per url at once, the connec
     local each_threads=$(((threads + n - 1) / n))
     local wrk_pids=()
     for url in "${urls[@]}"; do
-        wrk -t "$each_threads" -c "$each_connections" -d "$duration" --latency "$@" "$url" > "$work/wrk.$i" &
+        "${pin_wrk[@]}" wrk -t "$each_threads" -c "$each_connections" -d "$duration" --latency "$@" "$url" \
+            > "$work/wrk.$i" &
         wrk_pids+=($!)
         i=$((i + 1))
     done
@@ -186,7 +215,17 @@ run_wrk() {  # name "url ..." [script args]: one wrk per url at once, the connec
     return 0
 }
 
+# An empty transfers table and a fresh PostgreSQL checkpoint: otherwise the later run pays for the
+# earlier one's rows and for the full-page writes after a checkpoint it triggered.
+fresh_pg() {
+    psql -q -d "$(cat "$work/pg/url")" -c "TRUNCATE transfers" -c "CHECKPOINT" > /dev/null
+}
+
 echo "wrk: $threads threads, $connections connections, $duration each; loopback only" >&2
+if [[ "$pin" == 1 ]]; then
+    echo "pinned: wrk on cores 0-2, PostgreSQL on 3-$((first_instance_core - 1)), its instances on" \
+        "$instance_cores core(s) each from $first_instance_core" >&2
+fi
 run_wrk nginx-static "http://127.0.0.1:$nginx_port/time.json"
 run_wrk getTime "http://127.0.0.1:$server_port/getTime"
 run_wrk dataTransfer_add "http://127.0.0.1:$server_port/" -s "$work/upload.lua"
@@ -204,7 +243,9 @@ if [[ "$with_postgres" == 1 ]]; then
     run_wrk "getTime-pg-x$pg_instances" "$all_pg"
     all_pg=""
     for port in "${pg_ports[@]}"; do all_pg+="http://127.0.0.1:$port/ "; done
+    fresh_pg
     run_wrk "dataTransfer_add-pg-x1" "http://127.0.0.1:${pg_ports[0]}/" -s "$work/upload.lua"
+    fresh_pg
     run_wrk "dataTransfer_add-pg-x$pg_instances" "$all_pg" -s "$work/upload.lua"
 fi
 
