@@ -230,11 +230,11 @@ run_wrk nginx-static "http://127.0.0.1:$nginx_port/time.json"
 run_wrk getTime "http://127.0.0.1:$server_port/getTime"
 run_wrk dataTransfer_add "http://127.0.0.1:$server_port/" -s "$work/upload.lua"
 if [[ -n "$baseline_bin" ]]; then
-    "$baseline_bin" --listen "127.0.0.1:$((server_port + 1))" --db "$work/baseline.db" --config "$work/server.json" \
+    "$baseline_bin" --listen "127.0.0.1:$((server_port + 2))" --db "$work/baseline.db" --config "$work/server.json" \
         > "$work/baseline.out" 2> "$work/baseline.log" &
     baseline_pid=$!
     wait_listening "$work/baseline.out" "$work/baseline.log"
-    run_wrk dataTransfer_add-baseline "http://127.0.0.1:$((server_port + 1))/" -s "$work/upload.lua"
+    run_wrk dataTransfer_add-baseline "http://127.0.0.1:$((server_port + 2))/" -s "$work/upload.lua"
 fi
 if [[ "$with_postgres" == 1 ]]; then
     all_pg=""
