@@ -13,11 +13,14 @@
 namespace server {
 namespace {
 
-// A checkpoint is asked for when the log holds this many pages (SQLite's own default). The log starts
-// over only after a checkpoint copied all of it, which one running beside a busy writer never quite
-// does; so when it grew to several times that, the writer checkpoints the little that is left itself.
+// A checkpoint is asked for when the log holds this many pages more than the last one copied (SQLite's
+// own default). The log starts over only after a checkpoint copied all of it, which one running beside
+// a busy writer never quite does; so once the log is long, the writer checkpoints what is left itself,
+// right after the checkpoint thread copied all but a few pages (or, failing that, at twice the length).
+// That still costs the writer the two disk syncs a checkpoint makes.
 constexpr int kCheckpointPages = 1000;
 constexpr int kWriterCheckpointPages = 20000;
+constexpr int kWriterCheckpointRest = 100;
 
 int64_t singleInteger(sqlite3* db, const char* sql) {
     base::SqliteStatement query(db, sql);
@@ -113,20 +116,23 @@ void SqliteDatabase::startCheckpoints(const std::string& path) {
 
 int SqliteDatabase::onCommit(void* self, sqlite3* db, const char* name, int logPages) {
     auto* database = static_cast<SqliteDatabase*>(self);
-    if (logPages >= kWriterCheckpointPages) {
+    int copied = database->checkpointedPages_.load();
+    if (logPages < copied) copied = 0;  // the log started over since
+    const int rest = logPages - copied;
+    if (logPages >= kWriterCheckpointPages &&
+        (rest <= kWriterCheckpointRest || logPages >= 2 * kWriterCheckpointPages)) {
         // No new pages come while the writer does it, so this one completes and the log starts over.
+        // Done just after the checkpoint thread copied nearly everything, it costs the writer little.
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } else {
-        // A thousand pages more than the last checkpoint copied (or since the log started over).
-        int copied = database->checkpointedPages_.load();
-        if (logPages < copied) copied = 0;
-        if (logPages >= copied + kCheckpointPages) {
-            {
-                std::lock_guard lock(database->checkpointMutex_);
-                database->checkpointDue_ = true;
-            }
-            database->checkpointWanted_.notify_one();
+    } else if (rest >= kCheckpointPages ||
+               (logPages >= kWriterCheckpointPages && rest > kWriterCheckpointRest)) {
+        // A thousand pages more than the last checkpoint copied; or, with a long log, any more than the
+        // writer should copy itself.
+        {
+            std::lock_guard lock(database->checkpointMutex_);
+            database->checkpointDue_ = true;
         }
+        database->checkpointWanted_.notify_one();
     }
     return SQLITE_OK;
 }
