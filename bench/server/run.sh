@@ -138,7 +138,10 @@ wait_listening "$work/server.out" "$work/server.log"
 # PostgreSQL: one cluster, three instances on it sharing one key file.
 pg_ports=()
 if [[ "$with_postgres" == 1 ]]; then
-    PG_CLUSTER_FSYNC=on "${pin_pg[@]}" "$repo/tests/server/pg_cluster.sh" start "$work/pg"
+    # Sized as a database server for this load would be, not as PostgreSQL's defaults for a small
+    # machine: shared buffers that hold the table, and checkpoints by time rather than every 1 GB of WAL.
+    PG_CLUSTER_FSYNC=on PG_CLUSTER_OPTIONS="-c shared_buffers=1GB -c wal_buffers=64MB -c max_wal_size=8GB -c checkpoint_timeout=15min" \
+        "${pin_pg[@]}" "$repo/tests/server/pg_cluster.sh" start "$work/pg"
     [[ -s "$work/pg/url" ]] || { echo "PostgreSQL did not start (install postgresql)" >&2; exit 1; }
     cat > "$work/pg.json" << JSON
 {"threads": $((connections + 4)), "upload_throttle": {"max_uploads": 1000000000},

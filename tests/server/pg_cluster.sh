@@ -4,7 +4,8 @@
 # `pg_cluster.sh stop DIR` stops it and removes DIR. PostgreSQL refuses to run as root, so as root the
 # cluster runs as the `postgres` user (or `nobody`). Without PostgreSQL's binaries it writes no URL and
 # the tests that need it skip, except under CI=true, where it fails. PG_CLUSTER_FSYNC=on keeps
-# PostgreSQL's own flushes to disk (the benchmark wants them; the tests do not need them).
+# PostgreSQL's own flushes to disk (the benchmark wants them; the tests do not need them);
+# PG_CLUSTER_OPTIONS adds server settings ("-c name=value ...").
 set -euo pipefail
 action=${1:?start or stop}
 dir=${2:?folder}
@@ -43,7 +44,7 @@ case $action in
     # No TCP at all (nothing to collide with other test runs); fsync off: these tests check what the
     # server does with the database's answers, not PostgreSQL's own crash safety.
     "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses='' -c unix_socket_directories='$dir/sock' -c fsync=${PG_CLUSTER_FSYNC:-off} -c max_connections=300" \
+      -o "-c listen_addresses='' -c unix_socket_directories='$dir/sock' -c fsync=${PG_CLUSTER_FSYNC:-off} -c max_connections=300 ${PG_CLUSTER_OPTIONS:-}" \
       start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     echo "postgresql:///postgres?host=$dir/sock&user=hoglet" >"$dir/url"
     ;;
