@@ -184,7 +184,12 @@ void SdlEventPump::handle(const SDL_Event& e, World& world) {
 #else
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
-                    setHidden(true);
+                    // Only a window still away pauses the game. Opening the window with its OpenGL
+                    // renderer hides and shows it again at once (SDL recreates it), which would
+                    // pause and resume the game before its first frame: the pause writes the store
+                    // and schedules every reminder, ~20 ms of the start.
+                    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))
+                        setHidden(true);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
