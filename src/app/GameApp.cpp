@@ -133,7 +133,10 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
 #else
         engine::CurlHttp::Options web;
         web.maxBodyBytes = maxBodyBytes;
-        app->http_ = std::make_unique<engine::CurlHttp>(web);
+        web.held = backend.holdWebClient;
+        auto curl = std::make_unique<engine::CurlHttp>(web);
+        app->curlHttp_ = curl.get();
+        app->http_ = std::move(curl);
 #endif
     } else
         app->http_ = std::make_unique<engine::NullHttp>();
@@ -214,6 +217,12 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
                                                  {Key::M, {"menu", "menu_close"}}});
     app->standIns_->attach(world);
     return app;
+}
+
+void GameApp::startWebClient() {
+#ifndef __EMSCRIPTEN__
+    if (curlHttp_) curlHttp_->start();
+#endif
 }
 
 void GameApp::start() {

@@ -17,6 +17,7 @@
 namespace engine {
 class AudioBackend;
 class Browser;
+class CurlHttp;
 class Device;
 class Http;
 class Input;
@@ -51,6 +52,8 @@ struct AppOptions {
 struct BackendServices {
     std::unique_ptr<engine::AudioBackend> audio;
     std::unique_ptr<engine::Screen> screen;
+    // The web client queues requests without loading its library until startWebClient().
+    bool holdWebClient = false;
 };
 
 class GameApp {
@@ -75,6 +78,8 @@ public:
     // Loads the first scene (the loading scene) or any registered scene by name.
     void start();
     void startIn(const std::string& sceneName);
+    // A web client held at creation (BackendServices::holdWebClient) starts its requests.
+    void startWebClient();
     // One frame of `seconds`: the manual clock advances with it.
     void frame(double seconds);
     // The app goes to the background (true) or comes back (false); the store is written on pause.
@@ -101,6 +106,7 @@ private:
     double clockCarryMicros_ = 0;
     std::unique_ptr<engine::Resources> resources_;
     std::unique_ptr<engine::Http> http_;
+    engine::CurlHttp* curlHttp_ = nullptr;  // http_ when it is the libcurl client
     std::unique_ptr<engine::AudioBackend> audio_;
     engine::RecordingAudio* recordingAudio_ = nullptr;
     std::unique_ptr<engine::Input> input_;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -20,7 +21,8 @@ using namespace std::chrono_literals;
 class LoopbackServer {
 public:
     LoopbackServer() {
-        server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        server.Get("/hello", [this](const httplib::Request&, httplib::Response& res) {
+            ++helloHits;
             res.set_header("X-Test-Value", "Forty Two");
             res.set_content("{\"hello\":\"world\"}", "application/json");
         });
@@ -63,6 +65,7 @@ public:
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
+    std::atomic<int> helloHits{0};
 };
 
 // Polls on this (the "main") thread until the request's callback ran; the callback must run here.
@@ -224,6 +227,46 @@ TEST(CurlHttp, RequestsRunSideBySide) {
     EXPECT_EQ(quick, 8);
     EXPECT_FALSE(slowDone);
     EXPECT_EQ(http.inFlight(), 1u);
+}
+
+TEST(CurlHttp, AHeldClientQueuesRequestsUntilStarted) {
+    LoopbackServer server;
+    engine::CurlHttp::Options held;
+    held.held = true;
+    {
+        // Held: nothing reaches the server and no callback runs, however long the game polls.
+        engine::CurlHttp http(held);
+        int answered = 0;
+        for (int i = 0; i < 3; ++i)
+            http.get({server.url("/hello"), 10},
+                     [&](const engine::HttpResponse& r) { answered += r.ok() ? 1 : 0; });
+        for (int i = 0; i < 100; ++i) {
+            http.poll();
+            std::this_thread::sleep_for(2ms);
+        }
+        EXPECT_EQ(server.helloHits.load(), 0);
+        EXPECT_EQ(answered, 0);
+        EXPECT_EQ(http.inFlight(), 3u);
+        // Started: the queued requests run, and later ones as usual.
+        http.start();
+        auto r = fetch(http, server.url("/hello"));
+        EXPECT_TRUE(r.ok()) << r.error;
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (answered < 3 && std::chrono::steady_clock::now() < deadline) {
+            http.poll();
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(answered, 3);
+        EXPECT_EQ(server.helloHits.load(), 4);
+    }
+    // A client destroyed while still held ends at once and runs no callback.
+    bool called = false;
+    {
+        engine::CurlHttp http(held);
+        http.get({server.url("/hello"), 10}, [&](const engine::HttpResponse&) { called = true; });
+    }
+    EXPECT_FALSE(called);
+    EXPECT_EQ(server.helloHits.load(), 4);
 }
 
 TEST(CurlHttp, ShutdownAbandonsRunningRequestsWithoutCallbacks) {

@@ -109,6 +109,8 @@ int runScript(GameApp& app, const CommandLine& cl, std::atomic<bool>& stop, cons
               const engine::SdlDrawer& drawer, void (*registerAll)(ScriptRunner&)) {
     ScriptRunner runner(app);
     registerAll(runner);
+    // A script's replies may need the web client from its first command on.
+    app.startWebClient();
     // Window only: how every text of the last frame fitted its box (screen pixels).
     runner.addDumpField("textFits", [&drawer](GameApp&) {
         nlohmann::json list = nlohmann::json::array();
@@ -183,6 +185,7 @@ private:
     std::unique_ptr<engine::SdlDrawer> drawer_;
     std::unique_ptr<engine::SdlEventPump> pump_;
     bool mainSceneDrawn_ = false;
+    bool webStarted_ = false;  // the web client was held until the first frame was shown
 };
 
 bool WindowSession::open(const CommandLine& cl, int& exitCode) {
@@ -203,6 +206,8 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
     screen_ = screen.get();
     backend.screen = std::move(screen);
     backend.audio = std::make_unique<engine::SdlAudio>(settings->getBool("audio.enabled", true));
+    // Loading libcurl while the first frame is drawn slows that frame: the web client waits for it.
+    backend.holdWebClient = true;
     AppOptions options = cl.app;
     options.headless = false;
     app_ = GameApp::create(options, error, std::move(backend));
@@ -274,6 +279,10 @@ double WindowSession::frame() {
     auto now = Clock::now();
     app_->frame(std::chrono::duration<double>(now - last_).count());
     screen_->present();  // the frame is complete (its end-of-frame captures are done): show it
+    if (!webStarted_) {
+        webStarted_ = true;
+        app_->startWebClient();
+    }
     last_ = now;
     engine::World& world = app_->world();
     double fps =
