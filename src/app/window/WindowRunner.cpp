@@ -105,12 +105,14 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
     return true;
 }
 
-int runScript(GameApp& app, const CommandLine& cl, std::atomic<bool>& stop, const engine::SdlEventPump& pump,
-              const engine::SdlDrawer& drawer, void (*registerAll)(ScriptRunner&)) {
+int runScript(GameApp& app, engine::SdlAudio& audio, const CommandLine& cl, std::atomic<bool>& stop,
+              const engine::SdlEventPump& pump, const engine::SdlDrawer& drawer,
+              void (*registerAll)(ScriptRunner&)) {
     ScriptRunner runner(app);
     registerAll(runner);
-    // A script's replies may need the web client from its first command on.
+    // A script's replies may need the web client and the sound from its first command on.
     app.startWebClient();
+    audio.open();
     // Window only: how every text of the last frame fitted its box (screen pixels).
     runner.addDumpField("textFits", [&drawer](GameApp&) {
         nlohmann::json list = nlohmann::json::array();
@@ -168,6 +170,7 @@ public:
     GameApp& app() { return *app_; }
     engine::SdlEventPump& pump() { return *pump_; }
     const engine::SdlDrawer& drawer() const { return *drawer_; }
+    engine::SdlAudio& audio() { return *audio_; }
     bool running() const { return !pump_->closeRequested() && !app_->quitRequested(); }
     // One real-time frame, then the finished frame shown; answers how long until the next is due.
     double frame();
@@ -185,7 +188,8 @@ private:
     std::unique_ptr<engine::SdlDrawer> drawer_;
     std::unique_ptr<engine::SdlEventPump> pump_;
     bool mainSceneDrawn_ = false;
-    bool webStarted_ = false;  // the web client was held until the first frame was shown
+    engine::SdlAudio* audio_ = nullptr;  // the game's sound (app_ owns it)
+    bool started_ = false;               // the web client and the sound device wait for the first frame shown
 };
 
 bool WindowSession::open(const CommandLine& cl, int& exitCode) {
@@ -205,7 +209,10 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
     auto screen = std::make_unique<engine::SdlScreen>(window_.window, window_.renderer);
     screen_ = screen.get();
     backend.screen = std::move(screen);
-    backend.audio = std::make_unique<engine::SdlAudio>(settings->getBool("audio.enabled", true));
+    // The sound device opens once the first frame is shown (sounds asked for meanwhile start then).
+    auto audio = std::make_unique<engine::SdlAudio>(settings->getBool("audio.enabled", true), true);
+    audio_ = audio.get();
+    backend.audio = std::move(audio);
     // Loading libcurl while the first frame is drawn slows that frame: the web client waits for it.
     backend.holdWebClient = true;
     AppOptions options = cl.app;
@@ -279,9 +286,10 @@ double WindowSession::frame() {
     auto now = Clock::now();
     app_->frame(std::chrono::duration<double>(now - last_).count());
     screen_->present();  // the frame is complete (its end-of-frame captures are done): show it
-    if (!webStarted_) {
-        webStarted_ = true;
+    if (!started_) {
+        started_ = true;
         app_->startWebClient();
+        audio_->open();
     }
     last_ = now;
     engine::World& world = app_->world();
@@ -341,7 +349,9 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
     int rc = 0;
     WindowSession session;
     if (!session.open(cl, rc)) return rc;
-    if (cl.script) return runScript(session.app(), cl, stop, session.pump(), session.drawer(), registerAll);
+    if (cl.script)
+        return runScript(session.app(), session.audio(), cl, stop, session.pump(), session.drawer(),
+                         registerAll);
     return runRealTime(session, stop);
 }
 

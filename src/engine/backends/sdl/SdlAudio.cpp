@@ -2,16 +2,42 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 #include "engine/Log.h"
 
 namespace engine {
 
+// SDL_mixer's entry points. On the desktop the library is opened with the device rather than by the
+// program loader: with its decoders (FluidSynth and what that brings) it is a dozen libraries the
+// start need not map. The browser build links it in.
+struct SdlAudio::Mixer {
+    int (*openAudioDevice)(int, Uint16, int, int, const char*, int);
+    void (*closeAudio)();
+    int (*allocateChannels)(int);
+    Mix_Chunk* (*loadWavRw)(SDL_RWops*, int);
+    Mix_Chunk* (*quickLoadRaw)(Uint8*, Uint32);
+    void (*freeChunk)(Mix_Chunk*);
+    int (*playChannelTimed)(int, Mix_Chunk*, int, int);
+    int (*haltChannel)(int);
+    int (*playing)(int);
+    int (*volume)(int, int);
+    void (*pause)(int);
+    void (*resume)(int);
+};
+
 namespace {
+
+// The loaded library, or null with `error` saying why. One load per process.
+const SdlAudio::Mixer* loadMixer(std::string& error);
 
 // The game's sounds are 22.05 kHz mono: mixing at that rate keeps them as they are (a quarter of
 // the memory of 44.1 kHz stereo copies) and SDL converts for the device.
@@ -28,7 +54,7 @@ int pitchKey(float pitch) {
 }
 
 // A copy of 16-bit interleaved sound played `pitch` times faster (linear interpolation).
-Mix_Chunk* resampled(const Mix_Chunk& source, int channels, float pitch) {
+Mix_Chunk* resampled(const SdlAudio::Mixer& mix, const Mix_Chunk& source, int channels, float pitch) {
     const auto* in = reinterpret_cast<const int16_t*>(source.abuf);
     size_t inFrames = source.alen / (sizeof(int16_t) * channels);
     size_t outFrames = static_cast<size_t>(static_cast<double>(inFrames) / pitch);
@@ -46,7 +72,7 @@ Mix_Chunk* resampled(const Mix_Chunk& source, int channels, float pitch) {
             out[i * channels + c] = static_cast<int16_t>(std::lround(v));
         }
     }
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(bytes));
+    Mix_Chunk* chunk = mix.quickLoadRaw(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(bytes));
     if (!chunk) {
         SDL_free(out);
         return nullptr;
@@ -55,11 +81,71 @@ Mix_Chunk* resampled(const Mix_Chunk& source, int channels, float pitch) {
     return chunk;
 }
 
+const SdlAudio::Mixer* loadMixer(std::string& error) {
+    static SdlAudio::Mixer mix;
+#ifdef __EMSCRIPTEN__
+    (void)error;
+    mix = {Mix_OpenAudioDevice,  Mix_CloseAudio,    Mix_AllocateChannels,
+           Mix_LoadWAV_RW,       Mix_QuickLoad_RAW, Mix_FreeChunk,
+           Mix_PlayChannelTimed, Mix_HaltChannel,   Mix_Playing,
+           Mix_Volume,           Mix_Pause,         Mix_Resume};
+    return &mix;
+#else
+    static std::string failure;
+    static bool loaded = false;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;  // the main thread's alone, as all of SDL_mixer's set-up is
+        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        std::string missing;
+        auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            if (!fn && missing.empty()) missing = name;
+        };
+        if (!lib) {
+            const char* why = dlerror();
+            failure = why ? why : "libSDL2_mixer-2.0.so.0 not found";
+        } else {
+            bind(mix.openAudioDevice, "Mix_OpenAudioDevice");
+            bind(mix.closeAudio, "Mix_CloseAudio");
+            bind(mix.allocateChannels, "Mix_AllocateChannels");
+            bind(mix.loadWavRw, "Mix_LoadWAV_RW");
+            bind(mix.quickLoadRaw, "Mix_QuickLoad_RAW");
+            bind(mix.freeChunk, "Mix_FreeChunk");
+            bind(mix.playChannelTimed, "Mix_PlayChannelTimed");
+            bind(mix.haltChannel, "Mix_HaltChannel");
+            bind(mix.playing, "Mix_Playing");
+            bind(mix.volume, "Mix_Volume");
+            bind(mix.pause, "Mix_Pause");
+            bind(mix.resume, "Mix_Resume");
+            if (missing.empty())
+                loaded = true;
+            else
+                failure = "libSDL2_mixer-2.0.so.0 has no " + missing + " (too old)";
+        }
+    }
+    if (!loaded) error = failure;
+    return loaded ? &mix : nullptr;
+#endif
+}
+
 }  // namespace
 
-SdlAudio::SdlAudio(bool enabled) {
+SdlAudio::SdlAudio(bool enabled, bool openLater) : wanted_(enabled) {
     if (!enabled) {
         Log::debug("sound is switched off in the settings: playing silently");
+        return;
+    }
+    if (!openLater) open();
+}
+
+void SdlAudio::open() {
+    if (!wanted_ || tried_) return;
+    tried_ = true;
+    std::string why;
+    const Mixer* mix = loadMixer(why);
+    if (!mix) {
+        Log::warning("no sound device (" + why + "): the game plays silently");
         return;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -67,26 +153,47 @@ SdlAudio::SdlAudio(bool enabled) {
         return;
     }
     // Exactly this format (SDL converts for the device), so the resampler knows the sample layout.
-    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, 512, nullptr, 0) != 0) {
-        Log::warning(std::string("no sound device (") + Mix_GetError() + "): the game plays silently");
+    if (mix->openAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, 512, nullptr, 0) != 0) {
+        Log::warning(std::string("no sound device (") + SDL_GetError() + "): the game plays silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    device_ = true;
+    mix_ = mix;
     frequency_ = kFrequency;
     channels_ = kChannels;
-    Mix_AllocateChannels(kStartChannels);
+    mix_->allocateChannels(kStartChannels);
     channelToken_.assign(kStartChannels, 0);
+    // What was playing silently until now: what is still running (by its silent clock) starts
+    // now, from its beginning, so an effect asked for just before the device opened still plays.
+    std::vector<std::pair<Voice*, bool>> running;  // voice, main still playing
+    for (auto& [id, v] : voices_) running.push_back({&v, v.main.token != 0 && v.main.remaining != 0});
+    for (auto& [id, v] : voices_)
+        std::erase_if(v.oneShots, [](const Playing& p) { return p.token == 0 || p.remaining == 0; });
+    device_ = true;
+    for (auto& [id, s] : sounds_) {
+        s.chunk = mix_->loadWavRw(SDL_RWFromFile(s.file.string().c_str(), "rb"), 1);
+        if (!s.chunk) Log::warning("cannot read the sound " + s.file.string() + ": " + SDL_GetError());
+    }
+    for (auto& [v, mainPlaying] : running) {
+        v->main = mainPlaying ? restart(v->main) : Playing{};
+        for (auto& p : v->oneShots) p = restart(p);
+    }
+}
+
+SdlAudio::Playing SdlAudio::restart(const Playing& p) {
+    auto it = sounds_.find(p.sound);
+    if (it == sounds_.end() || !it->second.chunk) return Playing{};
+    return start(it->second, p.pitch, p.loop, p.volume);
 }
 
 SdlAudio::~SdlAudio() {
     if (!device_) return;
-    Mix_HaltChannel(-1);
+    mix_->haltChannel(-1);
     for (auto& [id, s] : sounds_) {
-        for (auto& [key, chunk] : s.pitched) Mix_FreeChunk(chunk);
-        if (s.chunk) Mix_FreeChunk(s.chunk);
+        for (auto& [key, chunk] : s.pitched) mix_->freeChunk(chunk);
+        if (s.chunk) mix_->freeChunk(s.chunk);
     }
-    Mix_CloseAudio();
+    mix_->closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -102,10 +209,11 @@ std::shared_ptr<AudioClip> SdlAudio::load(const std::filesystem::path& file) {
         return clip;
     }
     Sound sound;
+    sound.file = file;
     if (device_) {
-        sound.chunk = Mix_LoadWAV(file.string().c_str());
+        sound.chunk = mix_->loadWavRw(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
         if (!sound.chunk) {
-            Log::warning("cannot read the sound " + file.string() + ": " + Mix_GetError());
+            Log::warning("cannot read the sound " + file.string() + ": " + SDL_GetError());
             return nullptr;
         }
         sound.length = static_cast<double>(sound.chunk->alen) / (sizeof(int16_t) * channels_ * frequency_);
@@ -123,6 +231,7 @@ std::shared_ptr<AudioClip> SdlAudio::load(const std::filesystem::path& file) {
         SDL_FreeWAV(buffer);
     }
     int id = static_cast<int>(sounds_.size()) + 1;
+    sound.id = id;
     clipIds_[file] = id;
     clip->backendId = id;
     clip->length = sound.length;
@@ -162,7 +271,7 @@ Mix_Chunk* SdlAudio::chunkAt(Sound& sound, float pitch) {
     int key = pitchKey(pitch);
     if (key == 100) return sound.chunk;
     if (auto it = sound.pitched.find(key); it != sound.pitched.end()) return it->second;
-    Mix_Chunk* chunk = resampled(*sound.chunk, channels_, static_cast<float>(key) / 100.0f);
+    Mix_Chunk* chunk = resampled(*mix_, *sound.chunk, channels_, static_cast<float>(key) / 100.0f);
     if (!chunk) return sound.chunk;
     sound.pitched[key] = chunk;
     return chunk;
@@ -172,27 +281,30 @@ SdlAudio::Playing SdlAudio::start(Sound& sound, float pitch, bool loop, float vo
     Playing p;
     p.volume = volume;
     p.token = ++nextToken_;
+    p.sound = sound.id;
+    p.pitch = pitch;
+    p.loop = loop;
     float speed = std::clamp(pitch, 0.05f, 20.0f);
     p.remaining = loop ? -1 : sound.length / speed;
     if (!device_) return p;
     Mix_Chunk* chunk = chunkAt(sound, pitch);
     if (!chunk) return p;
-    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    int channel = mix_->playChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     if (channel < 0) {
         // Every channel busy: double them and try again.
-        int count = Mix_AllocateChannels(-1);
-        Mix_AllocateChannels(count * 2);
+        int count = mix_->allocateChannels(-1);
+        mix_->allocateChannels(count * 2);
         channelToken_.resize(static_cast<size_t>(count) * 2, 0);
-        channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        channel = mix_->playChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     }
     if (channel < 0) {
-        Log::warning(std::string("cannot play a sound: ") + Mix_GetError());
+        Log::warning(std::string("cannot play a sound: ") + SDL_GetError());
         p.remaining = 0;
         return p;
     }
-    Mix_Volume(channel, mixVolume(volume));
+    mix_->volume(channel, mixVolume(volume));
     // Under the global pause a new sound waits too, as every other voice does.
-    if (paused_) Mix_Pause(channel);
+    if (paused_) mix_->pause(channel);
     p.channel = channel;
     channelToken_[static_cast<size_t>(channel)] = p.token;
     return p;
@@ -202,11 +314,11 @@ bool SdlAudio::live(const Playing& p) const {
     if (p.token == 0) return false;
     if (!device_) return p.remaining != 0;
     if (p.channel < 0 || static_cast<size_t>(p.channel) >= channelToken_.size()) return false;
-    return channelToken_[static_cast<size_t>(p.channel)] == p.token && Mix_Playing(p.channel) != 0;
+    return channelToken_[static_cast<size_t>(p.channel)] == p.token && mix_->playing(p.channel) != 0;
 }
 
 void SdlAudio::halt(Playing& p) {
-    if (device_ && live(p)) Mix_HaltChannel(p.channel);
+    if (device_ && live(p)) mix_->haltChannel(p.channel);
     p = Playing{};
 }
 
@@ -242,7 +354,7 @@ void SdlAudio::setVolume(int voice, float volume) {
     if (it == voices_.end()) return;
     it->second.volume = volume;
     it->second.main.volume = volume;
-    if (device_ && live(it->second.main)) Mix_Volume(it->second.main.channel, mixVolume(volume));
+    if (device_ && live(it->second.main)) mix_->volume(it->second.main.channel, mixVolume(volume));
 }
 
 void SdlAudio::setPitch(int voice, float pitch) {
@@ -261,9 +373,9 @@ void SdlAudio::setPaused(bool p) {
     paused_ = p;
     if (!device_) return;
     if (p)
-        Mix_Pause(-1);
+        mix_->pause(-1);
     else
-        Mix_Resume(-1);
+        mix_->resume(-1);
 }
 
 void SdlAudio::update(double realDelta) {

@@ -3,7 +3,8 @@
 // main channel (play/stop/volume) and any number of overlapping one-shot channels; a pitch other than 1 plays
 // a resampled copy of the clip (so the pitch changes the speed too, like a tape), cached per pitch. Without a
 // sound device the backend keeps working silently: clips still load, voices still report playing for the
-// clip's length.
+// clip's length. The device may be opened later (open()): until then the backend runs silently, and
+// opening decodes the sounds loaded so far and starts what is still playing, from its beginning.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -18,14 +19,19 @@ namespace engine {
 
 class SdlAudio : public AudioBackend {
 public:
-    // Opens the sound device (SDL's audio subsystem must be initialised); on failure logs one
-    // warning and runs silently. `enabled` false starts silent without trying the device.
-    explicit SdlAudio(bool enabled = true);
+    // Opens the sound device (SDL_mixer is loaded then, SDL's audio subsystem initialised); on
+    // failure logs one warning and runs silently. `enabled` false starts silent without trying the
+    // device; `openLater` leaves opening it to open().
+    explicit SdlAudio(bool enabled = true, bool openLater = false);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
+    struct Mixer;  // SDL_mixer's entry points, loaded with the device
+
     bool hasDevice() const { return device_; }
+    // Opens the device now, once (nothing when not enabled or already tried).
+    void open();
 
     std::shared_ptr<AudioClip> load(const std::filesystem::path& file) override;
     int createVoice() override;
@@ -43,6 +49,8 @@ public:
 
 private:
     struct Sound {
+        int id = 0;  // AudioClip::backendId
+        std::filesystem::path file;
         Mix_Chunk* chunk = nullptr;         // at pitch 1 (null without a device)
         std::map<int, Mix_Chunk*> pitched;  // by pitch in hundredths
         double length = 0;
@@ -53,6 +61,9 @@ private:
         uint64_t token = 0;    // matches channelToken_[channel] while this start owns the channel
         float volume = 1;      // one-shots keep the volume they were started with
         double remaining = 0;  // silent mode: seconds left; < 0 loops until stopped
+        int sound = 0;         // what was started, to start it again once the device opens
+        float pitch = 1;
+        bool loop = false;
     };
     struct Voice {
         float volume = 1, pitch = 1;
@@ -66,7 +77,10 @@ private:
     Playing start(Sound& sound, float pitch, bool loop, float volume);
     bool live(const Playing& p) const;
     void halt(Playing& p);
+    Playing restart(const Playing& p);
 
+    const Mixer* mix_ = nullptr;  // SDL_mixer's entry points, once the device is open
+    bool wanted_ = true, tried_ = false;
     bool device_ = false;
     int frequency_ = 22050, channels_ = 1;
     bool paused_ = false;
