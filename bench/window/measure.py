@@ -188,6 +188,8 @@ def main():
     ap.add_argument("--seconds", type=float, default=10.0)
     ap.add_argument("--hidden-seconds", type=float, default=5.0)
     ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--only", choices=["all", "start"], default="all",
+                    help="start: only the start-up rows (first frame, peak memory), a quick run")
     ap.add_argument("--doc", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                                   "docs", "window.md"))
     a = ap.parse_args()
@@ -204,19 +206,35 @@ def main():
         game_argv = [a.game, "--verbose", "--data-dir", data, "--set", "window.startScene=default",
                      "--set", "browser.launch=false"]
         blank = median_runs(a.runs, [a.blank], "first frame drawn", env, a.seconds, a.hidden_seconds)
+        if a.runs < 3:
+            # Of three starts the median is a later one; fewer need a start that fills the caches first.
+            measure(game_argv, marker, env, 0.5, 0)
         game = median_runs(a.runs, game_argv, marker, env, a.seconds, a.hidden_seconds)
-        # Every frame shown, as when something moves all the time (what changed is still all that is drawn).
-        busy = median_runs(a.runs, game_argv + ["--set", "window.skipUnchangedFrames=false"], marker, env,
-                           a.seconds, 0.1)
-        # The pet kept walking to food by script commands, a frame every 1/60 s.
-        walk = median_runs(a.runs, game_argv + ["--script", "-"], marker, env, a.seconds, 0.1, walking_script)
-        # The baseline: every frame drawn whole straight into the window, no kept canvas.
-        whole = median_runs(a.runs, game_argv + ["--set", "window.skipUnchangedFrames=false",
-                                                 "--set", "window.cacheLayers=false"], marker, env,
-                            a.seconds, 0.1)
+        if a.only == "start":
+            busy = walk = whole = None
+        else:
+            busy, walk, whole = other_runs(a, game_argv, marker, env)
     finally:
         shutil.rmtree(data, ignore_errors=True)
+    report(a, game, blank, busy, walk, whole)
+    return 0
 
+
+def other_runs(a, game_argv, marker, env):
+    """The play rows besides the resting home: every frame shown, the pet walking, drawn whole."""
+    # Every frame shown, as when something moves all the time (what changed is still all that is drawn).
+    busy = median_runs(a.runs, game_argv + ["--set", "window.skipUnchangedFrames=false"], marker, env,
+                       a.seconds, 0.1)
+    # The pet kept walking to food by script commands, a frame every 1/60 s.
+    walk = median_runs(a.runs, game_argv + ["--script", "-"], marker, env, a.seconds, 0.1, walking_script)
+    # The baseline: every frame drawn whole straight into the window, no kept canvas.
+    whole = median_runs(a.runs, game_argv + ["--set", "window.skipUnchangedFrames=false",
+                                             "--set", "window.cacheLayers=false"], marker, env,
+                        a.seconds, 0.1)
+    return busy, walk, whole
+
+
+def report(a, game, blank, busy, walk, whole):
     def ratio(x, y):
         return x / y if y else float("inf")
 
@@ -234,9 +252,11 @@ def main():
 
     print(f"{'measure':<44}{'game':>12}{'blank':>12}{'ratio':>9}  goal")
     row("resting", "CPU, resting home (unchanged frames skipped)", game["cpu"], blank["cpu"], "%", "<= 0.5x")
-    row("every-frame", "CPU, every frame shown", busy["cpu"], blank["cpu"], "%", "<= 1.5x")
-    row("walking", "CPU, pet kept walking (script, 60 fps)", walk["cpu"], blank["cpu"], "%", "<= 1.5x")
-    row("whole-frames", "CPU, every frame drawn whole (no canvas)", whole["cpu"], blank["cpu"], "%", "baseline")
+    if busy:
+        row("every-frame", "CPU, every frame shown", busy["cpu"], blank["cpu"], "%", "<= 1.5x")
+        row("walking", "CPU, pet kept walking (script, 60 fps)", walk["cpu"], blank["cpu"], "%", "<= 1.5x")
+        row("whole-frames", "CPU, every frame drawn whole (no canvas)", whole["cpu"], blank["cpu"], "%",
+            "baseline")
     row("first-frame", "start to first main-scene frame (ms)", game["first"], blank["first"], "", "<= 1.2x", 0)
     row("memory", "peak resident memory (MB)", game["rss"], blank["rss"], "", "<= 1.15x")
     if game["hidden"] is not None:
@@ -247,13 +267,12 @@ def main():
         print("CPU while hidden: skipped (xdotool not installed)")
     if game["fps"] is not None:
         print(f"{'resting home: frames drawn per second':<44}{game['fps']:>12.1f}{'':>21}  <= ~10")
-    if walk["fps"] is not None:
+    if walk and walk["fps"] is not None:
         print(f"{'pet walking: frames drawn per second':<44}{walk['fps']:>12.1f}")
     if not recorded:
         print(f"(no \"{RECORDED_HEADING}\" table in {a.doc}: no regression guard)")
     for line in regressions:
         print(line)
-    return 0
 
 
 if __name__ == "__main__":

@@ -27,8 +27,13 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-echo "== window against a blank SDL2 window (median of 3 runs, DISPLAY=$DISPLAY)"
-python3 "$here/measure.py" --game "$build/src/hoglet" --blank "$build/bench/window/hoglet_blank_window"
+# BENCH_RUNS=1 (starts of each program), BENCH_SECONDS=3 (of play) and BENCH_ONLY=start (the start-up
+# rows only, no per-frame benchmark) make quick runs while working; the figures quoted are of the default.
+runs=${BENCH_RUNS:-3}
+echo "== window against a blank SDL2 window (median of $runs runs, DISPLAY=$DISPLAY)"
+python3 "$here/measure.py" --game "$build/src/hoglet" --blank "$build/bench/window/hoglet_blank_window" \
+    --runs "$runs" --seconds "${BENCH_SECONDS:-10}" --only "${BENCH_ONLY:-all}"
+[ "${BENCH_ONLY:-all}" = start ] && exit 0
 echo
 echo "== per-frame cost of the game's updates (headless GameApp, main scene)"
 "$build/bench/window/hoglet_bench_game_frame" --benchmark_counters_tabular=true
