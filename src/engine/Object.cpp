@@ -130,6 +130,7 @@ Component& Object::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.object_ = this;
     components_.push_back(std::move(component));
+    componentsChanged();
     world_.onComponentAttached(*this, ref);
     return ref;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // A scene object: a name, an active flag, a transform in a parent/child tree, and components.
 // Objects are owned by the World; keep an engine::Handle<Object> (object.handle()) across frames.
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Handle.h"
@@ -14,6 +16,12 @@ namespace engine {
 class World;
 class Object;
 class Component;
+
+namespace detail {
+// Its address names a kind of component in the lookups by kind (Object, World).
+template <class T>
+inline constexpr char kKindTag = 0;
+}  // namespace detail
 
 // Position, rotation (Euler degrees; the game turns about z only) and scale relative to the parent.
 class Transform {
@@ -83,16 +91,30 @@ public:
 
     template <class T>
     T* getComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        if (components_.size() > kKindBits) {
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            return nullptr;
+        }
+        uint64_t mask = kindMask<T>();
+        return mask ? as<T>(components_[static_cast<size_t>(std::countr_zero(mask))].get()) : nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        forEachComponent<T>([&out](T* t) { out.push_back(t); });
         return out;
+    }
+    // Runs `fn(T*)` for each component that is a T, in order, without building a list.
+    template <class T, class Fn>
+    void forEachComponent(Fn&& fn) const {
+        if (components_.size() > kKindBits) {
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) fn(t);
+            return;
+        }
+        for (uint64_t mask = kindMask<T>(); mask; mask &= mask - 1)
+            fn(as<T>(components_[static_cast<size_t>(std::countr_zero(mask))].get()));
     }
     // This object first, then its descendants depth-first.
     template <class T>
@@ -111,6 +133,36 @@ private:
     friend class Component;
     Component& attach(std::unique_ptr<Component> component);
 
+    // Which components are of a kind asked for, one bit per component: found by dynamic_cast the
+    // first time a kind is asked for, then kept until a component comes or goes. Drawing a frame
+    // asks each interface object for its rectangle, image, button and texts, and walks up through
+    // its parents for groups and canvases, so answering from the bits saves most of its time.
+    static constexpr size_t kKindBits = 64;  // more components than this: every lookup casts
+    struct KindMask {
+        const void* kind;
+        uint64_t mask;
+    };
+    template <class T>
+    uint64_t kindMask() const {
+        const void* kind = &detail::kKindTag<T>;
+        for (const KindMask& k : kinds_)
+            if (k.kind == kind) return k.mask;
+        uint64_t mask = 0;
+        for (size_t i = 0; i < components_.size(); ++i)
+            if (dynamic_cast<T*>(components_[i].get())) mask |= uint64_t{1} << i;
+        kinds_.push_back({kind, mask});
+        return mask;
+    }
+    // A component known to be a T, as a T (an interface it implements needs the cast).
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);
+    }
+    void componentsChanged() { kinds_.clear(); }
+
     World& world_;
     std::string name_;
     uint64_t id_;
@@ -119,6 +171,7 @@ private:
     bool destroyPending_ = false;
     int sceneHandle_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<KindMask> kinds_;
     LifeToken life_ = std::make_shared<int>(0);
 };
 

@@ -294,13 +294,6 @@ Object* World::findObject(std::string_view name, bool includeInactive) const {
     return nullptr;
 }
 
-std::vector<Handle<Object>> World::snapshotObjects() const {
-    std::vector<Handle<Object>> out;
-    out.reserve(objects_.size());
-    for (auto& o : objects_) out.push_back(o->handle());
-    return out;
-}
-
 void World::commitDestroys() {
     auto comps = std::move(pendingComponentDestroy_);
     pendingComponentDestroy_.clear();
@@ -324,7 +317,11 @@ void World::destroyComponentNow(Component& c) {
     Object& o = c.object();
     auto it =
         std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
-    if (it != o.components_.end()) o.components_.erase(it);
+    if (it != o.components_.end()) {
+        o.components_.erase(it);
+        o.componentsChanged();
+        ++structureVersion_;
+    }
 }
 
 void World::destroyNow(Object& object) {
@@ -361,6 +358,8 @@ void World::destroyNow(Object& object) {
         if (pos != objects_.end()) {
             std::unique_ptr<Object> doomed = std::move(*pos);
             objects_.erase(pos);
+            ++structureVersion_;
+            ++objectsFreed_;
             doomed.reset();
         }
     }
@@ -370,6 +369,7 @@ void World::destroyNow(Object& object) {
 
 void World::onComponentAttached(Object& object, Component& component) {
     component.order_ = nextComponentOrder_++;
+    ++structureVersion_;
     if (batchDepth_ > 0) {
         batchComponents_.push_back(&component);
     } else if (object.activeInHierarchy()) {
@@ -614,18 +614,44 @@ void World::step(double realDeltaSeconds) {
     phase_ = Phase::Idle;
 }
 
-void World::forEachLiveComponent(const std::function<bool(Component&)>& wanted,
-                                 const std::function<void(Component&)>& run) {
-    // Objects and components may come and go while the hooks run: walk handles, check each again.
-    for (auto& h : snapshotObjects()) {
-        Object* o = h.get();
-        if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
-        std::vector<Handle<Component>> comps;
-        comps.reserve(o->components_.size());
-        for (auto& c : o->components_) comps.push_back(Handle<Component>(c.get(), c->lifeToken()));
-        for (auto& ch : comps) {
-            Component* c = ch.get();
-            if (!c || !h || c->destroyed_ || !c->awoken_ || !c->enabled_) continue;
+template <class Wanted, class Run>
+void World::forEachLiveComponent(Wanted wanted, Run run) {
+    // Objects and components may come and go while the hooks run. Components are only removed at
+    // the end of the frame, and new ones are added behind the ones there were, so a walk up to the
+    // count each object had keeps to the components it had; objects are freed only by a scene load
+    // (or at the end of the frame), which the walk notices, and then checks each object before it
+    // touches it.
+    struct Entry {
+        Object* object;
+        uint64_t id;
+    };
+    std::vector<Entry> snapshot;
+    snapshot.reserve(objects_.size());
+    for (auto& o : objects_) snapshot.push_back({o.get(), o->id_});
+    // After a free: the objects there are now, by address, with their ids (a new object may have
+    // been made where a freed one was).
+    uint64_t liveAt = objectsFreed_;
+    std::unordered_map<const Object*, uint64_t> live;
+    auto stillLive = [&](const Object* object, uint64_t id) {
+        if (liveAt != objectsFreed_) {
+            live.clear();
+            for (auto& o : objects_) live.emplace(o.get(), o->id_);
+            liveAt = objectsFreed_;
+        }
+        auto it = live.find(object);
+        return it != live.end() && it->second == id;
+    };
+    const uint64_t freedAtStart = objectsFreed_;
+    for (const Entry& e : snapshot) {
+        Object* o = e.object;
+        if (objectsFreed_ != freedAtStart && !stillLive(o, e.id)) continue;
+        if (o->destroyPending_ || !o->activeInHierarchy()) continue;
+        const size_t count = o->components_.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (objectsFreed_ != freedAtStart && !stillLive(o, e.id)) break;
+            if (i >= o->components_.size()) break;
+            Component* c = o->components_[i].get();
+            if (c->destroyed_ || !c->awoken_ || !c->enabled_) continue;
             if (o->destroyPending_ || !o->activeInHierarchy()) break;
             if (wanted(*c)) run(*c);
         }

@@ -191,18 +191,20 @@ public:
                 if (!o.destroyPending_ && o.activeInHierarchy()) return one;
             }
         }
-        for (auto& o : objects_) {
-            if (o->destroyPending_ || !o->activeInHierarchy()) continue;
-            if (auto* t = o->getComponent<T>()) return t;
+        for (const KindHit& hit : kindList<T>()) {
+            if (hit.object->destroyPending_ || !hit.object->activeInHierarchy()) continue;
+            // The object's first T (the list holds every T of each object in order).
+            return static_cast<T*>(hit.component);
         }
         return nullptr;
     }
     template <class T>
     std::vector<T*> findAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : objects_) {
+        for (const KindHit& hit : kindList<T>()) {
+            const Object* o = hit.object;
             if (o->destroyPending_ || (!includeInactive && !o->activeInHierarchy())) continue;
-            for (auto* t : o->getComponents<T>()) out.push_back(t);
+            out.push_back(static_cast<T*>(hit.component));
         }
         return out;
     }
@@ -265,8 +267,8 @@ private:
         std::string object, method, text;
     };
 
-    void forEachLiveComponent(const std::function<bool(Component&)>& wanted,
-                              const std::function<void(Component&)>& run);
+    template <class Wanted, class Run>
+    void forEachLiveComponent(Wanted wanted, Run run);
     void runStarts();
     void runUpdates();
     void runLateUpdates();
@@ -284,7 +286,6 @@ private:
     void activateSubtree(Object& object);
     void deactivateSubtree(Object& object);
     void flushBatch();
-    std::vector<Handle<Object>> snapshotObjects() const;
     void deliverMessages();
 
     WorldServices services_;
@@ -325,6 +326,32 @@ private:
         std::weak_ptr<int> life;
     };
     std::unordered_map<std::type_index, SingletonEntry> singletons_;
+
+    // Every component of a kind asked for by find/findAll, with its object, in the order a walk of
+    // the objects would meet them (the game and the drawer ask for cameras, sprites, canvases and
+    // managers every frame). Made again after a component came or went or an object was freed;
+    // whether each object is active is asked at every lookup.
+    struct KindHit {
+        Object* object;
+        void* component;  // a T*
+    };
+    struct KindList {
+        uint64_t version = 0;
+        std::vector<KindHit> hits;
+    };
+    template <class T>
+    const std::vector<KindHit>& kindList() const {
+        KindList& list = kindLists_[&detail::kKindTag<T>];
+        if (list.version != structureVersion_) {
+            list.hits.clear();
+            for (auto& o : objects_) o->forEachComponent<T>([&](T* t) { list.hits.push_back({o.get(), t}); });
+            list.version = structureVersion_;
+        }
+        return list.hits;
+    }
+    mutable std::unordered_map<const void*, KindList> kindLists_;
+    uint64_t structureVersion_ = 1;  // changes whenever a component comes or goes or an object is freed
+    uint64_t objectsFreed_ = 0;      // counts frees, so a walk of the objects notices one
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 
     std::list<RoutineEntry> routines_;

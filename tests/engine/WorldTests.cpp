@@ -38,6 +38,25 @@ struct Seeker : Component {
     bool partnerStartedBeforeMe = false;
 };
 
+// An interface a component implements, found by type like a component.
+struct Greeter {
+    virtual ~Greeter() = default;
+    virtual std::string greeting() const = 0;
+};
+struct Friendly : Component, Greeter {
+    std::string greeting() const override { return "hello"; }
+};
+
+// Loads the next scene from its update, as a scene switch between frames would, freeing the other
+// objects while the world is still walking them.
+struct Loader : Component {
+    void update() override {
+        if (!loaded) world().loadSceneNow("next");
+        loaded = true;
+    }
+    bool loaded = false;
+};
+
 size_t indexOf(const std::string& e) {
     for (size_t i = 0; i < g_events.size(); ++i)
         if (g_events[i] == e) return i;
@@ -194,6 +213,67 @@ TEST_F(WorldTest, FindsByTypeAndByNameOnlyAmongActiveObjects) {
     EXPECT_EQ(world.findObject("alpha"), nullptr);
     EXPECT_EQ(world.findObject("alpha", true), &a);
     EXPECT_EQ(world.findAll<Probe>(true).size(), 1u);
+}
+
+TEST_F(WorldTest, LookupsByTypeFollowComponentsAndObjectsThatComeAndGo) {
+    Object& a = world.createObject("a");
+    Object& b = world.createObject("b");
+    // Asked for before there is any: the answer must not stick.
+    EXPECT_EQ(a.getComponent<Probe>(), nullptr);
+    EXPECT_EQ(world.find<Probe>(), nullptr);
+    auto& pb = b.addComponent<Probe>("b");
+    auto& pa1 = a.addComponent<Probe>("a1");
+    a.addComponent<Friendly>();
+    auto& pa2 = a.addComponent<Probe>("a2");
+    EXPECT_EQ(a.getComponent<Probe>(), &pa1);
+    EXPECT_EQ(a.getComponents<Probe>(), (std::vector<Probe*>{&pa1, &pa2}));
+    ASSERT_NE(a.getComponent<Greeter>(), nullptr);
+    EXPECT_EQ(a.getComponent<Greeter>()->greeting(), "hello");
+    EXPECT_EQ(world.findAll<Probe>(), (std::vector<Probe*>{&pa1, &pa2, &pb}))
+        << "objects in order, then components";
+    a.setActive(false);
+    EXPECT_EQ(world.find<Probe>(), &pb);
+    EXPECT_EQ(world.findAll<Probe>(true).size(), 3u);
+    a.setActive(true);
+    EXPECT_EQ(world.find<Probe>(), &pa1);
+
+    world.destroy(pa1);
+    frame();
+    EXPECT_EQ(a.getComponent<Probe>(), &pa2);
+    EXPECT_EQ(a.getComponent<Greeter>()->greeting(), "hello");
+    EXPECT_EQ(world.findAll<Probe>(), (std::vector<Probe*>{&pa2, &pb}));
+    world.destroy(a);
+    frame();
+    EXPECT_EQ(world.findAll<Probe>(), (std::vector<Probe*>{&pb}));
+    EXPECT_EQ(world.find<Greeter>(), nullptr);
+
+    // More components than the quick lookup keeps track of.
+    Object& many = world.createObject("many");
+    for (int i = 0; i < 70; ++i) many.addComponent<Probe>(std::to_string(i));
+    auto& f = many.addComponent<Friendly>();
+    EXPECT_EQ(many.getComponent<Greeter>(), &f);
+    auto probes = many.getComponents<Probe>();
+    ASSERT_EQ(probes.size(), 70u);
+    EXPECT_EQ(probes.back()->tag, "69");
+}
+
+TEST_F(WorldTest, ASceneLoadedDuringTheUpdatesEndsTheFreedObjectsUpdates) {
+    world.registerScene("first", [](World& w) {
+        Object& loader = w.createObject("loader");
+        loader.addComponent<Loader>();
+        w.keepAcrossLoads(loader);
+        w.createObject("old").addComponent<Probe>("old");
+    });
+    world.registerScene("next", [](World& w) { w.createObject("new").addComponent<Probe>("new"); });
+    world.loadSceneNow("first");
+    frame();  // the loader's update frees "old" before the world reaches it
+    auto* fresh = world.find<Probe>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->tag, "new");
+    EXPECT_EQ(fresh->updates, 0) << "made after the updates began: it waits for the next frame";
+    EXPECT_NE(indexOf("destroy:old"), static_cast<size_t>(-1));
+    frame();
+    EXPECT_EQ(fresh->updates, 1);
 }
 
 TEST_F(WorldTest, InactiveObjectsWaitWithTheirCreationHookUntilActivated) {
