@@ -46,6 +46,19 @@ TEST(UITest, RectsAnchorToTheirParentAndScaleAboutTheirPivot) {
     EXPECT_EQ(panel.getComponent<UIRect>()->rect(), (Rect{220, 455, 100, 50}));
     EXPECT_EQ(child.getComponent<UIRect>()->rect(), (Rect{225, 460, 90, 40}))
         << "children shrink with the panel";
+
+    // The drawer's layout of a frame (each rectangle worked out once) answers the same, through an
+    // object without a rectangle and a scaled leaf too.
+    auto& plain = w.createObject("plain", &child.transform());
+    auto& leaf = uiObject(w, "leaf", &plain.transform());
+    leaf.getComponent<UIRect>()->setFixed({0, 0}, {5, 5}, {20, 10}, {0, 0});
+    leaf.transform().localScale = {2, 3, 1};
+    ui::FrameLayout layout;
+    for (Object* o : {&leaf, &canvas, &panel, &child}) {
+        const UIRect& r = *o->getComponent<UIRect>();
+        EXPECT_EQ(layout.rect(r), r.rect()) << o->name();
+        EXPECT_EQ(layout.layoutRect(r), r.layoutRect()) << o->name();
+    }
 }
 
 TEST(UITest, ATapReachesTheTopmostButtonAndPanelsBlockWhatIsBelow) {

@@ -48,6 +48,7 @@ bool SceneDrawer::imageExists(const World& world, const std::string& path) {
 
 void SceneDrawer::build(const World& world, int pixelW, int pixelH, DrawList& out, bool gameOnly) {
     out.clear();
+    layout_.clear();
     out_ = &out;
     gameOnly_ = gameOnly;
     Vec2 canvas = world.canvasSettings().referenceSize;
@@ -231,7 +232,7 @@ void SceneDrawer::addFocusRing(const World& world) {
     viewport_ = native ? overlayViewport_ : gameViewport_;
     clip_ = native ? overlayClip_ : gameClip_;
     // A light ring inside a dark one, so it shows on light and dark art alike.
-    Rect r = toScreen(rect->rect());
+    Rect r = toScreen(layout_.rect(*rect));
     const float gap = 2 * viewport_.scale;
     Rect outer{r.x - gap, r.y - gap, r.w + 2 * gap, r.h + 2 * gap};
     const int light = std::max(2, static_cast<int>(std::lround(2 * viewport_.scale)));
@@ -251,27 +252,28 @@ void SceneDrawer::addCanvases(const World& world) {
         float alpha = ui::groupAlpha(*o);
         if (alpha <= 0) continue;
         auto* rect = o->getComponent<UIRect>();
-        Rect canvasRect = rect->rect();
+        Rect canvasRect = layout_.rect(*rect);
         Rect r = toScreen(canvasRect);
-        Rect layout = rect->layoutRect();
+        Rect layout = layout_.layoutRect(*rect);
         float scale = layout.w > 0 ? canvasRect.w / layout.w : (layout.h > 0 ? canvasRect.h / layout.h : 1);
 
         if (auto* img = o->getComponent<Image>(); img && img->enabled()) {
             Color c = img->color;
-            std::string sprite = img->sprite;
+            const std::string* sprite = &img->sprite;
+            std::string pressedSprite;
             if (const Button* b = o->getComponent<Button>(); b && b->enabled()) {
                 if (!b->interactable || !ui::groupInteractable(*o)) {
                     c = times(c, kDisabledTint);
                 } else if (b->pressed) {
                     // The art's own pressed look where there is one, else a darker shade.
-                    if (!sprite.empty() && imageExists(world, sprite + "_pressed"))
-                        sprite += "_pressed";
+                    if (!sprite->empty() && imageExists(world, pressedSprite = *sprite + "_pressed"))
+                        sprite = &pressedSprite;
                     else
                         c = {c.r * kPressedShade, c.g * kPressedShade, c.b * kPressedShade, c.a};
                 }
             }
             c.a *= alpha;
-            addImage(world, sprite, r, c, img->preserveAspect);
+            addImage(world, *sprite, r, c, img->preserveAspect);
         }
         if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled() && raw->texture) {
             Color c = raw->color;
@@ -283,8 +285,9 @@ void SceneDrawer::addCanvases(const World& world) {
                 req.bytes = raw->texture;
             }
         }
-        for (auto* t : o->getComponents<Text>())
+        o->forEachComponent<Text>([&](const Text* t) {
             if (t->enabled()) addText(world, *t, r, scale, alpha);
+        });
         if (auto* field = o->getComponent<InputField>(); field && field->enabled() && field->focused) {
             Color frame = kFocusFrame;
             frame.a = alpha;

@@ -49,6 +49,7 @@ private:
     bool highContrast_ = false;
     bool reducedMotion_ = false;
     std::map<std::string, bool> exists_;  // optional image variants, looked up once
+    ui::FrameLayout layout_;              // this frame's interface rectangles
 };
 
 }  // namespace engine

@@ -40,21 +40,13 @@ Rect anchored(const UIRect& r, Rect parent) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-}  // namespace
-
-Rect UIRect::layoutRect() const {
-    const UIRect* p = parentRect(object());
-    Vec2 size = world().canvasSettings().referenceSize;
-    Rect parent = p ? p->layoutRect() : Rect{0, 0, size.x, size.y};
-    return anchored(*this, parent);
-}
-
-Rect UIRect::rect() const {
-    // Lay out unscaled, then apply this object's scale and every ancestor's, each about the
-    // pivot of that object's own layout rectangle (a panel scaling in shrinks its children too).
-    Rect r = layoutRect();
-    for (const UIRect* ur = this; ur; ur = parentRect(ur->object())) {
-        Rect lr = ur->layoutRect();
+// Lays out unscaled, then applies this object's scale and every ancestor's, each about the pivot
+// of that object's own layout rectangle (a panel scaling in shrinks its children too).
+template <class LayoutOf>
+Rect scaledRect(const UIRect& rect, LayoutOf layoutOf) {
+    Rect r = layoutOf(rect);
+    for (const UIRect* ur = &rect; ur; ur = parentRect(ur->object())) {
+        Rect lr = layoutOf(*ur);
         Vec3 s = ur->object().transform().localScale;
         float sx = std::abs(s.x), sy = std::abs(s.y);
         float px = lr.x + lr.w * ur->pivot.x, py = lr.y + lr.h * ur->pivot.y;
@@ -62,6 +54,38 @@ Rect UIRect::rect() const {
     }
     return r;
 }
+
+Rect rootRect(const UIRect& rect) {
+    Vec2 size = rect.world().canvasSettings().referenceSize;
+    return {0, 0, size.x, size.y};
+}
+
+}  // namespace
+
+Rect UIRect::layoutRect() const {
+    const UIRect* p = parentRect(object());
+    return anchored(*this, p ? p->layoutRect() : rootRect(*this));
+}
+
+Rect UIRect::rect() const {
+    return scaledRect(*this, [](const UIRect& r) { return r.layoutRect(); });
+}
+
+namespace ui {
+
+Rect FrameLayout::layoutRect(const UIRect& rect) {
+    if (auto it = layouts_.find(&rect); it != layouts_.end()) return it->second;
+    const UIRect* p = parentRect(rect.object());
+    Rect r = anchored(rect, p ? layoutRect(*p) : rootRect(rect));
+    layouts_.emplace(&rect, r);
+    return r;
+}
+
+Rect FrameLayout::rect(const UIRect& rect) {
+    return scaledRect(rect, [this](const UIRect& r) { return layoutRect(r); });
+}
+
+}  // namespace ui
 
 void Button::click() {
     ++clickCount;
@@ -133,30 +157,41 @@ Viewport overlayViewport(const World& world) {
 float groupAlpha(const Object& o) {
     float a = 1;
     for (const Transform* t = &o.transform(); t; t = t->parent())
-        for (auto* g : t->object().getComponents<CanvasGroup>())
+        t->object().forEachComponent<CanvasGroup>([&a](CanvasGroup* g) {
             if (g->enabled()) a *= g->alpha;
+        });
     return a;
 }
 
+namespace {
+// Whether no enabled group at or above the object turns `flag` off.
+bool allGroups(const Object& o, bool CanvasGroup::*flag) {
+    bool on = true;
+    for (const Transform* t = &o.transform(); t && on; t = t->parent())
+        t->object().forEachComponent<CanvasGroup>([&](CanvasGroup* g) {
+            if (g->enabled() && !(g->*flag)) on = false;
+        });
+    return on;
+}
+}  // namespace
+
 bool groupInteractable(const Object& o) {
-    for (const Transform* t = &o.transform(); t; t = t->parent())
-        for (auto* g : t->object().getComponents<CanvasGroup>())
-            if (g->enabled() && !g->interactable) return false;
-    return true;
+    return allGroups(o, &CanvasGroup::interactable);
 }
 
 bool groupBlocksRaycasts(const Object& o) {
-    for (const Transform* t = &o.transform(); t; t = t->parent())
-        for (auto* g : t->object().getComponents<CanvasGroup>())
-            if (g->enabled() && !g->blocksRaycasts) return false;
-    return true;
+    return allGroups(o, &CanvasGroup::blocksRaycasts);
 }
 
 namespace {
-void collect(Object& o, std::vector<Object*>& out) {
-    if (!o.activeInHierarchy()) return;
+// Depth-first below an active object: a child is active when it is active itself.
+void collectActive(Object& o, std::vector<Object*>& out) {
     if (o.getComponent<UIRect>()) out.push_back(&o);
-    for (auto* c : o.transform().children()) collect(c->object(), out);
+    for (auto* c : o.transform().children())
+        if (c->object().activeSelf()) collectActive(c->object(), out);
+}
+void collect(Object& o, std::vector<Object*>& out) {
+    if (o.activeInHierarchy()) collectActive(o, out);
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Component.h"
@@ -92,6 +93,22 @@ public:
     // The same without any scaling (layout size).
     Rect layoutRect() const;
 };
+
+namespace ui {
+// The rectangles of one frame, each worked out once: a rectangle depends on every ancestor's, so
+// asking each object of a deep panel on its own lays out its ancestors again and again. Answers
+// exactly what UIRect::rect() and layoutRect() would, as long as nothing moves meanwhile (make a
+// new one, or clear it, for the next frame).
+class FrameLayout {
+public:
+    Rect layoutRect(const UIRect& rect);
+    Rect rect(const UIRect& rect);
+    void clear() { layouts_.clear(); }
+
+private:
+    std::unordered_map<const UIRect*, Rect> layouts_;
+};
+}  // namespace ui
 
 // Opacity and input for a subtree.
 class CanvasGroup : public Component {
