@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/Handle.h"
@@ -145,8 +146,12 @@ private:
     template <class T>
     uint64_t kindMask() const {
         const void* kind = &detail::kKindTag<T>;
-        for (const KindMask& k : kinds_)
-            if (k.kind == kind) return k.mask;
+        for (size_t i = 0; i < kinds_.size(); ++i) {
+            if (kinds_[i].kind != kind) continue;
+            // Kinds asked for often (every frame) move to the front.
+            if (i > 0) std::swap(kinds_[i], kinds_[i - 1]);
+            return kinds_[i > 0 ? i - 1 : 0].mask;
+        }
         uint64_t mask = 0;
         for (size_t i = 0; i < components_.size(); ++i)
             if (dynamic_cast<T*>(components_[i].get())) mask |= uint64_t{1} << i;

@@ -59,6 +59,34 @@ TEST(UITest, RectsAnchorToTheirParentAndScaleAboutTheirPivot) {
         EXPECT_EQ(layout.rect(r), r.rect()) << o->name();
         EXPECT_EQ(layout.layoutRect(r), r.layoutRect()) << o->name();
     }
+
+    // So does the one walk down the trees that drawing takes, with groups, a hidden object and the
+    // phone's overlay canvas.
+    panel.addComponent<CanvasGroup>().alpha = 0.5f;
+    leaf.addComponent<CanvasGroup>().alpha = 0.3f;
+    plain.addComponent<CanvasGroup>();
+    uiObject(w, "hidden", &panel.transform()).setActive(false);
+    auto& overlay = w.createObject("Overlay");
+    auto& overlayCanvas = overlay.addComponent<Canvas>();
+    overlayCanvas.nativeOverlay = true;
+    overlayCanvas.sortingOrder = 5;
+    overlay.addComponent<UIRect>().setStretch();
+    uiObject(w, "ad", &overlay.transform()).getComponent<UIRect>()->setFixed({0.5f, 1}, {0, -20}, {300, 40});
+    std::vector<ui::DrawnObject> drawn;
+    ui::drawOrder(w, drawn);
+    auto order = ui::drawOrder(w);
+    ASSERT_EQ(drawn.size(), order.size());
+    EXPECT_EQ(order.size(), 6u) << "the hidden object is left out";
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Object& o = *order[i];
+        EXPECT_EQ(drawn[i].object, &o);
+        EXPECT_EQ(drawn[i].rect, o.getComponent<UIRect>()->rect()) << o.name();
+        EXPECT_EQ(drawn[i].layoutRect, o.getComponent<UIRect>()->layoutRect()) << o.name();
+        EXPECT_EQ(drawn[i].alpha, ui::groupAlpha(o)) << o.name();
+        EXPECT_EQ(drawn[i].nativeOverlay, ui::inNativeOverlay(o)) << o.name();
+    }
+    EXPECT_FLOAT_EQ(drawn[3].alpha, 0.15f) << drawn[3].object->name();
+    EXPECT_TRUE(drawn.back().nativeOverlay);
 }
 
 TEST(UITest, ATapReachesTheTopmostButtonAndPanelsBlockWhatIsBelow) {

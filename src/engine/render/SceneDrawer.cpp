@@ -244,17 +244,18 @@ void SceneDrawer::addFocusRing(const World& world) {
 }
 
 void SceneDrawer::addCanvases(const World& world) {
-    for (Object* o : ui::drawOrder(world)) {
-        bool native = ui::inNativeOverlay(*o);
+    ui::drawOrder(world, drawn_);
+    for (const ui::DrawnObject& d : drawn_) {
+        Object* o = d.object;
+        bool native = d.nativeOverlay;
         if (gameOnly_ && native) continue;
         viewport_ = native ? overlayViewport_ : gameViewport_;
         clip_ = native ? overlayClip_ : gameClip_;
-        float alpha = ui::groupAlpha(*o);
+        float alpha = d.alpha;
         if (alpha <= 0) continue;
-        auto* rect = o->getComponent<UIRect>();
-        Rect canvasRect = layout_.rect(*rect);
+        Rect canvasRect = d.rect;
         Rect r = toScreen(canvasRect);
-        Rect layout = layout_.layoutRect(*rect);
+        Rect layout = d.layoutRect;
         float scale = layout.w > 0 ? canvasRect.w / layout.w : (layout.h > 0 ? canvasRect.h / layout.h : 1);
 
         if (auto* img = o->getComponent<Image>(); img && img->enabled()) {

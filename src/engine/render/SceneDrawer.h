@@ -7,6 +7,7 @@
 // drawn and what is hit agree. Needs no window: a backend replays the list.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/render/DrawList.h"
@@ -50,6 +51,7 @@ private:
     bool reducedMotion_ = false;
     std::map<std::string, bool> exists_;  // optional image variants, looked up once
     ui::FrameLayout layout_;              // this frame's interface rectangles
+    std::vector<ui::DrawnObject> drawn_;  // this frame's interface objects, kept for its capacity
 };
 
 }  // namespace engine

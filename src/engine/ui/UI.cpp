@@ -195,7 +195,92 @@ void collect(Object& o, std::vector<Object*>& out) {
 }
 }  // namespace
 
-std::vector<Object*> drawOrder(const World& world) {
+namespace {
+
+// The walk down one canvas' tree: the rectangles above (outermost first), the enabled groups'
+// opacities of each level (outermost level first, each level's in component order) and whether a
+// native canvas is above.
+class DrawWalk {
+public:
+    explicit DrawWalk(std::vector<DrawnObject>& out) : out_(out) {}
+
+    // A root canvas: the levels above it first (as the per-object lookups walk up to the top).
+    void root(Object& canvas) {
+        std::vector<Object*> above;
+        for (const Transform* p = canvas.transform().parent(); p; p = p->parent())
+            above.push_back(&p->object());
+        for (auto it = above.rbegin(); it != above.rend(); ++it) enter(**it, false);
+        visit(canvas);
+        for (size_t i = 0; i < above.size(); ++i) leave();
+    }
+
+private:
+    struct Level {
+        size_t firstAlpha;
+        size_t rects;
+        bool native;
+    };
+
+    void visit(Object& o) {
+        enter(o, true);
+        for (auto* c : o.transform().children())
+            if (c->object().activeSelf()) visit(c->object());
+        leave();
+    }
+
+    void enter(Object& o, bool drawn) {
+        levels_.push_back({alphas_.size(), rects_.size(), native_});
+        o.forEachComponent<CanvasGroup>([this](CanvasGroup* g) {
+            if (g->enabled()) alphas_.push_back(g->alpha);
+        });
+        if (auto* c = o.getComponent<Canvas>(); c && c->nativeOverlay) native_ = true;
+        const UIRect* r = o.getComponent<UIRect>();
+        if (!r) return;
+        rects_.push_back({r, anchored(*r, rects_.empty() ? rootRect(*r) : rects_.back().second)});
+        if (drawn) out_.push_back({&o, r, scaled(), rects_.back().second, alpha(), native_});
+    }
+
+    void leave() {
+        const Level& l = levels_.back();
+        alphas_.resize(l.firstAlpha);
+        rects_.resize(l.rects);
+        native_ = l.native;
+        levels_.pop_back();
+    }
+
+    // As UIRect::rect(): this object's scale, then each ancestor's, about their own pivots.
+    Rect scaled() const {
+        Rect r = rects_.back().second;
+        for (size_t i = rects_.size(); i-- > 0;) {
+            const UIRect* ur = rects_[i].first;
+            const Rect& lr = rects_[i].second;
+            Vec3 s = ur->object().transform().localScale;
+            float sx = std::abs(s.x), sy = std::abs(s.y);
+            float px = lr.x + lr.w * ur->pivot.x, py = lr.y + lr.h * ur->pivot.y;
+            r = {px + (r.x - px) * sx, py + (r.y - py) * sy, r.w * sx, r.h * sy};
+        }
+        return r;
+    }
+
+    // As groupAlpha(): this object's groups first, then each parent's, in the same order.
+    float alpha() const {
+        float a = 1;
+        size_t end = alphas_.size();
+        for (size_t i = levels_.size(); i-- > 0;) {
+            for (size_t k = levels_[i].firstAlpha; k < end; ++k) a *= alphas_[k];
+            end = levels_[i].firstAlpha;
+        }
+        return a;
+    }
+
+    std::vector<DrawnObject>& out_;
+    std::vector<Level> levels_;
+    std::vector<float> alphas_;
+    std::vector<std::pair<const UIRect*, Rect>> rects_;  // with their layout rectangles
+    bool native_ = false;
+};
+
+std::vector<Canvas*> rootCanvases(const World& world) {
     std::vector<Canvas*> canvases;
     for (auto* c : world.findAll<Canvas>()) {
         // Only root canvases order their trees; a nested canvas draws inside its parent.
@@ -206,9 +291,22 @@ std::vector<Object*> drawOrder(const World& world) {
     }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return canvases;
+}
+
+}  // namespace
+
+std::vector<Object*> drawOrder(const World& world) {
     std::vector<Object*> out;
-    for (auto* c : canvases) collect(c->object(), out);
+    for (auto* c : rootCanvases(world)) collect(c->object(), out);
     return out;
+}
+
+void drawOrder(const World& world, std::vector<DrawnObject>& out) {
+    out.clear();
+    DrawWalk walk(out);
+    for (auto* c : rootCanvases(world))
+        if (c->object().activeInHierarchy()) walk.root(c->object());
 }
 
 bool inNativeOverlay(const Object& object) {

@@ -218,6 +218,17 @@ bool groupBlocksRaycasts(const Object& object);
 
 // Every interface object with a UIRect in drawing order (canvas order, then depth-first).
 std::vector<Object*> drawOrder(const World& world);
+// The same objects, each with what rect(), layoutRect(), groupAlpha() and inNativeOverlay() answer
+// for it, worked out in one walk down the trees (asked one object at a time, each of these walks up
+// through every parent): what drawing a frame needs. `out` is cleared first.
+struct DrawnObject {
+    Object* object;
+    const UIRect* uiRect;
+    Rect rect, layoutRect;
+    float alpha;
+    bool nativeOverlay;
+};
+void drawOrder(const World& world, std::vector<DrawnObject>& out);
 // Whether the object belongs to a canvas drawn by the phone's side (see Canvas::nativeOverlay).
 bool inNativeOverlay(const Object& object);
 // The topmost object a tap at this screen point lands on (an image, picture or button taking taps).
