@@ -175,7 +175,7 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
     if (s.svg) {
         int ew = std::clamp(static_cast<int>(std::lround(pixelW)), 1, kMaxTexture);
         int eh = std::clamp(static_cast<int>(std::lround(pixelH)), 1, kMaxTexture);
-        auto exactKey = std::make_tuple(path, ew, eh);
+        auto exactKey = std::make_tuple(static_cast<const Source*>(&s), ew, eh);
         if (auto it = exact_.find(exactKey); it != exact_.end()) {
             it->second.lastUsed = frame_;
             return it->second.tex;
@@ -220,7 +220,7 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
         float limit = kMaxTexture / std::max(s.w, s.h);
         while (step > -24 && std::exp2(static_cast<float>(step) / 4) > limit) --step;
     }
-    auto key = std::make_pair(path, step);
+    auto key = std::make_pair(static_cast<const Source*>(&s), step);
     if (auto it = sized_.find(key); it != sized_.end()) {
         it->second.lastUsed = frame_;
         return it->second.tex;

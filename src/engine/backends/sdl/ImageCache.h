@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 struct SDL_Renderer;
@@ -75,14 +76,16 @@ private:
     const Resources& resources_;
     int64_t frame_ = 0;
     uint64_t generation_ = 0;
-    std::map<std::string, Source> sources_;
+    // Sources stay as long as the cache (their addresses key the textures: no path is copied or
+    // compared to find a texture, which every request of every frame does).
+    std::unordered_map<std::string, Source> sources_;
     ImageTexture rasterise(Source& s, int width, int height, bool keepOnDisk = false);
     ImageTexture fromDisk(Source& s, int width, int height);
     const RasterCache* disk_;
-    std::set<std::tuple<std::string, int, int>> notOnDisk_;     // looked for once
-    std::map<std::pair<std::string, int>, Entry> sized_;        // by path and size step
-    std::map<std::tuple<std::string, int, int>, Entry> exact_;  // by path and pixel size
-    std::map<uint64_t, std::pair<int, Entry>> pictures_;        // by owner: version and texture
+    std::set<std::tuple<const Source*, int, int>> notOnDisk_;     // looked for once
+    std::map<std::pair<const Source*, int>, Entry> sized_;        // by image and size step
+    std::map<std::tuple<const Source*, int, int>, Entry> exact_;  // by image and pixel size
+    std::map<uint64_t, std::pair<int, Entry>> pictures_;          // by owner: version and texture
     std::set<std::string> warned_;
     std::map<std::string, bool> exists_;
 };

@@ -134,8 +134,8 @@ TextTexture TextCache::render(const std::string& fontPath, int pixelSize, bool b
                               int wrapWidth, int align) {
     if (!ttfReady_ || text.empty() || pixelSize <= 0) return {};
     pixelSize = std::min(pixelSize, kMaxPixelSize);
-    Key key{fontPath, pixelSize, bold, text, wrapWidth, align};
-    if (auto it = texts_.find(key); it != texts_.end()) {
+    if (auto it = texts_.find(KeyView{fontPath, pixelSize, bold, text, wrapWidth, align});
+        it != texts_.end()) {
         it->second.lastUsed = frame_;
         return it->second.tex;
     }
@@ -157,7 +157,7 @@ TextTexture TextCache::render(const std::string& fontPath, int pixelSize, bool b
             if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
         }
     }
-    texts_[key] = Entry{t, frame_};
+    texts_[Key{fontPath, pixelSize, bold, text, wrapWidth, align}] = Entry{t, frame_};
     ++generation_;
     return t;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 struct SDL_Renderer;
@@ -47,6 +48,8 @@ private:
         int64_t lastUsed = 0;
     };
     using Key = std::tuple<std::string, int, bool, std::string, int, int>;
+    // Looked up by views of the texts: a lookup (every text of every frame) copies nothing.
+    using KeyView = std::tuple<std::string_view, int, bool, std::string_view, int, int>;
 
     SDL_Renderer* renderer_;
     const Resources& resources_;
@@ -55,7 +58,7 @@ private:
     uint64_t generation_ = 0;
     std::map<std::string, TTF_Font*> fonts_;        // by font path (null: unusable)
     std::map<std::string, TTF_Font*> fontsByFile_;  // shared by paths naming the same file
-    std::map<Key, Entry> texts_;
+    std::map<Key, Entry, std::less<>> texts_;
     std::set<std::string> warned_;
 };
 
