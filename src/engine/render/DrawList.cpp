@@ -1,39 +1,47 @@
 #include "engine/render/DrawList.h"
 
+#include <bit>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <type_traits>
 
 namespace engine {
 
 namespace {
 
-// FNV-1a over each field on its own: no padding bytes, and strings by their text.
+// Each field on its own, a 64-bit word at a time (no padding bytes; a float by its bits), strings by
+// their text's own hash: every request of every frame is hashed, so this is kept cheap.
 struct Hasher {
     uint64_t h = 14695981039346656037ull;
+    void word(uint64_t v) {
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
     void bytes(const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+        text(std::string_view(static_cast<const char*>(data), size));
     }
     template <class T>
     void value(T v) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        bytes(&v, sizeof v);
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(uint64_t));
+        uint64_t w = 0;
+        std::memcpy(&w, &v, sizeof v);
+        word(w);
+    }
+    void pair(float a, float b) {
+        word(static_cast<uint64_t>(std::bit_cast<uint32_t>(a)) << 32 | std::bit_cast<uint32_t>(b));
     }
     void rect(const Rect& r) {
-        value(r.x);
-        value(r.y);
-        value(r.w);
-        value(r.h);
+        pair(r.x, r.y);
+        pair(r.w, r.h);
     }
     void color(const Color& c) {
-        value(c.r);
-        value(c.g);
-        value(c.b);
-        value(c.a);
+        pair(c.r, c.g);
+        pair(c.b, c.a);
     }
-    void text(const std::string& s) {
-        value(s.size());
-        bytes(s.data(), s.size());
+    void text(std::string_view s) {
+        word(s.size());
+        word(std::hash<std::string_view>{}(s));
     }
 };
 
