@@ -308,6 +308,7 @@ void World::commitDestroys() {
 void World::destroyComponentNow(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
+    if (!c.started_) --unstarted_;
     stopRoutinesOf(c);
     if (c.enableHookRan_) {
         c.enableHookRan_ = false;
@@ -346,6 +347,7 @@ void World::destroyNow(Object& object) {
         for (auto& c : o->components_) {
             if (c->destroyed_) continue;
             c->destroyed_ = true;
+            if (!c->started_) --unstarted_;
             if (c->awoken_) c->onDestroy();
         }
     }
@@ -370,6 +372,7 @@ void World::destroyNow(Object& object) {
 void World::onComponentAttached(Object& object, Component& component) {
     component.order_ = nextComponentOrder_++;
     ++structureVersion_;
+    ++unstarted_;
     if (batchDepth_ > 0) {
         batchComponents_.push_back(&component);
     } else if (object.activeInHierarchy()) {
@@ -659,9 +662,11 @@ void World::forEachLiveComponent(Wanted wanted, Run run) {
 }
 
 void World::runStarts() {
+    if (unstarted_ == 0) return;
     forEachLiveComponent([](Component& c) { return !c.started_; },
-                         [](Component& c) {
+                         [this](Component& c) {
                              c.started_ = true;
+                             --unstarted_;
                              c.start();
                          });
 }

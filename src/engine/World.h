@@ -141,7 +141,7 @@ public:
     // (it asserts, and is refused in a build without assertions). The entry lapses when `one` goes.
     template <class T>
     bool registerSingleton(T& one, std::weak_ptr<int> life) {
-        SingletonEntry& entry = singletons_[std::type_index(typeid(T))];
+        SingletonEntry& entry = singletons_[kindOf<T>()];
         if (entry.life.lock() && entry.object != static_cast<void*>(&one)) {
             Log::error(std::string("a second singleton of one kind in this world: ") + typeid(T).name());
             assert(!"one singleton of a kind per world");
@@ -158,18 +158,18 @@ public:
     // after a load while the kept one lives on): `one` takes over the entry.
     template <class T>
     void takeOverSingleton(T& one) {
-        singletons_[std::type_index(typeid(T))] = SingletonEntry{&one, one.lifeToken()};
+        singletons_[kindOf<T>()] = SingletonEntry{&one, one.lifeToken()};
     }
     // This world's T, or null when none is recorded or it has gone.
     template <class T>
     T* singleton() const {
-        auto it = singletons_.find(std::type_index(typeid(T)));
+        auto it = singletons_.find(kindOf<T>());
         if (it == singletons_.end() || it->second.life.expired()) return nullptr;
         return static_cast<T*>(it->second.object);
     }
     template <class T>
     void unregisterSingleton(const T& one) {
-        auto it = singletons_.find(std::type_index(typeid(T)));
+        auto it = singletons_.find(kindOf<T>());
         if (it != singletons_.end() && it->second.object == static_cast<const void*>(&one))
             singletons_.erase(it);
     }
@@ -177,7 +177,7 @@ public:
     // world's life: what would otherwise be a process-wide static.
     template <class T>
     T& perWorld() {
-        std::shared_ptr<void>& slot = states_[std::type_index(typeid(T))];
+        std::shared_ptr<void>& slot = states_[kindOf<T>()];
         if (!slot) slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
@@ -325,7 +325,13 @@ private:
         void* object = nullptr;
         std::weak_ptr<int> life;
     };
-    std::unordered_map<std::type_index, SingletonEntry> singletons_;
+    // Keyed by the kind's tag: hashing a pointer, where a type_index hashes the type's name (the game
+    // asks for its managers and per-world state many times a frame).
+    template <class T>
+    static const void* kindOf() {
+        return &detail::kKindTag<T>;
+    }
+    std::unordered_map<const void*, SingletonEntry> singletons_;
 
     // Every component of a kind asked for by find/findAll, with its object, in the order a walk of
     // the objects would meet them (the game and the drawer ask for cameras, sprites, canvases and
@@ -341,7 +347,7 @@ private:
     };
     template <class T>
     const std::vector<KindHit>& kindList() const {
-        KindList& list = kindLists_[&detail::kKindTag<T>];
+        KindList& list = kindLists_[kindOf<T>()];
         if (list.version != structureVersion_) {
             list.hits.clear();
             for (auto& o : objects_) o->forEachComponent<T>([&](T* t) { list.hits.push_back({o.get(), t}); });
@@ -352,7 +358,10 @@ private:
     mutable std::unordered_map<const void*, KindList> kindLists_;
     uint64_t structureVersion_ = 1;  // changes whenever a component comes or goes or an object is freed
     uint64_t objectsFreed_ = 0;      // counts frees, so a walk of the objects notices one
-    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+    // Components attached whose start hook has not run (nor will, for those destroyed): while there
+    // are none, the frame's walk for start hooks is left out.
+    size_t unstarted_ = 0;
+    std::unordered_map<const void*, std::shared_ptr<void>> states_;
 
     std::list<RoutineEntry> routines_;
     uint64_t nextRoutineId_ = 1;

@@ -257,6 +257,29 @@ TEST_F(WorldTest, LookupsByTypeFollowComponentsAndObjectsThatComeAndGo) {
     EXPECT_EQ(probes.back()->tag, "69");
 }
 
+TEST_F(WorldTest, ComponentsAddedAfterEveryOtherStartedStillStart) {
+    world.createObject("a").addComponent<Probe>("a");
+    frame();
+    auto& later = world.createObject("b").addComponent<Probe>("b");
+    frame();
+    EXPECT_TRUE(later.started());
+    EXPECT_EQ(later.updates, 1);
+    // One that waits disabled, and one destroyed before its start, leave the count right.
+    auto& waiting = world.createObject("c").addComponent<Probe>("c");
+    waiting.setEnabled(false);
+    Object& gone = world.createObject("d");
+    gone.addComponent<Probe>("d");
+    world.destroy(gone);
+    frame();
+    EXPECT_FALSE(waiting.started());
+    waiting.setEnabled(true);
+    frame();
+    EXPECT_TRUE(waiting.started());
+    auto& last = world.createObject("e").addComponent<Probe>("e");
+    frame();
+    EXPECT_TRUE(last.started());
+}
+
 TEST_F(WorldTest, ASceneLoadedDuringTheUpdatesEndsTheFreedObjectsUpdates) {
     world.registerScene("first", [](World& w) {
         Object& loader = w.createObject("loader");
