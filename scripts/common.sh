@@ -14,7 +14,7 @@ HOGLET_PACKAGES=(
   xvfb xauth xdotool tzdata ca-certificates xdg-utils libnotify-bin python3
   clang libclang-rt-14-dev clang-format
   desktop-file-utils appstream lintian dpkg-dev file man-db xdg-user-dirs
-  librsvg2-bin
+  librsvg2-bin valgrind
 )
 # The browser build and its tests (scripts/web.sh; scripts/test.sh with HOGLET_WEB=1 and in CI):
 # Debian's emscripten, the tools that build the web libraries from Debian's source packages, the
