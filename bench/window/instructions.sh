@@ -50,8 +50,14 @@ count() {
 per_frame() {
     bin="$1/src/hoglet"
     [ -x "$bin" ] || { echo "no $bin (build the hoglet target)" >&2; exit 2; }
-    # The first start fills the pictures' cache folder; both counted runs then read it.
-    count "$bin" 1 "$d1"
+    # A first run, not counted, fills the pictures' cache folder with every picture the counted runs
+    # will draw (else the longer one would rasterise the pictures first shown late in it).
+    warm="$work/warm-$$"
+    rm -rf "$warm"
+    mkdir -p "$warm"
+    printf 'frames 120\nframes 1500\n' >"$warm/rest.script"
+    DISPLAY=$d1 XDG_STATE_HOME="$warm/state" "$bin" --seed 1 --clock 2024-05-01T09:00:00Z --data-dir "$warm" \
+        --set window.startScene=default --set browser.launch=false --script "$warm/rest.script" >/dev/null 2>&1
     count "$bin" 300 "$d1" &
     count "$bin" 1500 "$d2" &
     wait
@@ -64,7 +70,7 @@ cmake --build "$build" -j"$( [ "$(nproc)" -gt 8 ] && echo 8 || nproc)" --target 
 set -- $(per_frame "$build")
 game=$1
 shift
-echo "instructions per resting frame: $game ($*, of the 1620 frames)"
+echo "instructions per resting frame: $game ($*)"
 if [ -n "$baseline" ]; then
     set -- $(per_frame "$baseline")
     echo "baseline ($baseline): $1 ($(shift; echo "$*"))"
