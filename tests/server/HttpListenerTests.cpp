@@ -38,7 +38,16 @@ public:
             res.status = status;
             res.setContent(message, "text/plain");
         };
-        callbacks.quick = [](const server::HttpRequest& req) { return req.path == "/quick"; };
+        // Asked on the loop for every request it has read whole, just before the request is queued for
+        // a worker: so it also tells when a slow request has reached the listener.
+        callbacks.quick = [this](const server::HttpRequest& req) {
+            if (req.path == "/slow") {
+                std::lock_guard lock(mutex_);
+                ++readSlow_;
+                changed_.notify_all();
+            }
+            return req.path == "/quick";
+        };
         listener_ = std::make_unique<server::HttpListener>(options, callbacks);
         port_ = listener_->listen("127.0.0.1", 0);
         thread_ = std::thread([this] { listener_->run(); });
@@ -52,6 +61,11 @@ public:
     void waitForSlow(int count) {
         std::unique_lock lock(mutex_);
         ASSERT_TRUE(changed_.wait_for(lock, std::chrono::seconds(5), [&] { return waiting_ >= count; }));
+    }
+    // Until the loops have read `count` slow requests (queued for a worker or in its handler).
+    void waitForSlowRead(int count) {
+        std::unique_lock lock(mutex_);
+        ASSERT_TRUE(changed_.wait_for(lock, std::chrono::seconds(5), [&] { return readSlow_ >= count; }));
     }
     void release() {
         std::lock_guard lock(mutex_);
@@ -70,6 +84,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     int waiting_ = 0;
+    int readSlow_ = 0;
     bool released_ = false;
 };
 
@@ -123,12 +138,18 @@ TEST(HttpListenerTest, StoppingAnswersTheRequestsInFlightOnEveryLoopAndDropsIdle
         idle.push_back(std::make_unique<RawConnection>(server.port()));
     }
     server.waitForSlow(4);  // the workers are all busy with a slow request; two more wait for one
+    // Only a request the listener has read is in flight; one still in the socket when the stop comes
+    // belongs to a connection the stop may drop.
+    server.waitForSlowRead(6);
     std::thread stopper([&] { server.stopAndJoin(); });
     for (auto& c : idle) EXPECT_TRUE(c->closedWithin(std::chrono::seconds(5)));
     server.release();
     for (auto& c : busy) {
         auto answer = c->read();
-        ASSERT_TRUE(answer);
+        if (!answer) {  // not ASSERT: the stopper must still be joined
+            ADD_FAILURE() << "a request in flight got no answer";
+            continue;
+        }
         EXPECT_EQ(answer->status, 200);
         EXPECT_EQ(answer->header("Connection"), "close");
     }
