@@ -22,6 +22,16 @@ namespace {
 constexpr int kMaxTexture = 4096;
 constexpr int64_t kKeepFrames = 300;  // an unused texture goes after about five seconds
 constexpr int kNatural = INT_MIN;     // the size step of an image that is not rasterised
+// Tiles for comparing two pictures: only pictures of at least kTiledPixels are tiled (a small sprite
+// is redrawn whole at no cost worth saving).
+constexpr int kTile = 16;
+constexpr int kTiledPixels = 128 * 128;
+
+uint64_t mixWord(uint64_t h, uint64_t v) {
+    h ^= v * 0x9E3779B97F4A7C15ull;
+    h = (h << 27) | (h >> 37);
+    return h * 0xC2B2AE3D27D4EB4Full + 0x165667B19E3779F9ull;
+}
 
 // The drawing size of an SVG: its width/height attributes, else its view box.
 bool svgSize(const std::string& text, float& w, float& h) {
@@ -44,46 +54,105 @@ bool svgSize(const std::string& text, float& w, float& h) {
     return w > 0 && h > 0;
 }
 
-ImageTexture fromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+}  // namespace
+
+ImageTexture ImageCache::fromSurface(SDL_Surface* surface) {
     ImageTexture t;
     if (!surface) return t;
-    t.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     t.width = surface->w;
     t.height = surface->h;
-    if (surface->format->Amask == 0) {
+    t.serial = nextSerial_++;
+    const bool tiled = t.texture && surface->format->BytesPerPixel == 4 && t.width * t.height >= kTiledPixels;
+    if (surface->format->Amask == 0 && !tiled) {
         t.opaque = true;
     } else if (surface->format->BytesPerPixel == 4 && SDL_LockSurface(surface) == 0) {
-        // One look at the pixels: a full-screen opaque picture need not be blended every frame.
-        t.opaque = true;
-        const auto* px = static_cast<const uint8_t*>(surface->pixels);
+        // One look at the pixels: a full-screen opaque picture need not be blended every frame, and a
+        // big one gets its tiles' hashes, to tell later which parts of it another frame changes.
         Uint32 a = surface->format->Amask;
-        for (int y = 0; y < surface->h && t.opaque; ++y) {
+        t.opaque = true;
+        Tiles tiles;
+        if (tiled) {
+            tiles.width = t.width;
+            tiles.height = t.height;
+            tiles.columns = (t.width + kTile - 1) / kTile;
+            tiles.rows = (t.height + kTile - 1) / kTile;
+            tiles.hash.assign(static_cast<size_t>(tiles.columns) * tiles.rows, 0);
+        }
+        const auto* px = static_cast<const uint8_t*>(surface->pixels);
+        for (int y = 0; y < surface->h; ++y) {
             const auto* row = reinterpret_cast<const Uint32*>(px + static_cast<size_t>(y) * surface->pitch);
-            for (int x = 0; x < surface->w; ++x)
-                if ((row[x] & a) != a) {
-                    t.opaque = false;
-                    break;
-                }
+            if (t.opaque && a != 0) {
+                for (int x = 0; x < surface->w; ++x)
+                    if ((row[x] & a) != a) {
+                        t.opaque = false;
+                        break;
+                    }
+            }
+            if (!tiled) {
+                if (!t.opaque) break;
+                continue;
+            }
+            uint64_t* hashes = tiles.hash.data() + static_cast<size_t>(y / kTile) * tiles.columns;
+            for (int x = 0; x < surface->w; x += 2) {
+                uint64_t v = row[x];
+                if (x + 1 < surface->w) v |= static_cast<uint64_t>(row[x + 1]) << 32;
+                uint64_t& h = hashes[x / kTile];
+                h = mixWord(h, v);
+            }
         }
         SDL_UnlockSurface(surface);
+        if (tiled) tiles_.emplace(t.serial, std::move(tiles));
     }
     SDL_FreeSurface(surface);
     if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     return t;
 }
 
-}  // namespace
+void ImageCache::destroy(const ImageTexture& t) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    tiles_.erase(t.serial);
+}
+
+bool ImageCache::differingTiles(uint64_t was, uint64_t now, std::vector<PixelBox>& out) const {
+    out.clear();
+    if (was == 0 || now == 0) return false;
+    auto a = tiles_.find(was), b = tiles_.find(now);
+    if (a == tiles_.end() || b == tiles_.end()) return false;
+    const Tiles& ta = a->second;
+    const Tiles& tb = b->second;
+    if (ta.width != tb.width || ta.height != tb.height) return false;
+    size_t differing = 0;
+    for (int r = 0; r < ta.rows; ++r) {
+        const uint64_t* ha = ta.hash.data() + static_cast<size_t>(r) * ta.columns;
+        const uint64_t* hb = tb.hash.data() + static_cast<size_t>(r) * tb.columns;
+        for (int c = 0; c < ta.columns;) {
+            if (ha[c] == hb[c]) {
+                ++c;
+                continue;
+            }
+            int from = c;
+            while (c < ta.columns && ha[c] != hb[c]) ++c;
+            differing += static_cast<size_t>(c - from);
+            out.push_back({from * kTile, r * kTile, std::min(c * kTile, ta.width),
+                           std::min((r + 1) * kTile, ta.height)});
+        }
+    }
+    // Mostly different: the whole picture is cheaper to take than many boxes.
+    if (differing * 2 > ta.hash.size()) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
 
 ImageCache::ImageCache(SDL_Renderer* renderer, const Resources& resources, const RasterCache* disk)
     : renderer_(renderer), resources_(resources), disk_(disk && disk->enabled() ? disk : nullptr) {}
 
 ImageCache::~ImageCache() {
-    for (auto& [key, e] : sized_)
-        if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
-    for (auto& [key, e] : exact_)
-        if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
-    for (auto& [key, p] : pictures_)
-        if (p.second.tex.texture) SDL_DestroyTexture(p.second.tex.texture);
+    for (auto& [key, e] : sized_) destroy(e.tex);
+    for (auto& [key, e] : exact_) destroy(e.tex);
+    for (auto& [key, p] : pictures_) destroy(p.second.tex);
 }
 
 void ImageCache::warnOnce(const std::string& path, const std::string& why) {
@@ -157,7 +226,7 @@ ImageTexture ImageCache::rasterise(Source& s, int width, int height, bool keepOn
                            disk_->fileFor(s.hash, surface->w, surface->h).string());
         }
     }
-    return fromSurface(renderer_, surface);
+    return fromSurface(surface);
 }
 
 ImageTexture ImageCache::fromDisk(Source& s, int width, int height) {
@@ -165,7 +234,7 @@ ImageTexture ImageCache::fromDisk(Source& s, int width, int height) {
     if (!pixels) return {};
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels->data(), width, height, 32, width * 4,
                                                               SDL_PIXELFORMAT_RGBA32);
-    return fromSurface(renderer_, surface);
+    return fromSurface(surface);
 }
 
 ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixelH) {
@@ -230,7 +299,7 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
         float scale = std::exp2(static_cast<float>(step) / 4);
         t = rasterise(s, std::max(1, static_cast<int>(std::ceil(s.w * scale))), 0);
     } else {
-        t = fromSurface(renderer_, IMG_Load(s.file.c_str()));
+        t = fromSurface(IMG_Load(s.file.c_str()));
         if (t) {
             s.w = static_cast<float>(t.width);
             s.h = static_cast<float>(t.height);
@@ -255,13 +324,13 @@ ImageTexture ImageCache::picture(uint64_t owner, int version, const std::vector<
             it->second.second.lastUsed = frame_;
             return it->second.second.tex;
         }
-        if (it->second.second.tex.texture) SDL_DestroyTexture(it->second.second.tex.texture);
+        destroy(it->second.second.tex);
         pictures_.erase(it);
     }
     ImageTexture t;
     if (!bytes.empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        t = fromSurface(renderer_, rw ? IMG_Load_RW(rw, 1) : nullptr);
+        t = fromSurface(rw ? IMG_Load_RW(rw, 1) : nullptr);
         if (!t) Log::warning(std::string("a downloaded picture cannot be decoded: ") + IMG_GetError());
     }
     t.naturalW = static_cast<float>(t.width);
@@ -277,7 +346,7 @@ void ImageCache::endFrame() {
     if (frame_ % 60 != 0) return;
     for (auto it = sized_.begin(); it != sized_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
-            if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
+            destroy(it->second.tex);
             it = sized_.erase(it);
             ++generation_;
         } else {
@@ -286,7 +355,7 @@ void ImageCache::endFrame() {
     }
     for (auto it = exact_.begin(); it != exact_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
-            if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
+            destroy(it->second.tex);
             it = exact_.erase(it);
             ++generation_;
         } else {
@@ -295,7 +364,7 @@ void ImageCache::endFrame() {
     }
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (frame_ - it->second.second.lastUsed > kKeepFrames) {
-            if (it->second.second.tex.texture) SDL_DestroyTexture(it->second.second.tex.texture);
+            destroy(it->second.second.tex);
             it = pictures_.erase(it);
             ++generation_;
         } else {

@@ -16,6 +16,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
@@ -28,7 +29,13 @@ struct ImageTexture {
     int width = 0, height = 0;         // texture pixels
     float naturalW = 0, naturalH = 0;  // the image's own size (an SVG's view box)
     bool opaque = false;               // no transparent pixel: may be drawn without blending
+    uint64_t serial = 0;               // this texture's own number, never given to another
     explicit operator bool() const { return texture != nullptr; }
+};
+
+// A rectangle of texture pixels, [x0, x1) x [y0, y1).
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 class ImageCache {
@@ -47,6 +54,12 @@ public:
     bool exists(const std::string& path);
     // The image's own size without rasterising (false when missing).
     bool naturalSize(const std::string& path, float& w, float& h);
+
+    // Where two textures of the same size differ, as boxes of whole tiles in texture pixels (runs
+    // along a row of tiles). False when either texture is gone, was too small to be tiled, or the
+    // sizes differ: the caller then takes the whole picture as changed. The frames of a living home
+    // differ in a few bubbles and leaves, so only those few boxes need drawing again.
+    bool differingTiles(uint64_t was, uint64_t now, std::vector<PixelBox>& out) const;
 
     // Drops textures not used for a while (call once per frame).
     void endFrame();
@@ -69,7 +82,14 @@ private:
         ImageTexture tex;
         int64_t lastUsed = 0;
     };
+    // A hash per square of kTile x kTile pixels (the last row and column may be smaller).
+    struct Tiles {
+        int width = 0, height = 0, columns = 0, rows = 0;
+        std::vector<uint64_t> hash;
+    };
     Source& source(const std::string& path);
+    ImageTexture fromSurface(SDL_Surface* surface);
+    void destroy(const ImageTexture& t);
     void warnOnce(const std::string& path, const std::string& why);
 
     SDL_Renderer* renderer_;
@@ -88,6 +108,8 @@ private:
     std::map<uint64_t, std::pair<int, Entry>> pictures_;          // by owner: version and texture
     std::set<std::string> warned_;
     std::map<std::string, bool> exists_;
+    uint64_t nextSerial_ = 1;
+    std::unordered_map<uint64_t, Tiles> tiles_;  // by texture serial, for pictures big enough
 };
 
 }  // namespace engine

@@ -216,6 +216,20 @@ void SdlDrawer::measure(int pixelW, int pixelH) {
                              (static_cast<uint64_t>(tex.width) << 32) | static_cast<uint32_t>(tex.height)};
         f.key = mix(DrawList::fingerprint(r), extra, sizeof extra);
         f.key = mix(f.key, &tex.opaque, sizeof tex.opaque);
+        if (r.kind == Kind::Image && tex.texture && tex.serial != 0 && r.angle == 0 &&
+            r.bounds.w == static_cast<float>(tex.width) && r.bounds.h == static_cast<float>(tex.height) &&
+            r.bounds.x == std::floor(r.bounds.x) && r.bounds.y == std::floor(r.bounds.y)) {
+            // The same request but for its picture: the path is set aside while hashing.
+            DrawRequest& mutableRequest = list_[i];
+            std::string path = std::move(mutableRequest.path);
+            mutableRequest.path.clear();
+            f.placeKey = mix(DrawList::fingerprint(mutableRequest), &extra[1], sizeof extra[1]);
+            f.placeKey = mix(f.placeKey, &tex.opaque, sizeof tex.opaque) | 1;  // never 0
+            mutableRequest.path = std::move(path);
+            f.serial = tex.serial;
+            f.x = static_cast<int>(r.bounds.x);
+            f.y = static_cast<int>(r.bounds.y);
+        }
 
         bool drawsSomething =
             r.kind == Kind::Fill || r.kind == Kind::Outline ? r.color.a > 0 : tex.texture != nullptr;
@@ -265,9 +279,21 @@ std::vector<Box> SdlDrawer::changedBoxes(int pixelW, int pixelH) const {
     if (n == m) {
         // The usual case: the same requests, some moved or changed. Each is drawn where it was and
         // where it is now.
+        std::vector<PixelBox> tiles;
         for (size_t i = 0; i < n; ++i) {
-            if (shown_[i].key == now_[i].key) continue;
-            add(shown_[i].touches);
+            const Footprint& was = shown_[i];
+            const Footprint& is = now_[i];
+            if (was.key == is.key) continue;
+            // Another frame of the same picture in the same place (a living home): only the tiles
+            // where the two pictures' pixels differ, each with the pixel of margin of any request.
+            if (was.placeKey != 0 && was.placeKey == is.placeKey && was.x == is.x && was.y == is.y &&
+                images_.differingTiles(was.serial, is.serial, tiles)) {
+                for (const PixelBox& t : tiles)
+                    add(intersect(is.touches,
+                                  {is.x + t.x0 - 1, is.y + t.y0 - 1, is.x + t.x1 + 1, is.y + t.y1 + 1}));
+                continue;
+            }
+            add(was.touches);
             add(now_[i].touches);
         }
     } else {
@@ -356,7 +382,7 @@ void SdlDrawer::resolve() {
             case Kind::Outline:
                 continue;
         }
-        out = {tex.texture, tex.width, tex.height, tex.naturalW, tex.naturalH, tex.opaque};
+        out = {tex.texture, tex.width, tex.height, tex.naturalW, tex.naturalH, tex.opaque, tex.serial};
         if (out.texture) fit(r, out);
     }
 }

@@ -75,12 +75,19 @@ private:
         int width = 0, height = 0;
         float naturalW = 0, naturalH = 0;
         bool opaque = false;
+        uint64_t serial = 0;  // the image cache's number of the texture (0: a text or none)
     };
     // What one request of the frame is: its fingerprint with its texture, the pixels it may touch
     // and the pixels it surely paints over opaquely.
     struct Footprint {
         uint64_t key = 0;
         Box touches, hides;
+        // A picture drawn pixel for pixel: everything about it but which picture it is (0 for any
+        // other request), its texture's number and where its top left pixel lands. Two frames of
+        // one such picture in one place differ only where their pixels do.
+        uint64_t placeKey = 0;
+        uint64_t serial = 0;
+        int x = 0, y = 0;
     };
     void resolve();
     void fit(DrawRequest& request, const Resolved& texture);
