@@ -1,6 +1,5 @@
 #include "engine/render/DrawList.h"
 
-#include <bit>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -29,7 +28,11 @@ struct Hasher {
         word(w);
     }
     void pair(float a, float b) {
-        word(static_cast<uint64_t>(std::bit_cast<uint32_t>(a)) << 32 | std::bit_cast<uint32_t>(b));
+        // The floats' bits (memcpy: the browser build's standard library has no std::bit_cast).
+        uint32_t x = 0, y = 0;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        word(static_cast<uint64_t>(x) << 32 | y);
     }
     void rect(const Rect& r) {
         pair(r.x, r.y);
