@@ -102,7 +102,10 @@ ImageTexture ImageCache::fromSurface(SDL_Surface* surface) {
             }
         }
         SDL_UnlockSurface(surface);
-        if (tiled) tiles_.emplace(t.serial, std::move(tiles));
+        if (tiled) {
+            tiles_.emplace(t.serial, std::move(tiles));
+            t.tiled = true;
+        }
     }
     SDL_FreeSurface(surface);
     if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
@@ -249,16 +252,17 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
             it->second.lastUsed = frame_;
             return it->second.tex;
         }
+        auto keepExact = [&](ImageTexture t) {
+            t.naturalW = s.w;
+            t.naturalH = s.h;
+            exact_[exactKey] = Entry{t, frame_};
+            ++generation_;
+            return t;
+        };
         // Kept from an earlier run: as cheap as any texture, so used at once.
         if (disk_ && !notOnDisk_.count(exactKey)) {
             ImageTexture t = fromDisk(s, ew, eh);
-            if (t) {
-                t.naturalW = s.w;
-                t.naturalH = s.h;
-                exact_[exactKey] = Entry{t, frame_};
-                ++generation_;
-                return t;
-            }
+            if (t) return keepExact(t);
             notOnDisk_.insert(exactKey);
         }
         // Steady: the same size as in the previous frame (however often it is asked for per frame).
@@ -272,13 +276,7 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
         bool steady = s.prevW == ew && s.prevH == eh;
         if (steady) {
             ImageTexture t = rasterise(s, ew, eh, true);
-            if (t) {
-                t.naturalW = s.w;
-                t.naturalH = s.h;
-                exact_[exactKey] = Entry{t, frame_};
-                ++generation_;
-                return t;
-            }
+            if (t) return keepExact(t);
         }
     }
     int step = kNatural;

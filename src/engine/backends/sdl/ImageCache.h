@@ -30,6 +30,7 @@ struct ImageTexture {
     float naturalW = 0, naturalH = 0;  // the image's own size (an SVG's view box)
     bool opaque = false;               // no transparent pixel: may be drawn without blending
     uint64_t serial = 0;               // this texture's own number, never given to another
+    bool tiled = false;                // its tiles' hashes are kept (see differingTiles)
     explicit operator bool() const { return texture != nullptr; }
 };
 

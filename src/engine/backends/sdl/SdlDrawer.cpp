@@ -216,7 +216,9 @@ void SdlDrawer::measure(int pixelW, int pixelH) {
                              (static_cast<uint64_t>(tex.width) << 32) | static_cast<uint32_t>(tex.height)};
         f.key = mix(DrawList::fingerprint(r), extra, sizeof extra);
         f.key = mix(f.key, &tex.opaque, sizeof tex.opaque);
-        if (r.kind == Kind::Image && tex.texture && tex.serial != 0 && r.angle == 0 &&
+        // Only for pictures whose tiles the cache keeps (the home, not the ~40 small sprites): the
+        // second fingerprint is asked for every frame.
+        if (r.kind == Kind::Image && tex.texture && tex.tiled && r.angle == 0 &&
             r.bounds.w == static_cast<float>(tex.width) && r.bounds.h == static_cast<float>(tex.height) &&
             r.bounds.x == std::floor(r.bounds.x) && r.bounds.y == std::floor(r.bounds.y)) {
             // The same request but for its picture: the path is set aside while hashing.
@@ -382,7 +384,8 @@ void SdlDrawer::resolve() {
             case Kind::Outline:
                 continue;
         }
-        out = {tex.texture, tex.width, tex.height, tex.naturalW, tex.naturalH, tex.opaque, tex.serial};
+        out = {tex.texture,  tex.width,  tex.height, tex.naturalW,
+               tex.naturalH, tex.opaque, tex.serial, tex.tiled};
         if (out.texture) fit(r, out);
     }
 }

@@ -76,6 +76,7 @@ private:
         float naturalW = 0, naturalH = 0;
         bool opaque = false;
         uint64_t serial = 0;  // the image cache's number of the texture (0: a text or none)
+        bool tiled = false;   // the image cache can tell where two such textures differ
     };
     // What one request of the frame is: its fingerprint with its texture, the pixels it may touch
     // and the pixels it surely paints over opaquely.
