@@ -22,10 +22,20 @@ if [ "$(id -u)" -eq 0 ]; then
   as_owner=(runuser -u "$owner" --)
 fi
 
+# The cluster's own folder: DIR itself, or, when the cluster's owner cannot reach DIR (a build tree
+# under a private folder such as one made by mktemp -d), a folder of its own under /tmp whose path
+# DIR/where records.
+cluster_dir() {
+  if [ -f "$dir/where" ]; then cat "$dir/where"; else echo "$dir"; fi
+}
+
 stop_cluster() {
-  if [ -n "$bindir" ] && [ -f "$dir/data/postmaster.pid" ]; then
-    "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  local at
+  at=$(cluster_dir 2>/dev/null || echo "$dir")
+  if [ -n "$bindir" ] && [ -f "$at/data/postmaster.pid" ]; then
+    "${as_owner[@]}" "$bindir/pg_ctl" -D "$at/data" -m immediate -w stop >/dev/null 2>&1 || true
   fi
+  if [ "$at" != "$dir" ]; then rm -rf "$at"; fi
   rm -rf "$dir"
 }
 
@@ -38,15 +48,26 @@ case $action in
       exit 0
     fi
     mkdir -p "$dir/sock"
-    if [ ${#as_owner[@]} -gt 0 ]; then chown -R "$owner" "$dir"; fi
-    "${as_owner[@]}" "$bindir/initdb" -D "$dir/data" -U hoglet --auth=trust -E UTF8 --no-locale >"$dir/initdb.log" 2>&1 ||
-      { cat "$dir/initdb.log" >&2; exit 1; }
+    if [ ${#as_owner[@]} -gt 0 ]; then
+      chown -R "$owner" "$dir"
+      if ! "${as_owner[@]}" test -w "$dir/sock"; then
+        at=$(mktemp -d /tmp/hoglet-pg-XXXXXX)
+        mkdir -p "$at/sock"
+        chown -R "$owner" "$at"
+        echo "$at" >"$dir/where"
+        rm -rf "$dir/sock"
+        dir_for_cluster=$at
+      fi
+    fi
+    at=${dir_for_cluster:-$dir}
+    "${as_owner[@]}" "$bindir/initdb" -D "$at/data" -U hoglet --auth=trust -E UTF8 --no-locale >"$at/initdb.log" 2>&1 ||
+      { cat "$at/initdb.log" >&2; exit 1; }
     # No TCP at all (nothing to collide with other test runs); fsync off: these tests check what the
     # server does with the database's answers, not PostgreSQL's own crash safety.
-    "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses='' -c unix_socket_directories='$dir/sock' -c fsync=${PG_CLUSTER_FSYNC:-off} -c max_connections=300 ${PG_CLUSTER_OPTIONS:-}" \
-      start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
-    echo "postgresql:///postgres?host=$dir/sock&user=hoglet" >"$dir/url"
+    "${as_owner[@]}" "$bindir/pg_ctl" -D "$at/data" -l "$at/server.log" -w -t 60 \
+      -o "-c listen_addresses='' -c unix_socket_directories='$at/sock' -c fsync=${PG_CLUSTER_FSYNC:-off} -c max_connections=300 ${PG_CLUSTER_OPTIONS:-}" \
+      start >/dev/null || { cat "$at/server.log" >&2; exit 1; }
+    echo "postgresql:///postgres?host=$at/sock&user=hoglet" >"$dir/url"
     ;;
   stop)
     stop_cluster
