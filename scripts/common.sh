@@ -51,6 +51,9 @@ hoglet_install_packages() {
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
     "${missing[@]}"
+  # On a CI machine the downloaded packages are not needed again, and the disk may be small
+  # (emscripten and chromium alone download about half a gigabyte).
+  if [ "${CI:-}" = "true" ]; then $sudo apt-get clean; fi
 }
 
 # hoglet_build DIR [cmake options...]

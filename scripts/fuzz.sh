@@ -19,7 +19,7 @@ build="$HOGLET_ROOT/build-fuzz"
 mkdir -p "$build"
 # The game's window and the tests are not needed here; warnings are g++'s business (clang has others).
 CC=clang CXX=clang++ cmake -S "$HOGLET_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHOGLET_FUZZ=ON -DHOGLET_WERROR=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHOGLET_FUZZ=ON -DHOGLET_COMPACT_DEBUG=ON -DHOGLET_WERROR=OFF \
   -DHOGLET_BUILD_SDL=OFF -DHOGLET_BUILD_TESTS=OFF -DHOGLET_BUILD_BENCH=OFF > "$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" --target hoglet_fuzzers -j"${HOGLET_BUILD_JOBS:-$(nproc)}"
