@@ -15,7 +15,8 @@ python3 "$HOGLET_ROOT/tools/check_layers.py"
 (cd "$HOGLET_ROOT" && find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.cc' \) -print0 |
   xargs -0 clang-format --dry-run --Werror)
 
-# Line tables only, compressed (HOGLET_COMPACT_DEBUG): the two builds fit in about 1.5 GB, not 12.
+# Line tables only, compressed (HOGLET_COMPACT_DEBUG), and the sanitizer build's libraries shared
+# (HOGLET_SHARED_LIBS): the two builds take about 1.3 GB of disk, not 12.
 hoglet_build build -DHOGLET_COMPACT_DEBUG=ON
 (cd "$HOGLET_ROOT/build" && ctest --output-on-failure -j"$(nproc)" --timeout 900)
 
@@ -25,7 +26,7 @@ if [ -z "$sanitize" ]; then
   [ "$sanitize" = "1" ] || echo "test: $(nproc) cores: skipping the sanitizer pass (HOGLET_SANITIZE=1 runs it)"
 fi
 if [ "$sanitize" != "0" ]; then
-  hoglet_build build-asan -DHOGLET_COMPACT_DEBUG=ON -DHOGLET_SANITIZE=ON -DHOGLET_BUILD_BENCH=OFF
+  hoglet_build build-asan -DHOGLET_COMPACT_DEBUG=ON -DHOGLET_SHARED_LIBS=ON -DHOGLET_SANITIZE=ON -DHOGLET_BUILD_BENCH=OFF
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd "$HOGLET_ROOT/build-asan" && ctest --output-on-failure -j"$(nproc)" --timeout 1800)
