@@ -70,11 +70,39 @@ CREATE TABLE maintenance (
 INSERT INTO maintenance (job, due_at) VALUES ('purge', 0);
 )sql";
 
+// Version 3 (SQLite): the saves in the order they arrive, found by a separate index on the hash. Keyed
+// by the hash itself, each upload went into a random leaf of the table and of the expiry index (whose
+// entries carried the hash), dirtying two pages of their own in every commit; now the row and its
+// expiry entry go at the end, where the uploads of one commit share their pages, and only the hash
+// index takes a random leaf, with short entries. The rows are copied over in their order of upload.
+constexpr const char* kSqlite3 = R"sql(
+CREATE TABLE transfers_by_arrival (
+    id          INTEGER PRIMARY KEY,
+    code_hash   TEXT NOT NULL UNIQUE,
+    app         TEXT NOT NULL,
+    user_id     TEXT NOT NULL,
+    name        TEXT,
+    date_text   TEXT,
+    created_at  INTEGER NOT NULL,
+    expires_at  INTEGER NOT NULL,
+    consumed_at INTEGER
+);
+INSERT INTO transfers_by_arrival (code_hash, app, user_id, name, date_text, created_at, expires_at, consumed_at)
+    SELECT code_hash, app, user_id, name, date_text, created_at, expires_at, consumed_at FROM transfers
+    ORDER BY created_at, code_hash;
+DROP TABLE transfers;
+ALTER TABLE transfers_by_arrival RENAME TO transfers;
+CREATE INDEX transfers_by_expiry ON transfers (expires_at);
+)sql";
+
+// PostgreSQL keeps its rows in arrival order already (a heap with the key in an index of its own).
+constexpr const char* kPostgres3 = "SELECT 1";
+
 }  // namespace
 
 const std::vector<std::string>& Schema::steps(Dialect dialect) {
-    static const std::vector<std::string> sqlite = {kSqlite1, kCommon2};
-    static const std::vector<std::string> postgres = {kPostgres1, kCommon2};
+    static const std::vector<std::string> sqlite = {kSqlite1, kCommon2, kSqlite3};
+    static const std::vector<std::string> postgres = {kPostgres1, kCommon2, kPostgres3};
     return dialect == Dialect::Sqlite ? sqlite : postgres;
 }
 

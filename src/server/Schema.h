@@ -16,7 +16,7 @@ public:
 
 struct Schema {
     enum class Dialect { Sqlite, Postgres };
-    static constexpr int VERSION = 2;
+    static constexpr int VERSION = 3;
     // The SQL of each step, index 0 for version 1.
     static const std::vector<std::string>& steps(Dialect dialect);
     // Throws SchemaError when `found` is newer than this build; the message says what to do.

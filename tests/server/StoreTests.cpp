@@ -235,6 +235,41 @@ TEST(SqliteStoreTest, AFileFromBeforeTheVersionTableIsMigratedWithItsSaves) {
     EXPECT_EQ(old.name, "Old");
 }
 
+TEST(SqliteStoreTest, AVersionTwoFileKeepsEverySaveAndSpentCodeThroughTheMigration) {
+    servertest::TempDir dir;
+    const std::string path = dir.file("v2.db");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        // The tables as version 2 left them (the hash as the key), with a waiting save, a spent code
+        // and an expired save.
+        const auto& steps = server::Schema::steps(server::Schema::Dialect::Sqlite);
+        server::SqliteDatabase::exec(db, steps[0].c_str());
+        server::SqliteDatabase::exec(db, steps[1].c_str());
+        server::SqliteDatabase::exec(
+            db,
+            "CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (2);"
+            "INSERT INTO transfers VALUES ('live', 'hoglet', '0a1b2', 'Kept', '-42', 5, 9999, NULL);"
+            "INSERT INTO transfers VALUES ('spent', 'hoglet', '0a1b2', NULL, NULL, 3, 9999, 7);"
+            "INSERT INTO transfers VALUES ('old', 'hoglet', '0a1b2', 'Gone', '1', 1, 8, NULL);");
+        sqlite3_close(db);
+    }
+    auto stores = server::ServerStores::open(path, 1);
+    server::TransferStore& transfers = stores->transfers();
+    EXPECT_EQ(transfers.countSaves(), 2);
+    EXPECT_FALSE(transfers.insert({"spent", "hoglet", "0a1b2", "x", "1", 10, 9999})) << "hashes stay unique";
+    EXPECT_TRUE(transfers.insert({"new", "hoglet", "0a1b2", "New", "2", 10, 9999}));
+    TransferRestore live = transfers.consume("hoglet", "live", 10);
+    EXPECT_EQ(live.status, Status::Restored);
+    EXPECT_EQ(live.name, "Kept");
+    EXPECT_EQ(live.dateText, "-42");
+    EXPECT_EQ(transfers.consume("hoglet", "spent", 10).status, Status::AlreadyUsed);
+    EXPECT_EQ(transfers.consume("hoglet", "old", 10).status, Status::Expired);
+    EXPECT_EQ(transfers.consume("hoglet", "new", 10).name, "New");
+    transfers.purge(10, 9);
+    EXPECT_EQ(transfers.consume("hoglet", "old", 11).status, Status::Unknown) << "the expiry index works";
+}
+
 TEST(SqliteStoreTest, UploadsWaitingTogetherShareOneCommitAndEachIsStored) {
     servertest::TempDir dir;
     server::SqliteDatabase database(dir.file("server.db"));
