@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -236,10 +237,18 @@ bool HttpListener::run() {
         }
     }
     int workers = std::max(1, options_.workers);
-    for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { workerLoop(); });
+    for (int i = 0; i < workers; ++i) {
+        workers_.emplace_back([this] {
+            pthread_setname_np(pthread_self(), "http-worker");
+            workerLoop();
+        });
+    }
     for (size_t i = 1; i < loops_.size(); ++i) {
         Loop* loop = loops_[i].get();
-        loop->thread = std::thread([this, loop] { serve(*loop); });
+        loop->thread = std::thread([this, loop] {
+            pthread_setname_np(pthread_self(), "http-loop");
+            serve(*loop);
+        });
     }
     serve(*loops_[0]);
     for (size_t i = 1; i < loops_.size(); ++i) loops_[i]->thread.join();

@@ -1,6 +1,7 @@
 #include "server/SqliteDatabase.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,10 @@ int64_t singleInteger(sqlite3* db, const char* sql) {
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(const std::string& path) {
+    // SQLite's allocation statistics (which nothing here reads) cost a global lock on every allocation
+    // of every connection. Only possible before SQLite's first use in the process; later it is a no-op.
+    static const int memoryStatusOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)memoryStatusOff;
     try {
         writer_ = open(path);
         exec(writer_, "PRAGMA journal_mode = WAL");
@@ -111,7 +116,10 @@ void SqliteDatabase::startCheckpoints(const std::string& path) {
     checkpointer_ = open(path);
     // Replaces SQLite's automatic checkpoint on the writer (which would run inside a commit).
     sqlite3_wal_hook(writer_, &SqliteDatabase::onCommit, this);
-    checkpointThread_ = std::thread([this] { checkpointLoop(); });
+    checkpointThread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "store-ckpoint");
+        checkpointLoop();
+    });
 }
 
 int SqliteDatabase::onCommit(void* self, sqlite3* db, const char* name, int logPages) {

@@ -1,11 +1,28 @@
 #include "server/SqliteTransferStore.h"
 
+#include <pthread.h>
+
 namespace server {
+namespace {
+
+// Two: a new sync can begin while the last one runs. One alone stored about a tenth fewer uploads per
+// second in the benchmark, three about as many as two, four fewer again.
+constexpr int kSyncThreads = 2;
+
+}  // namespace
 
 SqliteTransferStore::SqliteTransferStore(SqliteDatabase& database)
     : database_(database), syncApart_(database.canSyncLog()) {
-    writer_ = std::thread([this] { writeLoop(); });
-    for (auto& syncer : syncers_) syncer = std::thread([this] { syncLoop(); });
+    writer_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "store-writer");
+        writeLoop();
+    });
+    for (int i = 0; i < kSyncThreads; ++i) {
+        syncers_.emplace_back([this] {
+            pthread_setname_np(pthread_self(), "store-sync");
+            syncLoop();
+        });
+    }
 }
 
 SqliteTransferStore::~SqliteTransferStore() {
@@ -20,13 +37,12 @@ SqliteTransferStore::~SqliteTransferStore() {
 
 bool SqliteTransferStore::insert(const TransferUpload& upload) {
     Pending mine{&upload};
-    std::future<void> answer = mine.answered.get_future();
     {
         std::lock_guard lock(queueMutex_);
         queue_.push_back(&mine);
         if (queue_.size() == 1) work_.notify_all();
     }
-    answer.wait();
+    mine.answered.acquire();
     if (mine.error) std::rethrow_exception(mine.error);
     return mine.inserted;
 }
@@ -98,7 +114,7 @@ void SqliteTransferStore::syncLoop() {
 }
 
 void SqliteTransferStore::finish(const Batch& batch) {
-    for (Pending* pending : batch) pending->answered.set_value();  // the waiter may be gone right after
+    for (Pending* pending : batch) pending->answered.release();  // the waiter may be gone right after
 }
 
 bool SqliteTransferStore::commitBatch(const Batch& batch, bool syncedLater) {

@@ -6,9 +6,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <future>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -44,7 +44,8 @@ private:
         const TransferUpload* upload;
         bool inserted = false;
         std::exception_ptr error;
-        std::promise<void> answered;  // set once the upload's fate is known (and the fields above)
+        // Released once the upload's fate is known (and the fields above); a futex, no allocation.
+        std::binary_semaphore answered{0};
     };
     using Batch = std::vector<Pending*>;
 
@@ -66,9 +67,9 @@ private:
     bool writerDone_ = false;
     CommitCounts counts_;
     std::thread writer_;
-    // Two: a sync that starts while the other still runs covers the commits since, so those do not
+    // Several: a sync that starts while another still runs covers the commits since, so those do not
     // wait for the first one to end before theirs can begin.
-    std::thread syncers_[2];
+    std::vector<std::thread> syncers_;
 };
 
 }  // namespace server
