@@ -70,15 +70,18 @@ CREATE TABLE maintenance (
 INSERT INTO maintenance (job, due_at) VALUES ('purge', 0);
 )sql";
 
-// Version 3 (SQLite): the saves in the order they arrive, found by a separate index on the hash. Keyed
-// by the hash itself, each upload went into a random leaf of the table and of the expiry index (whose
-// entries carried the hash), dirtying two pages of their own in every commit; now the row and its
-// expiry entry go at the end, where the uploads of one commit share their pages, and only the hash
-// index takes a random leaf, with short entries. The rows are copied over in their order of upload.
+// Version 3 (SQLite): the saves in the order they arrive, found through a separate, short index.
+// Keyed by the hash itself, each upload went into a random leaf of the table and another of the expiry
+// index (whose entries carried the 64-character hash), two pages of its own in every commit, each
+// written to the log and again by the checkpoint. Now the row and its expiry entry go at the end, where
+// the uploads of one commit share their pages, and only the code index takes a random leaf. That index
+// holds the hash's first 16 hex digits (64 bits) and is unique on them, so it is a third of the size,
+// its leaves are rewritten less often, and a full hash is unique too; an upload whose prefix is taken
+// gets another code, as for a taken hash. The rows are copied over in their order of upload.
 constexpr const char* kSqlite3 = R"sql(
 CREATE TABLE transfers_by_arrival (
     id          INTEGER PRIMARY KEY,
-    code_hash   TEXT NOT NULL UNIQUE,
+    code_hash   TEXT NOT NULL,
     app         TEXT NOT NULL,
     user_id     TEXT NOT NULL,
     name        TEXT,
@@ -93,6 +96,7 @@ INSERT INTO transfers_by_arrival (code_hash, app, user_id, name, date_text, crea
 DROP TABLE transfers;
 ALTER TABLE transfers_by_arrival RENAME TO transfers;
 CREATE INDEX transfers_by_expiry ON transfers (expires_at);
+CREATE UNIQUE INDEX transfers_by_code ON transfers (substr(code_hash, 1, 16));
 )sql";
 
 // PostgreSQL keeps its rows in arrival order already (a heap with the key in an index of its own).

@@ -11,6 +11,13 @@ constexpr int kSyncThreads = 2;
 
 }  // namespace
 
+// Found through the index on the hash's prefix, whose expression must be written as indexed. The full
+// hash is compared as `+code_hash`: a plain `code_hash = ?1` would let SQLite put ?1 into the prefix
+// term as well (it propagates constants), leaving nothing the index matches and scanning the table.
+const char* const SqliteTransferStore::kFindSql =
+    "SELECT name, date_text, expires_at, consumed_at, id FROM transfers "
+    "WHERE substr(code_hash, 1, 16) = substr(?1, 1, 16) AND +code_hash = ?1 AND app = ?2";
+
 SqliteTransferStore::SqliteTransferStore(SqliteDatabase& database)
     : database_(database), syncApart_(database.canSyncLog()) {
     writer_ = std::thread([this] {
@@ -124,7 +131,7 @@ bool SqliteTransferStore::commitBatch(const Batch& batch, bool syncedLater) {
             insert_ = std::make_unique<base::SqliteStatement>(
                 db,
                 "INSERT INTO transfers (code_hash, app, user_id, name, date_text, created_at, expires_at) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (code_hash) DO NOTHING");
+                "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
         }
         base::SqliteStatement& insert = *insert_;
         for (Pending* pending : batch) {
@@ -137,7 +144,8 @@ bool SqliteTransferStore::commitBatch(const Batch& batch, bool syncedLater) {
                 .bind(6, upload.createdAt)
                 .bind(7, upload.expiresAt);
             insert.step();
-            pending->inserted = sqlite3_changes(db) == 1;  // 0: the hash is taken (also within the batch)
+            // 0: the hash (or its indexed prefix) is taken, also within the batch.
+            pending->inserted = sqlite3_changes(db) == 1;
             insert.reset();
         }
         transaction.commit();
@@ -171,9 +179,7 @@ TransferRestore SqliteTransferStore::consume(const std::string& app, const std::
         // process or another on the same file) cannot both see it unused.
         SqliteTransaction transaction(db);
         TransferRestore result;
-        base::SqliteStatement find(db,
-                                   "SELECT name, date_text, expires_at, consumed_at FROM transfers "
-                                   "WHERE code_hash = ? AND app = ?");
+        base::SqliteStatement find(db, kFindSql);
         find.bind(1, codeHash).bind(2, app);
         if (!find.step()) {
             result.status = TransferRestore::Status::Unknown;
@@ -192,8 +198,8 @@ TransferRestore SqliteTransferStore::consume(const std::string& app, const std::
         // The save leaves the server with its restore; only the spent hash stays, to answer "used".
         base::SqliteStatement mark(db,
                                    "UPDATE transfers SET consumed_at = ?, name = NULL, date_text = NULL "
-                                   "WHERE code_hash = ?");
-        mark.bind(1, now).bind(2, codeHash);
+                                   "WHERE id = ?");
+        mark.bind(1, now).bind(2, find.integer(4));
         mark.step();
         transaction.commit();
         result.status = TransferRestore::Status::Restored;

@@ -39,6 +39,9 @@ public:
     };
     CommitCounts commitCounts();
 
+    // The restore's lookup of a hash (?1) for an app (?2).
+    static const char* const kFindSql;
+
 private:
     struct Pending {
         const TransferUpload* upload;

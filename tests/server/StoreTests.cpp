@@ -270,6 +270,32 @@ TEST(SqliteStoreTest, AVersionTwoFileKeepsEverySaveAndSpentCodeThroughTheMigrati
     EXPECT_EQ(transfers.consume("hoglet", "old", 11).status, Status::Unknown) << "the expiry index works";
 }
 
+TEST(SqliteStoreTest, ACodeIsFoundThroughItsIndexAndAHashPrefixIsTakenOnce) {
+    servertest::TempDir dir;
+    server::SqliteDatabase database(dir.file("server.db"));
+    server::SqliteTransferStore transfers(database);
+    // The index holds the hash's first 16 hex digits: a second hash with the same ones is "taken" (the
+    // server then draws another code), one differing in them is not.
+    const std::string hash(64, 'a');
+    EXPECT_TRUE(transfers.insert({hash, "hoglet", "0a1b2", "First", "1", 1, 1000}));
+    EXPECT_FALSE(transfers.insert(
+        {std::string(16, 'a') + std::string(48, 'b'), "hoglet", "0a1b2", "x", "1", 1, 1000}));
+    EXPECT_TRUE(transfers.insert(
+        {std::string(15, 'a') + std::string(49, 'b'), "hoglet", "0a1b2", "y", "1", 1, 1000}));
+    EXPECT_EQ(transfers.consume("hoglet", std::string(16, 'a') + std::string(48, 'b'), 2).status,
+              Status::Unknown);
+    EXPECT_EQ(transfers.consume("hoglet", hash, 2).name, "First");
+    // A restore looks its hash up in the index, not by reading the whole table.
+    std::string plan = database.withReader([](sqlite3* db) {
+        base::SqliteStatement explain(
+            db, std::string("EXPLAIN QUERY PLAN ") + server::SqliteTransferStore::kFindSql);
+        std::string all;
+        while (explain.step()) all += explain.text(3) + "\n";
+        return all;
+    });
+    EXPECT_NE(plan.find("USING INDEX transfers_by_code"), std::string::npos) << plan;
+}
+
 TEST(SqliteStoreTest, UploadsWaitingTogetherShareOneCommitAndEachIsStored) {
     servertest::TempDir dir;
     server::SqliteDatabase database(dir.file("server.db"));
