@@ -37,7 +37,7 @@ SqliteTransferStore::~SqliteTransferStore() {
         std::lock_guard lock(queueMutex_);
         stop_ = true;
     }
-    work_.notify_all();
+    writerWake_.notify_one();
     writer_.join();
     for (auto& syncer : syncers_) syncer.join();
 }
@@ -47,7 +47,7 @@ bool SqliteTransferStore::insert(const TransferUpload& upload) {
     {
         std::lock_guard lock(queueMutex_);
         queue_.push_back(&mine);
-        if (queue_.size() == 1) work_.notify_all();
+        if (queue_.size() == 1) writerWake_.notify_one();
     }
     mine.answered.acquire();
     if (mine.error) std::rethrow_exception(mine.error);
@@ -60,7 +60,7 @@ void SqliteTransferStore::writeLoop() {
         // Whatever waits is written at once, in one transaction: the sync threads take the written ones
         // to disk meanwhile, each sync covering every transaction written before it began, so neither
         // the disk nor this thread waits for the other.
-        work_.wait(lock, [&] { return !queue_.empty() || stop_; });
+        writerWake_.wait(lock, [&] { return !queue_.empty() || stop_; });
         if (queue_.empty()) break;  // stopping, and everything was written
         Batch batch;
         batch.swap(queue_);
@@ -71,7 +71,7 @@ void SqliteTransferStore::writeLoop() {
         counts_.commits += 1;
         if (ok && syncedLater) {
             written_.push_back(std::move(batch));
-            work_.notify_all();
+            syncWake_.notify_one();  // an idle sync thread, if any; a busy one looks when it is done
         } else {
             // Synced by SQLite's own commit, or failed: answered now.
             if (ok) counts_.syncs += 1;
@@ -82,17 +82,16 @@ void SqliteTransferStore::writeLoop() {
         }
     }
     writerDone_ = true;
-    work_.notify_all();
+    syncWake_.notify_all();
 }
 
 void SqliteTransferStore::syncLoop() {
     std::unique_lock lock(queueMutex_);
     while (true) {
-        work_.wait(lock, [&] { return !written_.empty() || writerDone_; });
+        syncWake_.wait(lock, [&] { return !written_.empty() || writerDone_; });
         if (written_.empty()) break;  // the writer has stopped and everything was synced
         std::vector<Batch> batches;
         batches.swap(written_);
-        work_.notify_all();  // the writer may write the next transaction meanwhile
         lock.unlock();
         std::exception_ptr error;
         try {

@@ -62,10 +62,13 @@ private:
     SqliteDatabase& database_;
     std::unique_ptr<base::SqliteStatement> insert_;  // on the writing connection, by the writer thread
     std::mutex queueMutex_;
-    std::condition_variable work_;  // for both threads: uploads queued, a batch written or synced, stop
-    Batch queue_;                   // waiting to be written
-    std::vector<Batch> written_;    // committed, waiting for the sync
-    bool syncApart_ = false;        // the log can be synced by us; otherwise each commit syncs itself
+    // Each thread is woken only for its own work: the writer for uploads queued (or the stop), a sync
+    // thread for a transaction written (or the writer's end).
+    std::condition_variable writerWake_;
+    std::condition_variable syncWake_;
+    Batch queue_;                 // waiting to be written
+    std::vector<Batch> written_;  // committed, waiting for the sync
+    bool syncApart_ = false;      // the log can be synced by us; otherwise each commit syncs itself
     bool stop_ = false;
     bool writerDone_ = false;
     CommitCounts counts_;
