@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,14 +15,20 @@
 namespace server {
 namespace {
 
-// A checkpoint is asked for when the log holds this many pages more than the last one copied (SQLite's
-// own default). The log starts over only after a checkpoint copied all of it, which one running beside
-// a busy writer never quite does; so once the log is long, the writer checkpoints what is left itself,
-// right after the checkpoint thread copied all but a few pages (or, failing that, at twice the length).
-// That still costs the writer the two disk syncs a checkpoint makes.
-constexpr int kCheckpointPages = 1000;
-constexpr int kWriterCheckpointPages = 20000;
-constexpr int kWriterCheckpointRest = 100;
+// New files use 1 KB pages, not SQLite's 4 KB: an upload's entry in the code index lands in a random
+// leaf, and every page it dirties is written whole to the log and again by the checkpoint, so smaller
+// pages write about half the bytes per upload (and the log's syncs, which wait behind those writes,
+// take half the time under load). A file made with other pages keeps them.
+constexpr int kNewFilePageSize = 1024;
+
+// A checkpoint is asked for when the log holds this many bytes more than the last one copied (SQLite's
+// own default with 4 KB pages). The log starts over only after a checkpoint copied all of it, which one
+// running beside a busy writer never quite does; so once the log is long, the writer checkpoints what
+// is left itself, right after the checkpoint thread copied all but a few pages (or, failing that, at
+// twice the length). That still costs the writer the two disk syncs a checkpoint makes.
+constexpr int64_t kCheckpointBytes = 4000 * 1024;
+constexpr int64_t kWriterCheckpointBytes = 80000 * 1024;
+constexpr int kWriterCheckpointRest = 100;  // pages
 
 int64_t singleInteger(sqlite3* db, const char* sql) {
     base::SqliteStatement query(db, sql);
@@ -37,9 +44,14 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     (void)memoryStatusOff;
     try {
         writer_ = open(path);
+        // Only a file without tables yet takes the page size; before WAL mode, which fixes it.
+        exec(writer_, ("PRAGMA page_size = " + std::to_string(kNewFilePageSize)).c_str());
         exec(writer_, "PRAGMA journal_mode = WAL");
         exec(writer_, "PRAGMA synchronous = FULL");
         migrate();
+        const int64_t pageSize = std::max<int64_t>(512, singleInteger(writer_, "PRAGMA page_size"));
+        checkpointPages_ = static_cast<int>(kCheckpointBytes / pageSize);
+        writerCheckpointPages_ = static_cast<int>(kWriterCheckpointBytes / pageSize);
         reader_ = open(path);
         openLog();
         startCheckpoints(path);
@@ -127,14 +139,14 @@ int SqliteDatabase::onCommit(void* self, sqlite3* db, const char* name, int logP
     int copied = database->checkpointedPages_.load();
     if (logPages < copied) copied = 0;  // the log started over since
     const int rest = logPages - copied;
-    if (logPages >= kWriterCheckpointPages &&
-        (rest <= kWriterCheckpointRest || logPages >= 2 * kWriterCheckpointPages)) {
+    const int writerPages = database->writerCheckpointPages_;
+    if (logPages >= writerPages && (rest <= kWriterCheckpointRest || logPages >= 2 * writerPages)) {
         // No new pages come while the writer does it, so this one completes and the log starts over.
         // Done just after the checkpoint thread copied nearly everything, it costs the writer little.
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } else if (rest >= kCheckpointPages ||
-               (logPages >= kWriterCheckpointPages && rest > kWriterCheckpointRest)) {
-        // A thousand pages more than the last checkpoint copied; or, with a long log, any more than the
+    } else if (rest >= database->checkpointPages_ ||
+               (logPages >= writerPages && rest > kWriterCheckpointRest)) {
+        // Four megabytes more than the last checkpoint copied; or, with a long log, any more than the
         // writer should copy itself.
         {
             std::lock_guard lock(database->checkpointMutex_);

@@ -95,6 +95,9 @@ private:
     std::condition_variable checkpointWanted_;
     bool checkpointDue_ = false;
     std::atomic<int> checkpointedPages_{0};  // of the log, by the last checkpoint
+    // Log lengths, in this file's pages, at which a checkpoint is asked for and the writer does one.
+    int checkpointPages_ = 1000;
+    int writerCheckpointPages_ = 20000;
     bool stopCheckpoints_ = false;
 };
 
