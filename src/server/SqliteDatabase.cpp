@@ -11,6 +11,7 @@
 
 #include "server/Schema.h"
 #include "server/ServerLog.h"
+#include "server/SqliteWalBuffer.h"
 
 namespace server {
 namespace {
@@ -195,8 +196,10 @@ void SqliteDatabase::syncLog() {
 
 sqlite3* SqliteDatabase::open(const std::string& path) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Through the layer that writes each transaction's log pages with one system call.
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        SqliteWalBuffer::vfsName());
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
