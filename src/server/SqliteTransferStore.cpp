@@ -125,13 +125,31 @@ void SqliteTransferStore::finish(const Batch& batch) {
 
 bool SqliteTransferStore::commitBatch(const Batch& batch, bool syncedLater) {
     auto write = [&](sqlite3* db) {
-        SqliteTransaction transaction(db);
         if (!insert_) {
+            // Kept prepared, the transaction's own two statements too: compiling them anew for every
+            // transaction was a noticeable part of the writer's time.
+            begin_ = std::make_unique<base::SqliteStatement>(db, "BEGIN IMMEDIATE");
+            commit_ = std::make_unique<base::SqliteStatement>(db, "COMMIT");
             insert_ = std::make_unique<base::SqliteStatement>(
                 db,
                 "INSERT INTO transfers (code_hash, app, user_id, name, date_text, created_at, expires_at) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
         }
+        auto run = [](base::SqliteStatement& statement) {
+            struct Reset {
+                base::SqliteStatement& statement;
+                ~Reset() { statement.reset(); }
+            } reset{statement};
+            statement.step();
+        };
+        run(*begin_);
+        struct Rollback {  // unless the commit went through
+            sqlite3* db;
+            bool committed = false;
+            ~Rollback() {
+                if (!committed) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        } rollback{db};
         base::SqliteStatement& insert = *insert_;
         for (Pending* pending : batch) {
             const TransferUpload& upload = *pending->upload;
@@ -147,7 +165,8 @@ bool SqliteTransferStore::commitBatch(const Batch& batch, bool syncedLater) {
             pending->inserted = sqlite3_changes(db) == 1;
             insert.reset();
         }
-        transaction.commit();
+        run(*commit_);
+        rollback.committed = true;
     };
     try {
         if (syncedLater) {

@@ -60,7 +60,10 @@ private:
     static void finish(const Batch& batch);
 
     SqliteDatabase& database_;
-    std::unique_ptr<base::SqliteStatement> insert_;  // on the writing connection, by the writer thread
+    // On the writing connection, used by the writer thread only.
+    std::unique_ptr<base::SqliteStatement> begin_;
+    std::unique_ptr<base::SqliteStatement> commit_;
+    std::unique_ptr<base::SqliteStatement> insert_;
     std::mutex queueMutex_;
     // Each thread is woken only for its own work: the writer for uploads queued (or the stop), a sync
     // thread for a transaction written (or the writer's end).
