@@ -135,21 +135,7 @@ bool SqliteTransferStore::commitBatch(const Batch& batch, bool syncedLater) {
                 "INSERT INTO transfers (code_hash, app, user_id, name, date_text, created_at, expires_at) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
         }
-        auto run = [](base::SqliteStatement& statement) {
-            struct Reset {
-                base::SqliteStatement& statement;
-                ~Reset() { statement.reset(); }
-            } reset{statement};
-            statement.step();
-        };
-        run(*begin_);
-        struct Rollback {  // unless the commit went through
-            sqlite3* db;
-            bool committed = false;
-            ~Rollback() {
-                if (!committed) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
-        } rollback{db};
+        SqliteTransaction transaction(db, *begin_, *commit_);
         base::SqliteStatement& insert = *insert_;
         for (Pending* pending : batch) {
             const TransferUpload& upload = *pending->upload;
@@ -165,8 +151,7 @@ bool SqliteTransferStore::commitBatch(const Batch& batch, bool syncedLater) {
             pending->inserted = sqlite3_changes(db) == 1;
             insert.reset();
         }
-        run(*commit_);
-        rollback.committed = true;
+        transaction.commit();
     };
     try {
         if (syncedLater) {
