@@ -10,6 +10,7 @@
 #include "app/ScriptRunner.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/World.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ void mainSceneFrame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    // The benchmark reads the game between frames (the dump): in the game's world.
+    engine::WorldScope running(app->world());
     ScriptRunner runner(*app);
     registerCoreCommands(runner);
     registerSimCommands(runner);

@@ -5,9 +5,9 @@
 namespace adnet {
 
 bool callSdk(const std::string& className, const std::string& method, std::vector<engine::BridgeValue> args) {
-    engine::World* world = engine::World::current();
-    if (!world || !world->bridge().hasClass(className)) return false;
-    world->bridge().callStatic(className, method, args);
+    engine::NativeBridge& bridge = engine::World::running("the ad networks' SDK bridge").bridge();
+    if (!bridge.hasClass(className)) return false;
+    bridge.callStatic(className, method, args);
     return true;
 }
 

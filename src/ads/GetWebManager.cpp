@@ -17,8 +17,7 @@ std::optional<int32_t> parseInt32(const std::string& text) {
 }
 
 GetWebManager* GetWebManager::Instance() {
-    engine::World* world = engine::World::current();
-    return world ? world->singleton<GetWebManager>() : nullptr;
+    return engine::World::running("GetWebManager::Instance()").singleton<GetWebManager>();
 }
 
 void GetWebManager::awake() {

@@ -9,8 +9,7 @@
 #include "shell/kel/CoreManager.h"
 
 HttpConfig* HttpConfig::Instance() {
-    engine::World* world = engine::World::current();
-    return world ? world->singleton<HttpConfig>() : nullptr;
+    return engine::World::running("HttpConfig::Instance()").singleton<HttpConfig>();
 }
 
 void HttpConfig::awake() {

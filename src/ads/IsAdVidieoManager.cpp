@@ -7,8 +7,7 @@
 #include "shell/kel/CoreManager.h"
 
 IsAdVidieoManager* IsAdVidieoManager::Instance() {
-    engine::World* world = engine::World::current();
-    return world ? world->singleton<IsAdVidieoManager>() : nullptr;
+    return engine::World::running("IsAdVidieoManager::Instance()").singleton<IsAdVidieoManager>();
 }
 
 void IsAdVidieoManager::awake() {

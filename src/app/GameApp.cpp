@@ -191,6 +191,8 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     services.bridge = &app->standIns_->bridge();
     app->world_ = std::make_unique<engine::World>(services);
     engine::World& world = *app->world_;
+    // Setting the game up runs game code (the restore offer, the stand-ins' wiring): in this world.
+    engine::WorldScope running(world);
 
     uint64_t seed = options.seed ? *options.seed : (options.headless ? 1 : std::random_device{}());
     world.random().seed(seed);
@@ -234,6 +236,8 @@ void GameApp::startIn(const std::string& sceneName) {
 }
 
 void GameApp::frame(double seconds) {
+    // The stand-ins' frame after the world's answers the game's callbacks (an ad closed, a toast).
+    engine::WorldScope running(*world_);
     if (manualClock_) {
         // Whole microseconds only, carrying the rest, so 60 frames of 1/60 s are exactly one second.
         clockCarryMicros_ += seconds * 1e6;
@@ -247,6 +251,7 @@ void GameApp::frame(double seconds) {
 }
 
 void GameApp::setPaused(bool p) {
+    engine::WorldScope running(*world_);
     world_->setApplicationPaused(p);
     if (p) flush();
 }
@@ -256,6 +261,7 @@ bool GameApp::paused() const {
 }
 
 void GameApp::backgroundFrame() {
+    engine::WorldScope running(*world_);
     standIns_->notifications().frame(*world_);
 }
 

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "engine/World.h"
 
 const std::string& ScriptCall::arg(size_t i, const char* what) const {
     if (i >= args.size()) throw ScriptError(command + ": missing " + what);
@@ -105,6 +106,8 @@ bool ScriptRunner::runLine(const std::string& rawLine, std::ostream& out) {
         while (words >> w) call.args.push_back(w);
     }
     auto it = commands_.find(call.command);
+    // A command calls into the game directly (taps, dumps, settings): in the game's world.
+    engine::WorldScope running(app_.world());
     try {
         if (it == commands_.end()) throw ScriptError("unknown command: " + call.command);
         auto answer = it->second(app_, call);

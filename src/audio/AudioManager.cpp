@@ -11,14 +11,13 @@
 #include "engine/ui/UI.h"
 
 AudioManager* AudioManager::Instance() {
-    engine::World* w = engine::World::current();
-    if (!w) return nullptr;
-    if (auto* existing = w->singleton<AudioManager>()) return existing;
-    engine::Object& obj = w->createObject("AudioManager");
+    engine::World& w = engine::World::running("AudioManager::Instance()");
+    if (auto* existing = w.singleton<AudioManager>()) return existing;
+    engine::Object& obj = w.createObject("AudioManager");
     auto& manager = obj.addComponent<AudioManager>();
-    w->keepAcrossLoads(obj);
+    w.keepAcrossLoads(obj);
     manager.init();
-    w->registerSingleton(manager);
+    w.registerSingleton(manager);
     return &manager;
 }
 

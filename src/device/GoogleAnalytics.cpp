@@ -12,8 +12,7 @@ GoogleAnalytics::GoogleAnalytics() = default;
 GoogleAnalytics::~GoogleAnalytics() = default;
 
 GoogleAnalytics* GoogleAnalytics::Instance() {
-    engine::World* world = engine::World::current();
-    return world ? world->singleton<GoogleAnalytics>() : nullptr;
+    return engine::World::running("GoogleAnalytics::Instance()").singleton<GoogleAnalytics>();
 }
 
 void GoogleAnalytics::awake() {

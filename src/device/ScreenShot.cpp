@@ -45,13 +45,12 @@ bool writeFile(const std::filesystem::path& path, const std::vector<unsigned cha
 }  // namespace
 
 ScreenShot* ScreenShot::Instance() {
-    engine::World* world = engine::World::current();
-    if (!world) return nullptr;
-    if (ScreenShot* held = world->singleton<ScreenShot>()) return held;
-    engine::Object& object = world->createObject("ScreenShot");
-    world->keepAcrossLoads(object);
+    engine::World& world = engine::World::running("ScreenShot::Instance()");
+    if (ScreenShot* held = world.singleton<ScreenShot>()) return held;
+    engine::Object& object = world.createObject("ScreenShot");
+    world.keepAcrossLoads(object);
     auto& created = object.addComponent<ScreenShot>();
-    world->registerSingleton(created);
+    world.registerSingleton(created);
     return &created;
 }
 

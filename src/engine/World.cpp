@@ -1,7 +1,12 @@
 #include "engine/World.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -17,12 +22,53 @@
 namespace engine {
 
 namespace {
-World* g_current = nullptr;
 constexpr int kKeptScene = 1;
+
+// The innermost world scope of this thread (a world runs on the thread that made it; another
+// thread that asks for one has none running).
+thread_local WorldScope* t_innermost = nullptr;
+
+[[noreturn]] void worldFault(const std::string& message) {
+    Log::error(message);
+    // Said on standard error as well, whatever the log's echo: the program stops here.
+    std::fprintf(stderr, "hoglet: %s\n", message.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+[[noreturn]] void noRunningWorld(std::string_view what) {
+    worldFault(std::string(t_innermost ? "the game world that was running has ended: "
+                                       : "no game world is running: ") +
+               std::string(what) +
+               " was asked for outside a frame, message, routine or callback of a world"
+               " (an engine::WorldScope around the call sets the game it is for)");
+}
+
 }  // namespace
 
-World* World::current() {
-    return g_current;
+WorldScope::WorldScope(World& world) : world_(&world), outer_(t_innermost) {
+    t_innermost = this;
+}
+
+WorldScope::~WorldScope() {
+    if (t_innermost != this) worldFault("world scopes ended out of order");
+    t_innermost = outer_;
+}
+
+World& World::running(std::string_view what) {
+    World* world = t_innermost ? t_innermost->world_ : nullptr;
+    if (!world) noRunningWorld(what);
+    return *world;
+}
+
+World& World::running(const std::type_info& kind, std::string_view member) {
+    World* world = t_innermost ? t_innermost->world_ : nullptr;
+    if (world) return *world;
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(kind.name(), nullptr, nullptr, &status),
+                                                std::free);
+    noRunningWorld((status == 0 && name ? std::string(name.get()) : std::string(kind.name())) +
+                   "::" + std::string(member));
 }
 
 World::World(WorldServices services)
@@ -44,21 +90,27 @@ World::World(WorldServices services)
     fill(services_.browser, fallbacks_->browser.get());
     fill(services_.device, fallbacks_->device.get());
     fill(services_.settings, fallbacks_->settings.get());
-    g_current = this;
 }
 
 World::~World() {
-    // Tear down as a scene unload would: every object gets its disable and destroy hooks.
-    phase_ = Phase::Commit;
-    while (!objects_.empty()) {
-        Object* root = objects_.back().get();
-        while (root->transform().parent()) root = &root->transform().parent()->object();
-        destroyNow(*root);
+    {
+        // Tear down as a scene unload would: every object gets its disable and destroy hooks.
+        WorldScope running(*this);
+        phase_ = Phase::Commit;
+        while (!objects_.empty()) {
+            Object* root = objects_.back().get();
+            while (root->transform().parent()) root = &root->transform().parent()->object();
+            destroyNow(*root);
+        }
+        for (auto& r : routines_)
+            if (r.handle) r.handle.destroy();
+        routines_.clear();
+        states_.clear();  // per-world state may hold game objects whose teardown asks for the world
     }
-    for (auto& r : routines_)
-        if (r.handle) r.handle.destroy();
-    routines_.clear();
-    if (g_current == this) g_current = nullptr;
+    // Scopes still set for this world (a test's, around a game it has just ended) now name no world:
+    // asking them is a clear fault, not a dangling answer.
+    for (WorldScope* scope = t_innermost; scope; scope = scope->outer_)
+        if (scope->world_ == this) scope->world_ = nullptr;
 }
 
 Prefs& World::prefs() const {
@@ -143,6 +195,7 @@ std::shared_ptr<AsyncSceneLoad> World::loadSceneAsync(std::string_view name, Loa
 }
 
 void World::loadSceneNow(std::string_view name, LoadMode mode) {
+    WorldScope running(*this);
     int index = buildIndexOf(name);
     if (index < 0) {
         Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
@@ -221,6 +274,7 @@ Object& World::createObject(std::string name, Transform* parent) {
 }
 
 void World::buildBatch(const std::function<void()>& build) {
+    WorldScope running(*this);
     ++batchDepth_;
     build();
     --batchDepth_;
@@ -280,6 +334,7 @@ void World::keepAcrossLoads(Object& object) {
 }
 
 void World::onReparented(Object& object, bool wasActive) {
+    WorldScope running(*this);
     Object& root = object.transform().root()->object();
     setSceneRecursive(object, root.sceneHandle_);
     onActiveChanged(object, wasActive);
@@ -370,6 +425,7 @@ void World::destroyNow(Object& object) {
 // ---------------------------------------------------------------- component lifecycle
 
 void World::onComponentAttached(Object& object, Component& component) {
+    WorldScope running(*this);
     component.order_ = nextComponentOrder_++;
     ++structureVersion_;
     ++unstarted_;
@@ -390,6 +446,7 @@ void World::awakeComponent(Component& c) {
 }
 
 void World::onActiveChanged(Object& object, bool wasActive) {
+    WorldScope running(*this);
     bool now = object.activeInHierarchy();
     if (now == wasActive) return;
     if (now)
@@ -432,6 +489,7 @@ void World::deactivateSubtree(Object& object) {
 }
 
 void World::componentEnabledChanged(Component& c) {
+    WorldScope running(*this);
     if (!c.awoken_ || c.destroyed_ || !c.object().activeInHierarchy()) return;
     if (c.enabled_ && !c.enableHookRan_) {
         c.enableHookRan_ = true;
@@ -445,6 +503,7 @@ void World::componentEnabledChanged(Component& c) {
 // ---------------------------------------------------------------- routines
 
 RoutineHandle World::startRoutine(Component& owner, Routine routine) {
+    WorldScope running(*this);
     Routine::Handle h = routine.release();
     if (!h) return {};
     if (owner.destroyed_ || !owner.object().activeInHierarchy()) {
@@ -473,6 +532,7 @@ void World::resume(RoutineEntry& entry) {
 }
 
 void World::stopRoutine(RoutineHandle handle) {
+    WorldScope running(*this);
     for (auto& r : routines_) {
         if (r.id != handle.id) continue;
         r.cancelled = true;
@@ -484,6 +544,7 @@ void World::stopRoutine(RoutineHandle handle) {
 }
 
 void World::stopRoutinesOf(const Component& owner) {
+    WorldScope running(*this);
     for (auto& r : routines_) {
         if (r.owner != &owner) continue;
         r.cancelled = true;
@@ -552,6 +613,7 @@ void World::sweepRoutines() {
 // ---------------------------------------------------------------- messages
 
 bool World::sendMessage(std::string_view objectName, std::string_view method, const std::string& text) {
+    WorldScope running(*this);
     Object* o = findObject(objectName);
     if (!o) return false;
     bool handled = false;
@@ -582,6 +644,7 @@ void World::deliverMessages() {
 // ---------------------------------------------------------------- frame
 
 void World::step(double realDeltaSeconds) {
+    WorldScope running(*this);
     if (realDeltaSeconds < 0) realDeltaSeconds = 0;
     time_.frameCount++;
     time_.unscaledDeltaTime = static_cast<float>(realDeltaSeconds);
@@ -680,6 +743,7 @@ void World::runLateUpdates() {
 }
 
 void World::setApplicationPaused(bool paused) {
+    WorldScope running(*this);
     paused_ = paused;
     forEachLiveComponent([](Component&) { return true; }, [paused](Component& c) { c.onPause(paused); });
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,25 @@ private:
 
 using SceneBuilder = std::function<void(World&)>;
 
+// Sets the world that is running on this thread for its own lifetime, and puts the previous one
+// back when it ends. A world sets itself around everything it runs (a frame, a message, a scene
+// build, a routine, a component's hooks, its teardown); the program (the game app, the script
+// runner, the window's and the browser's loops) and tests set it around their own calls into a game.
+// So two games in one process each see only their own world. Scopes nest; they end in the reverse
+// order of their making (a scope ended out of order is a fault that stops the program).
+class WorldScope {
+public:
+    explicit WorldScope(World& world);
+    ~WorldScope();
+    WorldScope(const WorldScope&) = delete;
+    WorldScope& operator=(const WorldScope&) = delete;
+
+private:
+    friend class World;
+    World* world_;       // null once that world has ended
+    WorldScope* outer_;  // the scope that was innermost before this one
+};
+
 struct WorldServices {
     Prefs* prefs = nullptr;
     Clock* clock = nullptr;
@@ -80,8 +100,13 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world that game singletons use (the last one created and not yet destroyed).
-    static World* current();
+    // The world that is running on this thread (see WorldScope): game code without a world at hand,
+    // the static Instance() accessors above all, finds its world here. Asked outside every running
+    // world, or after the innermost scope's world has ended, it stops the program with a line that
+    // names `what` was asked for: a fault in the caller, never an answer from another game.
+    static World& running(std::string_view what);
+    // The same for an accessor of the kind `kind`, named "<kind>::<member>" when it fails.
+    static World& running(const std::type_info& kind, std::string_view member);
 
     // --- services ---
     Prefs& prefs() const;

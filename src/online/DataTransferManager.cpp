@@ -161,7 +161,8 @@ void DataTransferManager::onRestored(const engine::JsonReply& reply) {
     Dialog::SetNormalLabel();
     DialogManager::Instance()->ShowSubmitDialog(text("DIALOG_DATA_INPUT_SUCCESS"), [](bool) {
         // Every component starts afresh from the restored name and adoption moment.
-        if (engine::World* w = engine::World::current()) w->loadScene(w->activeScene().name);
+        engine::World& w = engine::World::running("the restored save's reload");
+        w.loadScene(w.activeScene().name);
     });
 }
 

@@ -149,7 +149,7 @@ Define Define::build(const engine::Settings& settings, engine::SystemLanguage sy
 
 namespace {
 
-// Each world keeps its own constants; outside a game they are built afresh on every call.
+// Each world keeps its own constants.
 struct CachedSlot {
     std::optional<Cached> cached;
 };
@@ -157,14 +157,10 @@ struct CachedSlot {
 }  // namespace
 
 const Define& Define::get() {
-    engine::World* world = engine::World::current();
-    thread_local CachedSlot outside;
-    if (!world) outside = CachedSlot{};
-    std::optional<Cached>& cached = (world ? world->perWorld<CachedSlot>() : outside).cached;
-    static const engine::Settings empty;
-    const engine::Settings& settings = world ? world->settings() : empty;
-    engine::SystemLanguage language =
-        world ? world->device().systemLanguage() : engine::SystemLanguage::Unknown;
+    engine::World& world = engine::World::running("Define::get()");
+    std::optional<Cached>& cached = world.perWorld<CachedSlot>().cached;
+    const engine::Settings& settings = world.settings();
+    engine::SystemLanguage language = world.device().systemLanguage();
     // Once per world: the constants never change while it runs, but a test that starts another game
     // with other settings gets constants of its own.
     if (!cached || cached->language != language || cached->settings != settings.json()) {

@@ -17,13 +17,12 @@
 namespace {}
 
 ServerNotice* ServerNotice::Instance() {
-    engine::World* world = engine::World::current();
-    if (!world) return nullptr;
-    if (ServerNotice* held = world->singleton<ServerNotice>()) return held;
-    engine::Object& object = world->createObject("ServerNotice");
-    world->keepAcrossLoads(object);
+    engine::World& world = engine::World::running("ServerNotice::Instance()");
+    if (ServerNotice* held = world.singleton<ServerNotice>()) return held;
+    engine::Object& object = world.createObject("ServerNotice");
+    world.keepAcrossLoads(object);
     auto& created = object.addComponent<ServerNotice>();
-    world->registerSingleton(created);
+    world.registerSingleton(created);
     return &created;
 }
 

@@ -29,14 +29,13 @@ void setShown(engine::Component* c, bool shown) {
 }  // namespace
 
 ServerNoticeDialog* ServerNoticeDialog::Show(const serverNoticeData& notice) {
-    engine::World* world = engine::World::current();
-    if (!world) return nullptr;
-    engine::Object* root = world->instantiate(TEMPLATE_PATH, nullptr);
+    engine::World& world = engine::World::running("ServerNoticeDialog::Show()");
+    engine::Object* root = world.instantiate(TEMPLATE_PATH, nullptr);
     auto* dialog = root ? root->getComponent<ServerNoticeDialog>() : nullptr;
     if (!dialog) {
         engine::Log::error(std::string("server notices: the template ") + TEMPLATE_PATH +
                            " has no ServerNoticeDialog");
-        if (root) world->destroy(*root);
+        if (root) world.destroy(*root);
         return nullptr;
     }
     dialog->SetData(notice);

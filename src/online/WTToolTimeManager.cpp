@@ -23,9 +23,7 @@ using base::scanChar;
 using base::scanNumber;
 
 engine::LocalTime localNow() {
-    if (engine::World* world = engine::World::current())
-        return engine::toLocalWallClock(world->clock(), world->clock().now());
-    engine::SystemClock clock;
+    const engine::Clock& clock = engine::World::running("WTToolTimeManager's clock").clock();
     return engine::toLocalWallClock(clock, clock.now());
 }
 
@@ -39,11 +37,7 @@ struct ClassState {
 };
 
 ClassState& classState() {
-    engine::World* world = engine::World::current();
-    // Without a running game nothing has been detected: a fresh state that nothing keeps.
-    thread_local ClassState outside;
-    if (!world) outside = ClassState{};
-    ClassState& state = world ? world->perWorld<ClassState>() : outside;
+    ClassState& state = engine::World::running("WTToolTimeManager's class state").perWorld<ClassState>();
     if (!state.initialised) {
         state.datetimeStart = localNow();
         state.initialised = true;
@@ -51,14 +45,12 @@ ClassState& classState() {
     return state;
 }
 
-engine::Prefs* prefs() {
-    engine::World* world = engine::World::current();
-    return world ? &world->prefs() : nullptr;
+engine::Prefs& prefs() {
+    return engine::World::running("WTToolTimeManager's store").prefs();
 }
 
 double realSecondsSinceStart() {
-    engine::World* world = engine::World::current();
-    return world ? world->time().realtimeSinceStartup : 0;
+    return engine::World::running("WTToolTimeManager's real time").time().realtimeSinceStartup;
 }
 
 engine::LocalTime plusSeconds(engine::LocalTime t, double s) {
@@ -90,10 +82,6 @@ engine::LocalTime WTToolTimeManager::datetimeStart() {
     return classState().datetimeStart;
 }
 
-void WTToolTimeManager::resetClassState() {
-    classState() = ClassState{};
-}
-
 bool WTToolTimeManager::TryGetTimeNow(engine::LocalTime& dt) {
     dt = plusSeconds(classState().datetimeStart, realSecondsSinceStart());
     return hasDetectDateTime();
@@ -111,9 +99,9 @@ bool WTToolTimeManager::GetDateTimeDay(engine::LocalTime dayTime, int valueDay) 
 }
 
 WTToolTimeManager::LocalDate WTToolTimeManager::GetDay() {
-    engine::Prefs* store = prefs();
-    std::string text = store && store->hasKey(UPDATE_TIME_KEY) ? store->getString(UPDATE_TIME_KEY)
-                                                               : shortDateText(floor<days>(localNow()));
+    engine::Prefs& store = prefs();
+    std::string text = store.hasKey(UPDATE_TIME_KEY) ? store.getString(UPDATE_TIME_KEY)
+                                                     : shortDateText(floor<days>(localNow()));
     engine::Log::debug(text);
     if (auto day = parseShortDate(text)) {
         engine::Log::debug(shortDateText(*day));
@@ -123,13 +111,12 @@ WTToolTimeManager::LocalDate WTToolTimeManager::GetDay() {
 }
 
 void WTToolTimeManager::SetDay(LocalDate day) {
-    if (engine::Prefs* store = prefs()) store->setString(UPDATE_TIME_KEY, shortDateText(day));
+    prefs().setString(UPDATE_TIME_KEY, shortDateText(day));
 }
 
 bool WTToolTimeManager::GetDayState() {
     LocalDate today = floor<days>(localNow());
-    engine::Prefs* store = prefs();
-    if (store && !store->getString(UPDATE_TIME_KEY).empty() && GetDay() == today) return true;
+    if (!prefs().getString(UPDATE_TIME_KEY).empty() && GetDay() == today) return true;
     SetDay(today);
     return false;
 }

@@ -4,7 +4,8 @@
 // so that a device clock set by hand does not count. Until a server answers, the day operations fall
 // back to the device clock and say so. With the debug menu on, the device clock is trusted at once.
 //
-// The reference state is class-level, as the publisher's features expect: it lives for the process.
+// The reference state is class-level, as the publisher's features expect: it lives as long as the run
+// of the game (its world), whichever manager asks.
 // Dates travel as the short date text "2024/01/05" (year/month/day, zero-padded), the same on every
 // device whatever its language.
 #include <chrono>
@@ -46,9 +47,6 @@ public:
     static constexpr LocalDate minDate() { return LocalDate{std::chrono::year{1} / 1 / 1}; }
     // An HTTP "Date" header (RFC 1123, e.g. "Sun, 06 Nov 1994 08:49:37 GMT", or a numeric zone).
     static std::optional<engine::Instant> parseHttpDate(std::string_view text);
-
-    // Forgets the class-level state, as a new process would (tests start many games in one).
-    static void resetClassState();
 
     void awake() override;
     void Init() {}

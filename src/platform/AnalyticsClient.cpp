@@ -81,13 +81,11 @@ std::unique_ptr<AnalyticsClient> AnalyticsClient::create(std::string trackingId,
     client->appName_ = std::move(appName);
     client->appVersion_ = std::move(appVersion);
     client->endpoint_ = "https://www.google-analytics.com/collect";
-    engine::World* world = engine::World::current();
-    if (world) client->endpoint_ = world->settings().getString("analytics.endpoint", client->endpoint_);
+    engine::World& world = engine::World::running("platform::AnalyticsClient::create()");
+    client->endpoint_ = world.settings().getString("analytics.endpoint", client->endpoint_);
     if (!client->trackingId_.empty()) {
         StandIns* standIns = StandIns::current();
-        fs::path dir = standIns ? standIns->dataDir()
-                       : world  ? world->device().persistentDataPath()
-                                : fs::path();
+        fs::path dir = standIns ? standIns->dataDir() : world.device().persistentDataPath();
         client->clientId_ = dir.empty() ? randomUuid() : loadClientId(dir);
     }
     return client;
@@ -107,8 +105,7 @@ void AnalyticsClient::sessionEnd() {
 void AnalyticsClient::send(const std::string& kind, const std::string& screenName) {
     // Without a tracking id nothing leaves the machine.
     if (trackingId_.empty()) return;
-    engine::World* world = engine::World::current();
-    if (!world) return;
+    engine::World& world = engine::World::running("the analytics client's web client");
     // Only the app view names a screen; the session hits around it carry no screen of their own.
     const std::string& screen = screenName;
     std::string url = endpoint_ + (endpoint_.find('?') == std::string::npos ? "?" : "&");
@@ -118,7 +115,7 @@ void AnalyticsClient::send(const std::string& kind, const std::string& screenNam
     if (kind == "start") url += "&sc=start";
     if (kind == "end") url += "&sc=end";
     if (StandIns* standIns = StandIns::current()) standIns->analytics().hits.push_back(url);
-    world->http().get({url, 10}, [](const engine::HttpResponse& reply) {
+    world.http().get({url, 10}, [](const engine::HttpResponse& reply) {
         if (!reply.ok())
             engine::Log::debug("analytics: hit not delivered (" +
                                (reply.networkError ? reply.error : "status " + std::to_string(reply.status)) +

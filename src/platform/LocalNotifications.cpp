@@ -28,8 +28,7 @@ using std::chrono::microseconds;
 namespace {
 
 engine::Instant now() {
-    if (engine::World* world = engine::World::current()) return world->clock().now();
-    return engine::SystemClock().now();
+    return engine::World::running("the local notifications' clock").clock().now();
 }
 
 int64_t micros(engine::Instant t) {

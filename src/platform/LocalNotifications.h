@@ -31,7 +31,7 @@ public:
     LocalNotifications(std::filesystem::path file, bool desktop);
     ~LocalNotifications();
 
-    // The service of the running game (through StandIns::current()); null when there is none.
+    // The service of the running game (through StandIns::current()); null when its world has no stand-ins.
     static LocalNotifications* current();
 
     // Due `delaySeconds` from the current world's clock (the system clock without a world).

@@ -48,8 +48,7 @@ std::unique_ptr<StandIns> StandIns::create(const engine::Settings& settings, std
 StandIns::~StandIns() = default;
 
 StandIns* StandIns::current() {
-    engine::World* world = engine::World::current();
-    return world ? world->singleton<StandIns>() : nullptr;
+    return engine::World::running("platform::StandIns::current()").singleton<StandIns>();
 }
 
 engine::NativeBridge& StandIns::bridge() {

@@ -28,7 +28,7 @@ public:
     StandIns(const StandIns&) = delete;
     StandIns& operator=(const StandIns&) = delete;
 
-    // The stand-ins attached to the current world, or null.
+    // The stand-ins attached to the running world (engine::WorldScope), or null when that world has none.
     static StandIns* current();
 
     engine::NativeBridge& bridge();

@@ -41,12 +41,7 @@ const char* adNameText(ADNAME name) {
 
 AdManager& AdManager::Instance() {
     // One manager per run of the game: each world (tests run many) has its own readiness cache.
-    engine::World* world = engine::World::current();
-    if (world) return world->perWorld<AdManager>();
-    // No game is running: a fresh manager that nothing keeps (callers get the defaults).
-    thread_local AdManager detached;
-    detached = AdManager{};
-    return detached;
+    return engine::World::running("DAVAVUD::AdManager::Instance()").perWorld<AdManager>();
 }
 
 bool AdManager::IsAdBe(ADNAME adName) const {

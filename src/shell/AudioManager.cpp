@@ -8,8 +8,7 @@
 namespace DAVAVUD {
 
 AudioManager* AudioManager::Instance() {
-    engine::World* world = engine::World::current();
-    return world ? world->singleton<AudioManager>() : nullptr;
+    return engine::World::running("DAVAVUD::AudioManager::Instance()").singleton<AudioManager>();
 }
 
 void AudioManager::awake() {

@@ -10,8 +10,7 @@ namespace DAVAVUD {
 
 namespace {
 bool inEditor() {
-    engine::World* world = engine::World::current();
-    return world && world->device().isEditor();
+    return engine::World::running("DAVAVUD::CallActivity (is this the editor?)").device().isEditor();
 }
 bool activitySwitch(const char* method) {
     return Kel::AndroidBridge::CallActivity<bool>(method);
@@ -31,12 +30,11 @@ bool CallActivity::IsPingCe() {
 }
 
 bool CallActivity::AdVideo() {
-    engine::World* world = engine::World::current();
-    return world && world->prefs().getInt("DEBUGVIDEO", 0) != 0;
+    return engine::World::running("DAVAVUD::CallActivity::AdVideo()").prefs().getInt("DEBUGVIDEO", 0) != 0;
 }
 
 void CallActivity::SetAdVideo(bool on) {
-    if (engine::World* world = engine::World::current()) world->prefs().setInt("DEBUGVIDEO", on ? 1 : 0);
+    engine::World::running("DAVAVUD::CallActivity::SetAdVideo()").prefs().setInt("DEBUGVIDEO", on ? 1 : 0);
 }
 
 bool CallActivity::IsAdDebug() {

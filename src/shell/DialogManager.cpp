@@ -11,18 +11,17 @@
 #include "shell/KelUIManager.h"
 
 DialogManager* DialogManager::Instance() {
-    engine::World* w = engine::World::current();
-    if (!w) return nullptr;
-    if (auto* existing = w->singleton<DialogManager>()) return existing;
-    if (auto* inScene = w->find<DialogManager>()) {
-        w->registerSingleton(*inScene);
+    engine::World& w = engine::World::running("DialogManager::Instance()");
+    if (auto* existing = w.singleton<DialogManager>()) return existing;
+    if (auto* inScene = w.find<DialogManager>()) {
+        w.registerSingleton(*inScene);
         inScene->isInstance_ = true;
-        w->keepAcrossLoads(inScene->object());
+        w.keepAcrossLoads(inScene->object());
         return inScene;
     }
-    engine::Object& obj = w->createObject("DialogManager");
+    engine::Object& obj = w.createObject("DialogManager");
     auto& front = obj.addComponent<DialogManager>();  // its creation hook makes it the instance
-    w->keepAcrossLoads(obj);
+    w.keepAcrossLoads(obj);
     return &front;
 }
 

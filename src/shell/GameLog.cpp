@@ -5,8 +5,7 @@
 #include "shell/kel/AndroidBridge.h"
 
 bool GameLog::LogEnable() {
-    engine::World* world = engine::World::current();
-    if (world && world->device().isEditor()) return true;
+    if (engine::World::running("GameLog::LogEnable()").device().isEditor()) return true;
     return Kel::AndroidBridge::CallActivity<bool>("LOGENABLE");
 }
 

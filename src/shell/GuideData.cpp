@@ -30,11 +30,8 @@ struct Titles {
 }  // namespace
 
 std::map<GuideType, std::string>& GuideData::map() {
-    // The world's titles; outside a game an empty map that nothing keeps.
-    engine::World* world = engine::World::current();
-    thread_local Titles outside;
-    if (!world) outside = Titles{};
-    return (world ? world->perWorld<Titles>() : outside).titles;
+    // The running game's titles.
+    return engine::World::running("GuideData's titles").perWorld<Titles>().titles;
 }
 
 void GuideData::Reset() {
@@ -44,9 +41,8 @@ void GuideData::Reset() {
 const std::map<GuideType, std::string>& GuideData::GetGuideData() {
     auto& titles = map();
     if (titles.empty()) {
-        engine::World* world = engine::World::current();
-        std::optional<std::string> text;
-        if (world) text = world->resources().loadText("GuideConfig");
+        std::optional<std::string> text =
+            engine::World::running("GuideData::GetGuideData()").resources().loadText("GuideConfig");
         if (!text) {
             engine::Log::error("GuideConfig is missing from the resources");
             return titles;

@@ -20,8 +20,7 @@ void logAudioPause(engine::World& world) {
 }  // namespace
 
 KelUIManager* KelUIManager::Inst() {
-    engine::World* world = engine::World::current();
-    return world ? world->singleton<KelUIManager>() : nullptr;
+    return engine::World::running("DAVAVUD::KelUIManager::Inst()").singleton<KelUIManager>();
 }
 
 void KelUIManager::awake() {

@@ -17,10 +17,9 @@ void ensure(engine::World& world, const char* templateName) {
 }  // namespace
 
 void LoadingUIPanel::StartDavAvud() {
-    engine::World* world = engine::World::current();
-    if (!world) return;
-    ensure<KelUIManager>(*world, kManagerTemplate);
-    ensure<YuansHTPanel>(*world, kWidgetTemplate);
+    engine::World& world = engine::World::running("DAVAVUD::LoadingUIPanel::StartDavAvud()");
+    ensure<KelUIManager>(world, kManagerTemplate);
+    ensure<YuansHTPanel>(world, kWidgetTemplate);
 }
 
 }  // namespace DAVAVUD

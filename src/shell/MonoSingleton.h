@@ -1,7 +1,8 @@
 #pragma once
 // The publisher's singleton base for components, on the world's singleton index. Instance()
-// answers the one T of the current world: the one placed in a scene if there is one (kept across loads from
-// then on), otherwise a new one on its own object, which alone gets its Init() call.
+// answers the one T of the running world (engine::WorldScope): the one placed in a scene if there is
+// one (kept across loads from then on), otherwise a new one on its own object, which alone gets its
+// Init() call.
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -38,10 +39,9 @@ std::string singletonClassName() {
 template <class T>
 class MonoSingleton : public engine::Component {
 public:
-    // Null only when no world exists.
+    // Never null. Asked outside every running world it is a fault (World::running).
     static T* Instance() {
-        engine::World* world = engine::World::current();
-        if (!world) return nullptr;
+        engine::World* world = &engine::World::running(typeid(T), "Instance()");
         if (T* held = world->singleton<T>()) return held;
 
         auto found = world->findAll<T>();

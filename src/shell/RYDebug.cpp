@@ -11,8 +11,7 @@ namespace DAVAVUD {
 
 namespace {
 bool inEditor() {
-    engine::World* world = engine::World::current();
-    return world && world->device().isEditor();
+    return engine::World::running("DAVAVUD::RYDebug (is this the editor?)").device().isEditor();
 }
 }  // namespace
 
@@ -23,14 +22,11 @@ struct Held {
 }  // namespace
 
 RYDebug* RYDebug::Instance() {
-    engine::World* world = engine::World::current();
-    // Outside a game the switches read off, from a fresh record that nothing keeps.
-    thread_local Held outside;
-    if (!world) outside = Held{};
-    std::unique_ptr<RYDebug>& instance_ = (world ? world->perWorld<Held>() : outside).debug;
+    engine::World& world = engine::World::running("DAVAVUD::RYDebug::Instance()");
+    std::unique_ptr<RYDebug>& instance_ = world.perWorld<Held>().debug;
     if (instance_) return instance_.get();
     instance_ = std::make_unique<RYDebug>();
-    std::optional<std::string> text = world ? world->resources().loadText("RYDebug") : std::nullopt;
+    std::optional<std::string> text = world.resources().loadText("RYDebug");
     if (!text) {
         if (inEditor()) engine::Log::error("RYDebug: the editor switches need the resource \"RYDebug\"");
         return instance_.get();

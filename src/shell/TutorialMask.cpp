@@ -11,15 +11,14 @@ constexpr int kMaskSortingOrder = 150;
 }  // namespace
 
 TutorialMask* TutorialMask::Instance() {
-    engine::World* world = engine::World::current();
-    if (!world) return nullptr;
-    if (TutorialMask* mask = world->singleton<TutorialMask>()) return mask;
-    engine::Object& root = world->createObject("TutorialMask");
-    world->keepAcrossLoads(root);
+    engine::World& world = engine::World::running("TutorialMask::Instance()");
+    if (TutorialMask* mask = world.singleton<TutorialMask>()) return mask;
+    engine::Object& root = world.createObject("TutorialMask");
+    world.keepAcrossLoads(root);
     root.addComponent<engine::Canvas>().sortingOrder = kMaskSortingOrder;
     root.addComponent<engine::UIRect>().setStretch();
     auto& mask = root.addComponent<TutorialMask>();
-    world->registerSingleton(mask);
+    world.registerSingleton(mask);
     return &mask;
 }
 

@@ -9,8 +9,7 @@ constexpr const char* kPromotionSlot = "mini_video";
 }  // namespace
 
 YuansHTPanel* YuansHTPanel::Instance() {
-    engine::World* world = engine::World::current();
-    return world ? world->singleton<YuansHTPanel>() : nullptr;
+    return engine::World::running("YuansHTPanel::Instance()").singleton<YuansHTPanel>();
 }
 
 void YuansHTPanel::awake() {

@@ -220,13 +220,12 @@ void AppManager::ShowNewDialog() {
 void AppManager::showWaterChangeEndDialog() {
     StringMasterManager* strings = StringMasterManager::Instance();
     Dialog::SetNormalLabel();
-    DialogManager::Instance()->ShowSubmitDialog(strings->Get("DIALOG_WATER_TITLE"),
-                                                strings->Get("DIALOG_WATER_BODY"), [](bool) {
-                                                    // No review prompt is shown; the flag only records
-                                                    // that the moment has passed.
-                                                    if (auto* w = engine::World::current())
-                                                        w->prefs().setInt(reviewFlagSaveKey, 1);
-                                                });
+    DialogManager::Instance()->ShowSubmitDialog(
+        strings->Get("DIALOG_WATER_TITLE"), strings->Get("DIALOG_WATER_BODY"), [](bool) {
+            // No review prompt is shown; the flag only records
+            // that the moment has passed.
+            engine::World::running("the water dialog's answer").prefs().setInt(reviewFlagSaveKey, 1);
+        });
 }
 
 void AppManager::showPoolLvUpDialog() {

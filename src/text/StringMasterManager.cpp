@@ -8,14 +8,13 @@
 #include "engine/World.h"
 
 StringMasterManager* StringMasterManager::Instance() {
-    engine::World* w = engine::World::current();
-    if (!w) return nullptr;
-    if (auto* existing = w->singleton<StringMasterManager>()) return existing;
-    engine::Object& obj = w->createObject("StringMasterManager");
+    engine::World& w = engine::World::running("StringMasterManager::Instance()");
+    if (auto* existing = w.singleton<StringMasterManager>()) return existing;
+    engine::Object& obj = w.createObject("StringMasterManager");
     auto& manager = obj.addComponent<StringMasterManager>();
-    w->keepAcrossLoads(obj);
+    w.keepAcrossLoads(obj);
     manager.init();
-    w->registerSingleton(manager);
+    w.registerSingleton(manager);
     return &manager;
 }
 

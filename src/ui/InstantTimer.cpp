@@ -3,13 +3,12 @@
 #include "engine/World.h"
 
 InstantTimer* InstantTimer::Instance() {
-    engine::World* w = engine::World::current();
-    if (!w) return nullptr;
-    if (auto* existing = w->singleton<InstantTimer>()) return existing;
-    engine::Object& obj = w->createObject("InstantTimer");
+    engine::World& w = engine::World::running("InstantTimer::Instance()");
+    if (auto* existing = w.singleton<InstantTimer>()) return existing;
+    engine::Object& obj = w.createObject("InstantTimer");
     auto& timer = obj.addComponent<InstantTimer>();
-    w->keepAcrossLoads(obj);
-    w->registerSingleton(timer);
+    w.keepAcrossLoads(obj);
+    w.registerSingleton(timer);
     return &timer;
 }
 

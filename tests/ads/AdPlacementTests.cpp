@@ -50,6 +50,7 @@ TEST(AdPlacements, DebugSwitchesShowNothingAndCountVideosAsWatched) {
     for (auto settings : std::vector<std::vector<std::pair<std::string, nlohmann::json>>>{
              {{"activity.reviewMode", true}}, {{"activity.debugMenu", true}}}) {
         GameFixture f(withSettings(settings));
+        engine::WorldScope running{f.world()};
         f.startIn("push");
         if (!settings[0].first.ends_with("reviewMode")) DAVAVUD::CallActivity::SetAdVideo(true);
         auto before = adCalls(f).size();
@@ -70,6 +71,7 @@ TEST(AdPlacements, DebugSwitchesShowNothingAndCountVideosAsWatched) {
 
 TEST(AdPlacements, ReadinessIsCachedOnceTheSdkSaidYes) {
     GameFixture f(withSettings({{"ads.ready.game_win", false}}));
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     engine::Log::clear();
     AdManager& ads = AdManager::Instance();
@@ -91,6 +93,7 @@ TEST(AdPlacements, RewardedOpenClosesTheNativeSlotFirstAndReportsTheOutcome) {
          std::vector<std::pair<std::string, bool>>{{"success", true}, {"failed", false}}) {
         SCOPED_TRACE(outcome);
         GameFixture f(withSettings({{"ads.outcome.game_win", outcome}}));
+        engine::WorldScope running{f.world()};
         f.startIn("push");
         std::optional<bool> watched;
         AdManager::Instance().OpenAd(ADNAME::game_win, [&](bool ok) { watched = ok; });
@@ -108,6 +111,7 @@ TEST(AdPlacements, RewardedOpenClosesTheNativeSlotFirstAndReportsTheOutcome) {
 
 TEST(AdPlacements, NotReadyRewardedCallsBackFalseAtOnce) {
     GameFixture f(withSettings({{"ads.ready.game_win", false}}));
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     std::optional<bool> watched;
     AdManager::Instance().OpenAd(ADNAME::game_win, [&](bool ok) { watched = ok; });
@@ -117,6 +121,7 @@ TEST(AdPlacements, NotReadyRewardedCallsBackFalseAtOnce) {
 
 TEST(AdPlacements, BannerGoesWithoutCallbackInterstitialsWithOne) {
     GameFixture f(adCapOff());
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     AdManager& ads = AdManager::Instance();
     ads.OpenAd(ADNAME::banner);

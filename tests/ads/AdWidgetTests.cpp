@@ -51,6 +51,7 @@ YuansHTPanel& widgetPanel(GameFixture& f) {
 
 TEST(NativeSlot, RepeatedOpensAndClosesReachTheSdkOnce) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     YuansHTPanel& panel = widgetPanel(f);
     ASSERT_EQ(YuansHTPanel::Instance(), &panel);
@@ -64,6 +65,7 @@ TEST(NativeSlot, RepeatedOpensAndClosesReachTheSdkOnce) {
 
 TEST(PromotionSlot, HideRequestsAreCounted) {
     GameFixture f(adCapOff());
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     YuansHTPanel& panel = widgetPanel(f);
     struct Step {
@@ -87,6 +89,7 @@ TEST(PromotionSlot, HideRequestsAreCounted) {
 
 TEST(PromotionSlot, OpenIsHtDisabledEarlyOpensNothing) {
     GameFixture f(adCapOff());
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     engine::Object& o = f.world().createObject("ht");
     f.world().keepAcrossLoads(o);  // the welcome scene moves on to the main scene meanwhile
@@ -113,6 +116,7 @@ TEST(VideoIcon, SwitchValues) {
         FixtureOptions o;
         o.settings = {{"sdk.customSwitches", {{"vlogo", c.value}}}};
         GameFixture f(o);
+        engine::WorldScope running{f.world()};
         f.startIn("push");
         f.world().createObject("IsAdVidieoManager").addComponent<IsAdVidieoManager>();
         engine::Object& icon = f.world().createObject("icon");
@@ -127,6 +131,7 @@ TEST(VideoIcon, BlankSwitchKeepsAskingEveryTwoSeconds) {
     FixtureOptions o;
     o.settings = {{"sdk.customSwitches", {{"vlogo", " "}}}};
     GameFixture f(o);
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     f.world().createObject("IsAdVidieoManager").addComponent<IsAdVidieoManager>();
     f.step(2);
@@ -141,6 +146,7 @@ TEST(WatchVideoButton, HiddenUntilReadyThenShownByTheSwitchAndRewardsOnlyWatched
     FixtureOptions o;
     o.settings = {{"ads.ready.game_win", false}, {"ads.outcome.game_win", "failed"}};
     GameFixture f(o);
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     engine::Object& b = f.world().createObject("video");
     f.world().keepAcrossLoads(b);
@@ -190,6 +196,7 @@ TEST(RemoteConfig, IntervalFromJg) {
         FixtureOptions o;
         o.settings = {{"sdk.config", {{"jg", c.jg}}}, {"sdk.configResult", c.result}};
         GameFixture f(o);
+        engine::WorldScope running{f.world()};
         f.startIn("push");
         engine::Log::clear();
         f.world().createObject("GetWebManager").addComponent<GetWebManager>();
@@ -208,6 +215,7 @@ TEST(RemoteConfig, IntervalFromJg) {
 
 TEST(AutoPlaque, IntervalCountsRealTimeEvenWhenTheGameIsPaused) {
     GameFixture f(adCapOff());
+    engine::WorldScope running{f.world()};
     f.boot();
     auto* plaque = DAVAVUD::AutoPlaqueManager::Instance();
     plaque->IsPlaqueTime = 3;

@@ -14,6 +14,7 @@ namespace {
 
 struct Music : ::testing::Test {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     AudioManager* audio = nullptr;
     void SetUp() override {
         fx.step();

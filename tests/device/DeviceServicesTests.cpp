@@ -16,6 +16,7 @@ FixtureOptions tracked() {
 
 TEST(Analytics, NothingBeforeAnInstanceThenThreeHitsPerScreenAcrossReloads) {
     GameFixture f(tracked());
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     auto& log = f.app().standIns()->analytics();
     GoogleAnalytics::Send("/Button/none");
@@ -45,6 +46,7 @@ TEST(Analytics, NothingBeforeAnInstanceThenThreeHitsPerScreenAcrossReloads) {
 
 TEST(Notifications, ScheduledWithTheShortTitleInWholeSecondsAndCancelledTogether) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.boot();
     auto& service = f.app().standIns()->notifications();
     Notification::ResetAllLocalNotifications();

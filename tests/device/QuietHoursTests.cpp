@@ -158,6 +158,7 @@ struct Left {
 Left leave(FixtureOptions options, const std::function<void(GameFixture&)>& before = {}) {
     options.tz = "UTC";
     GameFixture fx(options);
+    engine::WorldScope running{fx.world()};
     fx.prefs().setInt("firstBootFlag", 1);
     fx.prefs().setInt("playerType", 1);
     fx.prefs().setString("playerName", "Spike");

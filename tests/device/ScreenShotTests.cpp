@@ -25,6 +25,7 @@ TEST(PhotoFileName, LocalTimeWithoutLeadingZeros) {
 
 TEST(PhotoCapture, WritesAPngIntoTobuAfterTheFrameAndReplacesSameSecondPhotos) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     std::optional<std::string> result;
     ScreenShot* shot = ScreenShot::Instance();
@@ -61,6 +62,7 @@ TEST(PhotoCapture, AFolderThatCannotBeMadeStillCallsBackWithAnEmptyPath) {
     std::ofstream(blocker) << "x";
     o.settings = {{"device.picturesPath", blocker.string()}};
     GameFixture f(o);
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     engine::ScopedLogSilencer quiet;
     engine::Log::clear();

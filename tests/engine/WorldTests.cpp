@@ -422,3 +422,85 @@ TEST(WorldSingletons, EachWorldHasItsOwnOneOfAKindAndASecondIsRefused) {
     EXPECT_EQ(first.perWorld<Counter>().n, 3);
     EXPECT_EQ(second.perWorld<Counter>().n, 0);
 }
+
+// The running world: each world sets itself around what it runs, scopes nest and put the previous
+// world back, and asking with none running (or after the running one ended) stops the program with
+// a line naming what was asked for.
+namespace {
+struct SeesRunning : Component {
+    std::vector<const World*> seen;
+    void awake() override {
+        look();
+        onMessage("Look", [this](const std::string&) { look(); });
+    }
+    void start() override { look(); }
+    void update() override { look(); }
+    void onPause(bool) override { look(); }
+    void onDestroy() override { look(); }
+    void look() { seen.push_back(&World::running("the probe's world")); }
+};
+}  // namespace
+
+TEST(RunningWorld, EachWorldRunsItsOwnHooksWhateverScopeIsSetAroundThem) {
+    World first{WorldServices{}};
+    World second{WorldServices{}};
+    auto& a = first.createObject("a").addComponent<SeesRunning>();
+    auto& b = second.createObject("b").addComponent<SeesRunning>();
+    {
+        // A scope set for the first world does not leak into the second's frames or hooks.
+        WorldScope outer(first);
+        second.step(0.016);
+        second.setApplicationPaused(true);
+        EXPECT_EQ(&World::running("test"), &first);
+        first.step(0.016);
+        EXPECT_EQ(&World::running("test"), &first);
+    }
+    second.sendMessage("b", "Look", "");
+    for (const World* w : a.seen) EXPECT_EQ(w, &first);
+    for (const World* w : b.seen) EXPECT_EQ(w, &second);
+    EXPECT_EQ(a.seen.size(), 3u);  // awake, start, update
+    EXPECT_EQ(b.seen.size(), 5u);  // awake, start, update, pause, message
+
+    // Scopes nest and the previous world runs again when the inner one ends.
+    WorldScope outer(first);
+    {
+        WorldScope inner(second);
+        EXPECT_EQ(&World::running("test"), &second);
+    }
+    EXPECT_EQ(&World::running("test"), &first);
+}
+
+TEST(RunningWorld, TeardownRunsInTheEndingWorld) {
+    World kept{WorldServices{}};
+    WorldScope outer(kept);
+    std::vector<const World*> seen;
+    const World* ending = nullptr;
+    {
+        World doomed{WorldServices{}};
+        ending = &doomed;
+        struct Report : Component {
+            std::vector<const World*>* into = nullptr;
+            void onDestroy() override { into->push_back(&World::running("teardown")); }
+        };
+        doomed.createObject("r").addComponent<Report>().into = &seen;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], ending);
+    EXPECT_EQ(&World::running("test"), &kept);
+}
+
+TEST(RunningWorldDeathTest, AskingOutsideEveryWorldOrAfterItEndedIsAFaultNamingTheCaller) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(World::running("Widget::Instance()"),
+                 "no game world is running: Widget::Instance\\(\\) was asked for outside");
+    EXPECT_DEATH(World::running(typeid(SeesRunning), "Instance()"),
+                 "no game world is running: .*SeesRunning::Instance\\(\\)");
+    EXPECT_DEATH(
+        {
+            auto world = std::make_unique<World>(WorldServices{});
+            WorldScope scope(*world);
+            world.reset();
+            World::running("Widget::Instance()");
+        },
+        "the game world that was running has ended: Widget::Instance\\(\\)");
+}

@@ -48,6 +48,7 @@ TEST(DataTransfer, UploadSendsNameMomentAndAStableUserId) {
     OnlineTestServer server;
     server.answer("/dataTransfer_add", 200, kSave);
     OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
     game.fx.find<Player>()->SetPlayerName("Mr Prickles ハ");
     std::string moment = game.fx.prefs().getString("firstSaveDate");
 
@@ -89,6 +90,7 @@ TEST(DataTransfer, EveryFailedUploadShowsTheErrorDialog) {
     };
     OnlineTestServer server;
     OnlineGame game(onlineOptions(server.base(), {{"server.timeoutSeconds", 1}}));
+    engine::WorldScope running{game.fx.world()};
     for (const Case& c : std::vector<Case>{{"error status", 500, kSave},
                                            {"not JSON", 200, "Service Unavailable"},
                                            {"empty", 200, ""},
@@ -109,6 +111,7 @@ TEST(DataTransfer, EveryFailedUploadShowsTheErrorDialog) {
 TEST(DataTransfer, UploadToAServerThatIsNotThere) {
     engine::ScopedLogSilencer quiet;
     OnlineGame game(onlineOptions("http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/"));
+    engine::WorldScope running{game.fx.world()};
     upload(game);
     EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_ERROR"));
 }
@@ -120,6 +123,7 @@ TEST(DataTransfer, RestoreReplacesNameAndAgeAndReloadsTheScene) {
     std::string moment = engine::binaryDateText(at, at.now());
     server.answer("/dataTransfer_get", 200, R"({"date_text":")" + moment + R"(","name":"Sonic"})");
     OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
     ASSERT_EQ(game.fx.find<GrowManager>()->getDay(), 1);
     engine::Object* before = &game.fx.find<Player>()->object();
 
@@ -163,6 +167,7 @@ TEST(DataTransfer, EveryFailedRestoreShowsTheErrorDialogAndStoresNothing) {
     };
     OnlineTestServer server;
     OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
     std::string name = game.fx.prefs().getString("playerName");
     std::string moment = game.fx.prefs().getString("firstSaveDate");
     for (const Case& c : std::vector<Case>{
@@ -187,6 +192,7 @@ TEST(DataTransfer, TypedCodeCannotChangeTheRequestAndCancelSendsNothing) {
     engine::ScopedLogSilencer quiet;
     OnlineTestServer server;
     OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
     restore(game, "AB&appid=other#x");
     EXPECT_EQ(server.targets("/dataTransfer_get"),
               std::vector<std::string>{"/dataTransfer_get" + kQuery + "&code=AB%26appid%3dother%23x"});

@@ -32,7 +32,10 @@ inline FixtureOptions onlineOptions(const std::string& baseUrl,
 
 class OnlineGame {
 public:
+    // The test sets the game's world around its own calls (engine::WorldScope); these helpers run
+    // inside it.
     explicit OnlineGame(FixtureOptions options) : fx(std::move(options)) {
+        engine::WorldScope running(fx.world());
         fx.boot();
         waitHttp();  // the launch's notice check
         closeDialogs();

@@ -35,6 +35,7 @@ TEST(ServerNotice, ShowsEachNoticeOnceInOrderStartingAtLaunch) {
     OnlineTestServer server;
     server.answer("/", 200, R"([{"id":"1","text":"a"},{"id":"2","text":"b"}])");
     OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
     // The launch's check showed the first notice.
     EXPECT_EQ(server.targets("/"), std::vector<std::string>{"/" + kQuery + "&lang=en"});
     ASSERT_EQ(dialogs(game).size(), 1u);
@@ -59,6 +60,7 @@ TEST(ServerNotice, AsksInThePlayersLanguage) {
     FixtureOptions options = onlineOptions(server.base());
     options.language = "ja";
     OnlineGame game(std::move(options));
+    engine::WorldScope running{game.fx.world()};
     EXPECT_EQ(server.targets("/"), std::vector<std::string>{"/" + kQuery + "&lang=ja"});
 }
 
@@ -66,6 +68,7 @@ TEST(ServerNotice, SkipsNoticesWithoutIdAndCountsOnlyMarkerOne) {
     OnlineTestServer server;
     server.answer("/", 200, "[]");
     OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
 
     server.answer("/", 200, R"([{"text":"no id"}])");
     EXPECT_EQ(check(game), false);
@@ -90,6 +93,7 @@ TEST(ServerNotice, DialogLayoutsWithAndWithoutPicture) {
                                                        .contentType = "image/png"});
     server.answer("/", 200, "[]");
     OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
     auto shown = [](engine::Component* c) { return c && c->object().activeSelf(); };
 
     server.answer("/", 200, R"([{"id":"a","text":"text only","image_url":""}])");
@@ -141,6 +145,7 @@ TEST(ServerNotice, OkOpensOnlyWebLinksAndEveryButtonCloses) {
     OnlineTestServer server;
     server.answer("/", 200, "[]");
     OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
     struct Case {
         std::string link, button;
         bool opened;
@@ -177,6 +182,7 @@ TEST(ServerNotice, FailedFetchesShowNothing) {
     OnlineTestServer server;
     server.answer("/", 200, "[]");
     OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
     const std::string list = R"([{"id":"9","text":"x"}])";
     for (const Case& c : std::vector<Case>{{"error status", 500, list},
                                            {"not JSON", 200, "maintenance"},
@@ -192,6 +198,7 @@ TEST(ServerNotice, FailedFetchesShowNothing) {
 TEST(ServerNotice, NoServerNoNotice) {
     engine::ScopedLogSilencer quiet;
     OnlineGame game(onlineOptions("http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/"));
+    engine::WorldScope running{game.fx.world()};
     EXPECT_EQ(check(game), false);
     EXPECT_TRUE(dialogs(game).empty());
 }

@@ -56,6 +56,7 @@ TEST(TransferQr, TheUploadDialogShowsTheLinkAsAQrCodeThatGoesWithTheDialog) {
     OnlineTestServer server;
     server.answer("/dataTransfer_add", 200, kSave);
     OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
     engine::Log::clear();
     upload(game);
     ASSERT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", "K7Q2-9XZ"));
@@ -85,6 +86,7 @@ TEST(TransferQr, OffTheDialogIsAsEver) {
     OnlineTestServer server;
     server.answer("/dataTransfer_add", 200, kSave);
     OnlineGame game(onlineOptions(server.base(), {{"transfer.qrCode", false}}));
+    engine::WorldScope running{game.fx.world()};
     upload(game);
     EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", "K7Q2-9XZ"));
     EXPECT_EQ(TransferQrCard::Current(game.fx.world()), nullptr);

@@ -21,18 +21,22 @@ OnlineTestServer::Answer dated(const std::string& date, bool held = false) {
     return OnlineTestServer::Answer{.body = "{}", .headers = {{"Date", date}}, .held = held};
 }
 
+FixtureOptions timeOptions(OnlineTestServer& server, std::vector<std::pair<std::string, nlohmann::json>> more,
+                           std::string tz) {
+    more.emplace_back("time.sources", nlohmann::json::array({server.base() + "t1", server.base() + "t2",
+                                                             server.base() + "t3"}));
+    FixtureOptions options = onlineOptions(server.base(), std::move(more));
+    options.tz = std::move(tz);
+    return options;
+}
+
+// A game of its own for each test (so its own network time), running while the test asks it.
 struct TimeGame {
     explicit TimeGame(OnlineTestServer& server, std::vector<std::pair<std::string, nlohmann::json>> more = {},
-                      std::string tz = "UTC") {
-        WTToolTimeManager::resetClassState();
-        more.emplace_back("time.sources", nlohmann::json::array({server.base() + "t1", server.base() + "t2",
-                                                                 server.base() + "t3"}));
-        FixtureOptions options = onlineOptions(server.base(), std::move(more));
-        options.tz = std::move(tz);
-        game = std::make_unique<OnlineGame>(std::move(options));
-    }
-    ~TimeGame() { WTToolTimeManager::resetClassState(); }
+                      std::string tz = "UTC")
+        : game(std::make_unique<OnlineGame>(timeOptions(server, std::move(more), std::move(tz)))) {}
     std::unique_ptr<OnlineGame> game;
+    engine::WorldScope running{game->fx.world()};
 };
 
 TEST(WTToolTimeManager, FirstAnsweringSourceSetsTheReferenceMoment) {

@@ -13,6 +13,7 @@ TEST(ActivitySwitches, EachSwitchComesFromItsSettingAndDefaultsToOff) {
     engine::ScopedLogSilencer quiet;
     {
         StandInWorld w;
+        engine::WorldScope running{*w.world};
         EXPECT_FALSE(CallActivity::DebugMenu());
         EXPECT_FALSE(CallActivity::IsPingCe());
         EXPECT_FALSE(CallActivity::GetOppoAd());
@@ -35,6 +36,7 @@ TEST(ActivitySwitches, EachSwitchComesFromItsSettingAndDefaultsToOff) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         StandInWorld w(json{{"activity", {{c.key, true}}}});
+        engine::WorldScope running{*w.world};
         EXPECT_TRUE(c.read());
     }
 }
@@ -42,6 +44,7 @@ TEST(ActivitySwitches, EachSwitchComesFromItsSettingAndDefaultsToOff) {
 TEST(NativeDialogPlugin, RemembersTheLabelsAndDismissals) {
     engine::ScopedLogSilencer quiet;
     StandInWorld w;
+    engine::WorldScope running{*w.world};
     auto& bridge = w.world->bridge();
     ASSERT_TRUE(bridge.hasClass(platform::kNativeDialogClass));
     bridge.callStatic(platform::kNativeDialogClass, "SetLabel",

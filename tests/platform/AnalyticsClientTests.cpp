@@ -69,6 +69,7 @@ TEST(AnalyticsClient, EachReportedScreenIsThreeHitsWithAKeptClientId) {
     std::string firstId;
     {
         StandInWorld w(json{{"analytics", {{"endpoint", server.endpoint()}}}}, dir, 540, 960, &http);
+        engine::WorldScope running{*w.world};
         auto client = platform::AnalyticsClient::create("UA-123-4", "Hoglet", "1.4");
         client->sessionStart();
         client->appView("/Button/water");
@@ -100,6 +101,7 @@ TEST(AnalyticsClient, EachReportedScreenIsThreeHitsWithAKeptClientId) {
         EXPECT_EQ(firstId[14], '4') << "a random (version 4) UUID";
     }
     StandInWorld w(json{{"analytics", {{"endpoint", server.endpoint()}}}}, dir, 540, 960, &http);
+    engine::WorldScope running{*w.world};
     auto client = platform::AnalyticsClient::create("UA-123-4", "Hoglet", "1.4");
     EXPECT_EQ(client->clientId(), firstId) << "the client id is kept in the data folder";
 }
@@ -109,6 +111,7 @@ TEST(AnalyticsClient, WithoutATrackingIdNothingIsSent) {
     CollectServer server;
     engine::CurlHttp http;
     StandInWorld w(json{{"analytics", {{"endpoint", server.endpoint()}}}}, std::nullopt, 540, 960, &http);
+    engine::WorldScope running{*w.world};
     auto client = platform::AnalyticsClient::create("", "Hoglet", "1.4");
     client->sessionStart();
     client->appView("/Boot/Day1");

@@ -19,6 +19,7 @@ TEST(LocalNotifications, PendingListIsKeptOnDiskWithDueInstantsAndCancelled) {
     engine::Instant start = *engine::parseIso8601("2024-01-01T00:00:00Z");
     {
         StandInWorld w(json{{"notifications", {{"desktop", false}}}}, dir);
+        engine::WorldScope running{*w.world};
         auto* service = platform::LocalNotifications::current();
         ASSERT_EQ(service, &w.standIns->notifications());
         service->schedule("Hoglet", "Hungry soon", 172800);
@@ -28,6 +29,7 @@ TEST(LocalNotifications, PendingListIsKeptOnDiskWithDueInstantsAndCancelled) {
     }
     {
         StandInWorld w(json{{"notifications", {{"desktop", false}}}}, dir);
+        engine::WorldScope running{*w.world};
         const auto& pending = w.standIns->notifications().pending();
         ASSERT_EQ(pending.size(), 2u) << "the list outlives the process";
         EXPECT_EQ(pending[1].title, "Hoglet");
@@ -37,12 +39,14 @@ TEST(LocalNotifications, PendingListIsKeptOnDiskWithDueInstantsAndCancelled) {
         w.standIns->notifications().cancelAll();
     }
     StandInWorld w(json{{"notifications", {{"desktop", false}}}}, dir);
+    engine::WorldScope running{*w.world};
     EXPECT_TRUE(w.standIns->notifications().pending().empty());
 }
 
 TEST(LocalNotifications, DueOnesAreDeliveredOnlyWhileTheGameIsInTheBackground) {
     engine::ScopedLogSilencer quiet;
     StandInWorld w(json{{"notifications", {{"desktop", false}}}});
+    engine::WorldScope running{*w.world};
     auto& service = w.standIns->notifications();
     service.schedule("Hoglet", "soon", 1);
     service.schedule("Hoglet", "later", 3600);
@@ -70,6 +74,7 @@ TEST(LocalNotifications, AnUnreadableListIsKeptAsideAndTheServiceStartsEmpty) {
     auto dir = folder.dir();
     std::ofstream(dir / "notifications.json") << "{\"notifications\": [ broken";
     StandInWorld w(json{{"notifications", {{"desktop", false}}}}, dir);
+    engine::WorldScope running{*w.world};
     EXPECT_TRUE(w.standIns->notifications().pending().empty());
     EXPECT_TRUE(std::filesystem::exists(dir / "notifications.json.bad"));
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Warning, "is unreadable"));
@@ -96,6 +101,7 @@ TEST(LocalNotifications, TheDesktopServiceGetsTheTextsAsArgumentsNeverThroughASh
     setenv("DISPLAY", ":99", 1);
 
     StandInWorld w;
+    engine::WorldScope running{*w.world};
     const std::string title = "Hoglet $(touch pwned)";
     const std::string body = "-n; echo `id` > x";
     w.standIns->notifications().schedule(title, body, 0);

@@ -63,6 +63,7 @@ TEST(PublisherSdk, AdsFollowTheirConfiguredReadinessAndOutcome) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StandInWorld w(adCapOff(c.settings));
+        engine::WorldScope running{*w.world};
         std::vector<ADResult> results;
         Kel::ADManager::Instance()->OpenAd(c.placement,
                                            [&](ADResult r, const Kel::ADParam*) { results.push_back(r); });
@@ -88,6 +89,7 @@ TEST(PublisherSdk, AdsFollowTheirConfiguredReadinessAndOutcome) {
 TEST(PublisherSdk, FullScreenAdClosesByItsButtonOrByItselfAndBannerAndCardsAreDrawn) {
     engine::ScopedLogSilencer quiet;
     StandInWorld w(adCapOff(json{{"ads", {{"autoCloseSeconds", 3}}}}), std::nullopt, 1080, 1920);
+    engine::WorldScope running{*w.world};
     std::vector<std::string> names;
     auto* ad = Kel::ADManager::Instance();
     ad->OpenAd("game_win", [&](ADResult r, const Kel::ADParam* p) {
@@ -148,6 +150,7 @@ TEST(PublisherSdk, StoragePermissionIsAskedOnceAndRememberedAcrossRuns) {
     auto dir = folder.dir();
     {
         StandInWorld w(json::object(), dir);
+        engine::WorldScope running{*w.world};
         auto* core = Kel::CoreManager::Instance();
         EXPECT_FALSE(core->GrantedPermission(storage));
         std::vector<bool> answers;
@@ -167,6 +170,7 @@ TEST(PublisherSdk, StoragePermissionIsAskedOnceAndRememberedAcrossRuns) {
     }
     {
         StandInWorld w(json::object(), dir);
+        engine::WorldScope running{*w.world};
         EXPECT_EQ(w.sdk().rememberedPermission(storage), "granted");
         EXPECT_TRUE(Kel::CoreManager::Instance()->GrantedPermission(storage));
         std::vector<bool> answers;
@@ -183,6 +187,7 @@ TEST(PublisherSdk, PermissionSettingDecidesWithoutAPromptAndDenyIsRemembered) {
     const std::string storage = "android.permission.WRITE_EXTERNAL_STORAGE";
     for (std::string mode : {"granted", "denied"}) {
         StandInWorld w(json{{"permissions", {{"storage", mode}}}});
+        engine::WorldScope running{*w.world};
         std::vector<bool> answers;
         Kel::CoreManager::Instance()->RequestPermission(
             {storage}, [&](bool g, const Kel::Permission&) { answers.push_back(g); });
@@ -192,6 +197,7 @@ TEST(PublisherSdk, PermissionSettingDecidesWithoutAPromptAndDenyIsRemembered) {
         EXPECT_EQ(Kel::CoreManager::Instance()->GrantedPermission(storage), mode == "granted");
     }
     StandInWorld w;
+    engine::WorldScope running{*w.world};
     std::vector<bool> answers;
     auto ask = [&] {
         Kel::CoreManager::Instance()->RequestPermission(
@@ -212,6 +218,7 @@ TEST(PublisherSdk, ConfigurationSwitchesAndContactValuesComeFromSettings) {
     engine::ScopedLogSilencer quiet;
     {
         StandInWorld w;
+        engine::WorldScope running{*w.world};
         auto* core = Kel::CoreManager::Instance();
         EXPECT_EQ(core->GetConfigValue("jg"), "40");
         EXPECT_EQ(core->GetConfigValue("hthd"), "5");
@@ -233,6 +240,7 @@ TEST(PublisherSdk, ConfigurationSwitchesAndContactValuesComeFromSettings) {
                               {"configResult", "1"},
                               {"customSwitches", {{"vlogo", "0"}}},
                               {"supportExit", true}}}});
+        engine::WorldScope running{*w.world};
         auto* core = Kel::CoreManager::Instance();
         EXPECT_EQ(core->GetConfigValue("jg"), "90");
         EXPECT_EQ(core->GetConfigValue("hthd"), "") << "a configured table replaces the default one";
@@ -249,6 +257,7 @@ TEST(PublisherSdk, ConfigurationSwitchesAndContactValuesComeFromSettings) {
 TEST(PublisherSdk, DialogsToastsPagesAndExit) {
     engine::ScopedLogSilencer quiet;
     StandInWorld w(json{{"activity", {{"reviewMode", true}}}});
+    engine::WorldScope running{*w.world};
     Kel::CoreManager::Instance()->ShowYXDebugDialog();
     w.step();
     EXPECT_EQ(openPanels(*w.world), (std::vector<std::string>{"sdkdebug"}));
@@ -290,6 +299,7 @@ TEST(PublisherSdk, DialogsToastsPagesAndExit) {
 TEST(PublisherSdk, EventsAreAppendedToTheLogAsJsonLines) {
     engine::ScopedLogSilencer quiet;
     StandInWorld w;
+    engine::WorldScope running{*w.world};
     auto* tj = Kel::TjManager::Instance();
     tj->TJCustomEvent("app_home_show");
     tj->TJCustomEvent("ad_video_ready", {{"ad_pos", "game_win"}});
@@ -316,6 +326,7 @@ TEST(PublisherSdk, AMethodTheBridgeDoesNotHaveIsRecordedWarnedAboutAndAnswersNot
     engine::ScopedLogSilencer quiet;
     engine::Log::clear();
     StandInWorld w;
+    engine::WorldScope running{*w.world};
     engine::BridgeValue answer = w.sdk().call("openShop", {std::string("gems")});
     EXPECT_TRUE(std::holds_alternative<std::monostate>(answer));
     ASSERT_FALSE(w.sdk().calls().empty());

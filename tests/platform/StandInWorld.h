@@ -51,6 +51,7 @@ struct StandInWorld {
         scenes::setUpCanvas(*world);  // the game's canvas, as GameApp sets it
         world->registerScene("empty", [](engine::World&) {});
         world->loadSceneNow("empty");
+        engine::WorldScope running(*world);
         standIns->attach(*world);
     }
     ~StandInWorld() {
@@ -60,6 +61,7 @@ struct StandInWorld {
     void step(int frames = 1, double dt = 1.0 / 60.0) {
         for (int i = 0; i < frames; ++i) {
             clock.advance(dt);
+            engine::WorldScope running(*world);
             world->step(dt);
             standIns->frame(*world);
         }

@@ -22,6 +22,7 @@ namespace {
 
 struct Dialogs : ::testing::Test {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     void SetUp() override {
         if (auto* ui = fx.world().instantiate("UI/RYUIManager")) fx.world().keepAcrossLoads(*ui);
         fx.step();
@@ -109,6 +110,7 @@ TEST_F(Dialogs, AnswersForUnknownIdsOnlyWarn) {
 TEST(DialogsWithoutPanels, NothingIsShownAndNothingIsCalled) {
     GameFixture bare;  // a world without the publisher's panels
     bool called = false;
+    engine::WorldScope running{bare.world()};
     Dialog::ShowTitleDialog("Lost");
     DialogManager::Instance()->ShowSubmitDialog("m", [&](bool) { called = true; });
     bare.step(3);
@@ -141,6 +143,7 @@ TEST(StringMasterLanguage, TheDeviceLanguageIsTakenOnceAndSaved) {
         FixtureOptions o;
         o.language = c.device;
         GameFixture fx(o);
+        engine::WorldScope running{fx.world()};
         EXPECT_EQ(StringMasterManager::Instance()->GetCurrentLangName(), c.code);
         EXPECT_EQ(fx.prefs().getString("LANG_SAVE_KEY"), c.code);
     }
@@ -148,6 +151,7 @@ TEST(StringMasterLanguage, TheDeviceLanguageIsTakenOnceAndSaved) {
     FixtureOptions o;
     o.language = "ja";
     GameFixture fx(o);
+    engine::WorldScope running{fx.world()};
     fx.prefs().setString("LANG_SAVE_KEY", "sc");
     EXPECT_EQ(StringMasterManager::Instance()->GetCurrentLangName(), "sc");
     EXPECT_EQ(StringMasterManager::Instance()->Get("UI_DAY", 12), "第12天");
@@ -159,6 +163,7 @@ TEST(TextReplacer, FillsTheLabelAndTakesTheLanguagesFontWhenItExists) {
     FixtureOptions o;
     o.language = "en";
     GameFixture fx(o);
+    engine::WorldScope running{fx.world()};
     engine::World& w = fx.world();
     auto make = [&](int fontId, bool withLabel) -> engine::Text* {
         engine::Object& obj = w.createObject("label");

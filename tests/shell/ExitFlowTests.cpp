@@ -54,6 +54,7 @@ FixtureOptions onDisk(bool supportExit) {
 
 TEST(ExitFlow, BackKeyOpensTheShellsExitPanelOnceUntilItIsLeft) {
     GameFixture f(onDisk(false));
+    engine::WorldScope running{f.world()};
     f.boot();
     KelUIManager* manager = KelUIManager::Inst();
     ASSERT_NE(manager, nullptr);
@@ -88,6 +89,7 @@ TEST(ExitFlow, BackKeyOpensTheShellsExitPanelOnceUntilItIsLeft) {
 
 TEST(ExitFlow, SdkExitDialogTakesTheBackKeyEveryTime) {
     GameFixture f(onDisk(true));
+    engine::WorldScope running{f.world()};
     f.boot();
     KelUIManager* manager = KelUIManager::Inst();
     ASSERT_NE(manager, nullptr);
@@ -102,6 +104,7 @@ TEST(ExitFlow, SdkExitDialogTakesTheBackKeyEveryTime) {
 
 TEST(ExitFlow, QuitButtonPathLeavesIsQuitFalseAndExitLeavesTheApp) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.boot();
     KelUIManager* manager = KelUIManager::Inst();
     ExitPanel* panel = manager->Show<ExitPanel>();
@@ -119,6 +122,7 @@ TEST(ExitFlow, QuitButtonPathLeavesIsQuitFalseAndExitLeavesTheApp) {
 
 TEST(ExitFlow, KeysBAndNSwitchTheGlobalAudioPause) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.boot();
     engine::Log::clear();
     release(f, engine::Key::N);
@@ -131,6 +135,7 @@ TEST(ExitFlow, KeysBAndNSwitchTheGlobalAudioPause) {
 
 TEST(PanelManager, DialogClosesOnceWithTrueAndAReplacedActionIsNeverCalled) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.boot();
     KelUIManager* manager = KelUIManager::Inst();
     std::vector<std::string> calls;
@@ -157,6 +162,7 @@ TEST(PanelManager, DialogClosesOnceWithTrueAndAReplacedActionIsNeverCalled) {
 
 TEST(PanelManager, PanelWithIsReturnIgnoresShowAndHideAndUnknownClassesAnswerNull) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.boot();
     KelUIManager* manager = KelUIManager::Inst();
     // The award panel: no flow of the game opens it.

@@ -39,6 +39,7 @@ protected:
     void SetUp() override { engine::Log::clear(); }
     engine::ScopedLogSilencer quiet;
     KelWorld kw;
+    engine::WorldScope running{*kw.world};
 };
 
 }  // namespace
@@ -72,6 +73,7 @@ TEST_F(KelTest, ADestroyedManagerIsGoneForThatWorldOnlyAndTwoInASceneAreAnError)
     // A new run of the game (a new world, likely at the same address) has its managers again.
     kw.world.reset();
     KelWorld next;
+    engine::WorldScope runningNext{*next.world};
     auto* again = Kel::ToolManager::Instance();
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(Kel::ToolManager::applicationIsQuitting());
@@ -81,6 +83,7 @@ TEST_F(KelTest, ADestroyedManagerIsGoneForThatWorldOnlyAndTwoInASceneAreAnError)
     next.step();
     next.world.reset();
     KelWorld third;
+    engine::WorldScope runningThird{*third.world};
     auto& a = third.world->createObject("one").addComponent<Kel::PayManager>();
     third.world->createObject("two").addComponent<Kel::PayManager>();
     engine::Log::clear();
@@ -120,6 +123,7 @@ TEST_F(KelTest, BridgeSetUpFallsBackAndWithoutAnActivityMakesNoCall) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expectTarget.empty() ? "no activity" : c.expectTarget);
         KelWorld w;
+        engine::WorldScope runningW{*w.world};
         w.bridge.classes = c.classes;
         w.bridge.activity = c.activity;
         engine::Log::clear();
@@ -335,6 +339,7 @@ TEST_F(KelTest, AnalyticsEventsCarryTheirAttributesAsOneMap) {
 TEST(KelNativeAd, RectangleIsMeasuredAgainstItsCanvasAndScaledToScreenPixels) {
     engine::ScopedLogSilencer quiet;
     KelWorld kw(1080, 1920);
+    engine::WorldScope running{*kw.world};
     engine::Object& canvas = kw.world->createObject("Canvas");
     canvas.addComponent<engine::Canvas>();
     canvas.addComponent<engine::UIRect>().setStretch();
@@ -360,6 +365,7 @@ TEST(KelNativeAd, RectangleIsMeasuredAgainstItsCanvasAndScaledToScreenPixels) {
 TEST(KelNativeAd, WhenReadyWaitsForThePositionOncePerNameAndCloseStopsTheWait) {
     engine::ScopedLogSilencer quiet;
     KelWorld kw;
+    engine::WorldScope running{*kw.world};
     engine::Object& canvas = kw.world->createObject("Canvas");
     canvas.addComponent<engine::Canvas>();
     canvas.addComponent<engine::UIRect>().setStretch();

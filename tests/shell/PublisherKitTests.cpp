@@ -48,6 +48,7 @@ TEST(PublisherText, DeviceLanguageChoosesTheTable) {
              {"zh-Hant", "退出游戏"}, {"zh_CN", "退出游戏"}, {"ja", "Quit Game"}, {"en", "Quit Game"}}) {
         SCOPED_TRACE(c.language);
         GameFixture f(lang(c.language));
+        engine::WorldScope running{f.world()};
         f.startIn("push");
         EXPECT_EQ(LocalizationLanguage::Instance()->GetText("exit_title"), c.exitTitle);
     }
@@ -55,6 +56,7 @@ TEST(PublisherText, DeviceLanguageChoosesTheTable) {
 
 TEST(PublisherText, LabelsAreFilledOnceAndBlankOrUnknownKeysKeepTheLayoutText) {
     GameFixture f(lang("en"));
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     engine::ScopedLogSilencer quiet;
     engine::Log::clear();
@@ -86,6 +88,7 @@ TEST(PublisherText, CompositeFormat) {
 
 TEST(PublisherSounds, BgmFlagDrivesTheGlobalPauseAndMissingKindsAreLogged) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     f.prefs().setInt("BGM", 1);
     auto& o = f.world().createObject("registry");
@@ -115,6 +118,7 @@ TEST(PublisherSounds, BgmFlagDrivesTheGlobalPauseAndMissingKindsAreLogged) {
 
 TEST(DebugSwitches, TenQuickTapsOpenTheSdkDebugDialogOnce) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.startIn("push");
     auto& o = f.world().createObject("taps");
     f.world().keepAcrossLoads(o);  // the welcome scene moves on to the main scene meanwhile
@@ -147,6 +151,7 @@ TEST(DebugSwitches, DebugMenuRevealsTheButtonAndItsPanelSwitchesTheVideoFlag) {
     for (bool menu : {false, true}) {
         SCOPED_TRACE(menu);
         GameFixture f(lang("en", {{"activity.debugMenu", menu}}));
+        engine::WorldScope running{f.world()};
         f.boot();
         auto* home = f.find<HomePanel>();
         ASSERT_NE(home, nullptr);
@@ -172,6 +177,7 @@ TEST(DebugSwitches, DebugMenuRevealsTheButtonAndItsPanelSwitchesTheVideoFlag) {
 
 TEST(GuidePanel, TitleFromTheConfigAndTheMaskLeavesTheGuideBright) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.boot();
     GuideData::Reset();
     EXPECT_FALSE(GuideData::GetGuideData().at(GuideType::LEVEL_FOUR).empty());

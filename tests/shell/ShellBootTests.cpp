@@ -44,6 +44,7 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
 
 TEST(BootDecision, FirstLaunchOfAVersionGoesThroughPushAndIsRemembered) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     EXPECT_EQ(FirstSceneManager::bootKey(), "INIT_BOOT_SAVE_KEY1.4");
     // An earlier version's key does not count for this one.
     f.prefs().setInt("INIT_BOOT_SAVE_KEY1.3", 1);
@@ -56,6 +57,7 @@ TEST(BootDecision, FirstLaunchOfAVersionGoesThroughPushAndIsRemembered) {
 
 TEST(BootDecision, LaterLaunchGoesStraightToDefault) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.prefs().setInt("INIT_BOOT_SAVE_KEY1.4", 1);
     auto seen = scenesUntilDefault(f);
     EXPECT_FALSE(contains(seen, "push"));
@@ -80,6 +82,7 @@ TEST(LoadingBar, ValuesFollowTheLoadProgress) {
 
 TEST(LoadingBar, LabelsOfALaunchClimbToNinetyFiveAndNeverReachAHundred) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.app().start();
     std::vector<std::string> labels;
     std::vector<float> bars;
@@ -108,6 +111,7 @@ TEST(LoadingBar, LabelsOfALaunchClimbToNinetyFiveAndNeverReachAHundred) {
 
 TEST(PublisherShell, LaunchCreatesItOnceAndKeepsItAcrossScenes) {
     GameFixture f;
+    engine::WorldScope running{f.world()};
     f.boot();
     EXPECT_EQ(f.world().findAll<DAVAVUD::KelUIManager>(true).size(), 1u);
     EXPECT_EQ(f.world().findAll<YuansHTPanel>(true).size(), 1u);
@@ -136,6 +140,7 @@ struct Probe : DAVAVUD::MonoSingleton<Probe>, DAVAVUD::MonoInterface<Probe> {
 TEST(MonoSingleton, CreatesFindsAndComplainsAboutTwins) {
     {
         GameFixture f;
+        engine::WorldScope running{f.world()};
         f.startIn("push");
         Probe* created = Probe::Instance();
         ASSERT_NE(created, nullptr);
@@ -148,6 +153,7 @@ TEST(MonoSingleton, CreatesFindsAndComplainsAboutTwins) {
     {
         // A world of its own: the one placed in the scene is used as it is, without Init().
         GameFixture f;
+        engine::WorldScope running{f.world()};
         f.startIn("push");
         auto& placed = f.world().createObject("placed").addComponent<Probe>();
         EXPECT_EQ(Probe::Instance(), &placed);
@@ -156,6 +162,7 @@ TEST(MonoSingleton, CreatesFindsAndComplainsAboutTwins) {
     }
     {
         GameFixture f;
+        engine::WorldScope running{f.world()};
         f.startIn("push");
         engine::ScopedLogSilencer quiet;
         engine::Log::clear();

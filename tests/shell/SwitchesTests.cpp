@@ -17,6 +17,7 @@ protected:
     void SetUp() override { engine::Log::clear(); }
     engine::ScopedLogSilencer quiet;
     KelWorld kw;
+    engine::WorldScope running{*kw.world};
 };
 
 }  // namespace
@@ -58,6 +59,7 @@ TEST_F(SwitchesTest, SwitchesAreAskedAgainOnEveryReadAndReadFalseWithoutAnActivi
 
     kw.world.reset();
     KelWorld none;
+    engine::WorldScope runningNone{*none.world};
     none.bridge.activity = false;
     none.bridge.answers["ISDEBGMENU"] = true;
     none.bridge.answers["GetEmailVivo"] = true;
@@ -123,6 +125,7 @@ TEST_F(SwitchesTest, KelPrefsKeepsTheFirstReadAndWritesThrough) {
     // A new run of the game starts with an empty cache.
     kw.world.reset();
     KelWorld next;
+    engine::WorldScope runningNext{*next.world};
     next.prefs->setInt("k", 3);
     EXPECT_EQ(KelPrefs::GetInt("k", 0), 3);
 }
@@ -152,6 +155,7 @@ TEST(SwitchesDurability, SetIntFlushesAtOnceAndSetStrLeavesItToTheNextFlush) {
     s.prefs = &store;
     s.bridge = &bridge;
     engine::World world(s);
+    engine::WorldScope running(world);
     KelPrefs::SetStr("a", "b");
     EXPECT_EQ(store.saves, 0);
     KelPrefs::SetInt("c", 1);

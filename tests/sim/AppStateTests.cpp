@@ -77,6 +77,7 @@ STATE state(GameFixture& fx) {
 
 TEST(AppState, FirstLaunchEverStartsANewPetWithTheTutorialChain) {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     startMain(fx);
     fx.step();
     EXPECT_EQ(state(fx), STATE::NORMAL);
@@ -99,6 +100,7 @@ TEST(AppState, FirstLaunchEverStartsANewPetWithTheTutorialChain) {
 
 TEST(AppState, ColdStartShowsTheGrowthDialogOnceAndReportsTheDay) {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     storeRunningGame(fx);
     storeMomentAgo(fx, "firstSaveDate", 86400 * 2 + 10);
     fx.prefs().setInt("hungryParam", 100);
@@ -118,6 +120,7 @@ TEST(AppState, ColdStartShowsTheGrowthDialogOnceAndReportsTheDay) {
 
 TEST(AppState, AdoptionDayColdStartReportsDayOne) {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     storeRunningGame(fx);
     startMain(fx);
     fx.step();
@@ -165,6 +168,7 @@ TEST(AppState, LeavingSchedulesTheRemindersStillAheadAndReturningCancelsThem) {
         FixtureOptions options;
         options.settings = {{"notifications.quietHours", ""}};
         GameFixture fx(options);
+        engine::WorldScope running{fx.world()};
         storeRunningGame(fx);
         fx.prefs().setInt("hungryParam", c.hunger);
         startMain(fx);
@@ -202,6 +206,7 @@ TEST(AppState, LeavingSchedulesTheRemindersStillAheadAndReturningCancelsThem) {
 
 TEST(AppState, FirstDeathIsForgivenSilently) {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     storeRunningGame(fx);
     fx.prefs().setInt("hungryParam", 0);
     startMain(fx);
@@ -221,6 +226,7 @@ TEST(AppState, FirstDeathIsForgivenSilently) {
 
 TEST(AppState, LaterDeathShowsTheDieDialogAndResetsToANewPet) {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     storeRunningGame(fx);
     fx.prefs().setInt("DIE_COUNT_SAVE_KEY", 1);
     fx.prefs().setInt("poolLv", 2);
@@ -268,6 +274,7 @@ TEST(AppState, LaterDeathShowsTheDieDialogAndResetsToANewPet) {
 // growth do not refresh on their timers, however far the stored moments say time has moved.
 TEST(AppState, HungerWaterAndGrowthStandStillWhileTheDieDialogIsOpen) {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     storeRunningGame(fx);
     fx.prefs().setInt("DIE_COUNT_SAVE_KEY", 1);
     fx.prefs().setInt("hungryParam", 100);
@@ -304,6 +311,7 @@ TEST(AppState, HungerWaterAndGrowthStandStillWhileTheDieDialogIsOpen) {
 
 TEST(AppState, WaterChangeRunsItsSequenceThenTheEndDialogSetsTheReviewFlag) {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     storeRunningGame(fx);
     storeMomentAgo(fx, "lastWaterChangeDate", 302400);
     startMain(fx);
@@ -334,6 +342,7 @@ TEST(AppState, WaterChangeRunsItsSequenceThenTheEndDialogSetsTheReviewFlag) {
 
 TEST(AppState, ClosingTheHomeDialogAlwaysMovesThePetToTheNextHome) {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     storeRunningGame(fx);
     storeMomentAgo(fx, "firstSaveDate", 365.0 * 86400);
     fx.prefs().setInt("hungryParam", 100);
@@ -359,6 +368,7 @@ TEST(AppState, ClosingTheHomeDialogAlwaysMovesThePetToTheNextHome) {
 
 TEST(AppState, ButtonsDoNothingOutsideNormalAndWatchModeHidesTheInterface) {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     storeRunningGame(fx);
     startMain(fx);
     fx.step();
@@ -400,6 +410,7 @@ TEST(AppStatePhoto, WithThePermissionThePhotoIsTakenWithoutTheButtonsThenTheAdAn
     FixtureOptions o;
     o.settings = {{"permissions.storage", "granted"}, {"ads.autoCloseSeconds", 1}};
     GameFixture fx(o);
+    engine::WorldScope running{fx.world()};
     storeRunningGame(fx);
     startMain(fx);
     fx.step();
@@ -418,6 +429,7 @@ TEST(AppStatePhoto, ARefusedPermissionIsRememberedAndThePlayerIsSentToTheSetting
     FixtureOptions o;
     o.settings = {{"permissions.storage", "denied"}};
     GameFixture fx(o);
+    engine::WorldScope running{fx.world()};
     storeRunningGame(fx);
     startMain(fx);
     fx.step();

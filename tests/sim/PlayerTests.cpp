@@ -21,6 +21,7 @@ namespace {
 
 struct PetScene : ::testing::Test {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     void SetUp() override {
         fx.prefs().setInt("firstBootFlag", 1);
         fx.prefs().setInt("playerType", 1);

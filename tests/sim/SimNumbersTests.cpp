@@ -22,6 +22,7 @@ namespace {
 // A running game on the main scene, settled in NORMAL.
 struct RunningGame : ::testing::Test {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     void SetUp() override {
         fx.prefs().setInt("firstBootFlag", 1);
         fx.prefs().setInt("playerType", 1);
@@ -147,6 +148,7 @@ TEST_F(RunningGame, EatingAddsTenPointsCappedAt100) {
 
 TEST(Hunger, NeverStoredValueReads70) {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     fx.startIn("default");
     fx.step();
     EXPECT_EQ(fx.find<FoodManager>()->foodText->text, "70%");

@@ -85,6 +85,7 @@ TEST(AlbumPage, HundredsOfPhotosArePagedAndOnlyTheShownPageIsRead) {
     TempDir pictures;
     o.settings = {{"device.picturesPath", pictures.path()}};
     GameFixture fx(o);
+    engine::WorldScope running{fx.world()};
     fs::path folder = fs::path(pictures.path()) / "Tobu";
     for (int i = 0; i < 300; ++i) fakePhoto(folder, i, i);
     startMain(fx, false);
@@ -123,6 +124,7 @@ TEST(AlbumMilestones, AdoptionHomeMovesAndTheForgivenDayInOrderAndAPhotosNote) {
     TempDir pictures;
     o.settings = {{"device.picturesPath", pictures.path()}, {"permissions.storage", "granted"}};
     GameFixture fx(o);
+    engine::WorldScope running{fx.world()};
     startMain(fx, true);  // a new pet: adopted
     fx.find<GrowManager>()->incrementPoolLv();
     fx.advance(4);
@@ -167,6 +169,7 @@ TEST(AlbumSwitch, OffTheMenuHasNoAlbumButtonAndNothingIsRecorded) {
     FixtureOptions o;
     o.settings = {{"album.enabled", false}};
     GameFixture fx(o);
+    engine::WorldScope running{fx.world()};
     startMain(fx, true);
     EXPECT_TRUE(album::milestones(fx.prefs()).empty());
     EXPECT_FALSE(fx.prefs().hasKey(album::kMilestonesKey));

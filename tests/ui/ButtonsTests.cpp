@@ -29,6 +29,7 @@ namespace {
 
 struct MainScreen : ::testing::Test {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     void SetUp() override {
         if (auto* ui = fx.world().instantiate("UI/RYUIManager")) fx.world().keepAcrossLoads(*ui);
         fx.prefs().setInt("firstBootFlag", 1);

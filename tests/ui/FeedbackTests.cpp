@@ -32,6 +32,7 @@ struct Booted : ::testing::Test {
         o.settings = {{"permissions.storage", "granted"}, {"device.picturesPath", pictures.string()}};
         return o;
     }()};
+    engine::WorldScope running{fx.world()};
     ~Booted() override { std::filesystem::remove_all(pictures); }
     void SetUp() override {
         fx.boot();
@@ -106,6 +107,7 @@ TEST(Reward, AWatchedVideoShowsItsRewardAndAFailedOneDoesNot) {
         FixtureOptions o;
         o.settings = {{"ads.outcome.game_win", outcome}};
         GameFixture fx(o);
+        engine::WorldScope running{fx.world()};
         fx.boot();
         auto* burst = fx.find<RewardBurst>();
         ASSERT_TRUE(burst);

@@ -65,6 +65,7 @@ std::string label(SettingsPanel& page, const std::string& row) {
 
 TEST(SettingsPage, TheGearOpensItOverTheMenuAndEachRowStepsItsSetting) {
     GameFixture fx;
+    engine::WorldScope running{fx.world()};
     startMain(fx);
     SettingsPanel* page = openPage(fx);
     ASSERT_NE(page, nullptr);
@@ -121,6 +122,7 @@ TEST(SettingsPage, SpeaksThePlayersLanguageAndStartsFromTheSettingsFile) {
                         {"notifications.quietHours", "23:30-06:00"},
                         {"ui.awayCard", false}};
     GameFixture fx(options);
+    engine::WorldScope running{fx.world()};
     startMain(fx);
     SettingsPanel* page = openPage(fx);
     ASSERT_NE(page, nullptr);
@@ -142,6 +144,7 @@ TEST(SettingsPage, ChoicesAreKeptAcrossRunsAndWinOverTheFile) {
     options.settings = {{"ui.reducedMotion", false}};
     {
         GameFixture fx(options);
+        engine::WorldScope running{fx.world()};
         startMain(fx);
         SettingsPanel* page = openPage(fx);
         ASSERT_NE(page, nullptr);
@@ -150,6 +153,7 @@ TEST(SettingsPage, ChoicesAreKeptAcrossRunsAndWinOverTheFile) {
         click(fx, *page, "close");  // saves the store
     }
     GameFixture again(options);
+    engine::WorldScope running{again.world()};
     EXPECT_TRUE(ps::flag(again.world(), ps::kReducedMotion, false));
     EXPECT_DOUBLE_EQ(ps::textScale(again.world()), 1.2);
 }
@@ -159,6 +163,7 @@ TEST(PlayerSettings, BadValuesAreLoggedAndFallBack) {
     FixtureOptions options;
     options.settings = {{"ui.textScale", 3.0}, {"ui.highContrast", "yes"}};
     GameFixture fx(options);
+    engine::WorldScope running{fx.world()};
     EXPECT_DOUBLE_EQ(ps::textScale(fx.world()), 1.6);
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "ui.textScale must be from 1.0 to 1.6"));
     EXPECT_FALSE(ps::flag(fx.world(), ps::kHighContrast, false));

@@ -140,6 +140,8 @@ int runScript(GameApp& app, engine::SdlAudio& audio, const CommandLine& cl, std:
         in = &file;
     }
     std::string line;
+    // The window's one game runs for as long as the script does (the runner sets it for each command).
+    engine::WorldScope running(app.world());
     while (!stop && !pump.closeRequested() && std::getline(*in, line)) {
         if (runner.runLine(line, std::cout)) break;
     }
@@ -327,6 +329,8 @@ WindowSession::~WindowSession() {
 int runRealTime(WindowSession& session, std::atomic<bool>& stop) {
     GameApp& app = session.app();
     engine::SdlEventPump& pump = session.pump();
+    // The window's one game runs for as long as the loop does.
+    engine::WorldScope running(app.world());
     auto next = Clock::now();
     while (!stop && session.running()) {
         if (pump.hidden()) {
@@ -392,6 +396,7 @@ EM_JS(void, hoglet_page_audio, (int on), {
 
 void browserFrame(void*) {
     BrowserGame& game = *g_browserGame;
+    engine::WorldScope running(game.session.app().world());
     if (!game.session.running()) {
         if (!game.ended) {
             game.ended = true;
@@ -433,6 +438,7 @@ int runWindowInBrowser(const CommandLine& cl, void (*registerAll)(ScriptRunner&)
 extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_page_hidden(int hidden) {
     BrowserGame* game = g_browserGame;
     if (!game || game->ended) return;
+    engine::WorldScope running(game->session.app().world());
     game->session.pump().setHidden(hidden != 0);
     hoglet_page_audio(hidden ? 0 : 1);
     // A hidden page gets no animation frames; a timer (which the browser slows down, but runs) lets
@@ -440,8 +446,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_page_hidden(int hidden) {
     if (hidden && game->backgroundTimer == 0) {
         game->backgroundTimer = emscripten_set_interval(
             [](void*) {
-                if (g_browserGame && g_browserGame->session.pump().hidden())
-                    g_browserGame->session.app().backgroundFrame();
+                if (!g_browserGame || !g_browserGame->session.pump().hidden()) return;
+                engine::WorldScope running(g_browserGame->session.app().world());
+                g_browserGame->session.app().backgroundFrame();
             },
             1000, nullptr);
     } else if (!hidden && game->backgroundTimer != 0) {

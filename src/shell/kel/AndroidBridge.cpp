@@ -6,14 +6,13 @@
 namespace Kel {
 
 AndroidBridge* AndroidBridge::Instance() {
-    engine::World* world = engine::World::current();
-    if (!world) return nullptr;
+    engine::World& world = engine::World::running("Kel::AndroidBridge::Instance()");
     std::lock_guard<std::mutex> lock(mLock);
     // One bridge per run of the game: each world (tests run many) has its own set-up.
-    std::unique_ptr<AndroidBridge>& held = world->perWorld<Held>().bridge;
+    std::unique_ptr<AndroidBridge>& held = world.perWorld<Held>().bridge;
     if (!held) {
         auto created = std::make_unique<AndroidBridge>();
-        created->world_ = world;
+        created->world_ = &world;
         created->OnSingletonInit();
         // Without an activity the bridge is not kept: the next use tries the set-up again.
         if (created->setUpFailed_) return nullptr;

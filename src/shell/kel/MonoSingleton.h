@@ -1,9 +1,9 @@
 #pragma once
 // The SDK layer's manager base, on the world's singleton index. Instance() answers the one manager of its
-// kind in the current world: the scene's own if there is one, otherwise a new one on a scene object named
-// after the class ("CoreManager", "ADManager", ...), kept across loads. The SDK addresses its answers to that
-// object by name, so the name must stay the class name. Once a manager has been destroyed (the
-// game is ending) Instance() answers null for the rest of that world's life.
+// kind in the running world (engine::WorldScope): the scene's own if there is one, otherwise a new one on a
+// scene object named after the class ("CoreManager", "ADManager", ...), kept across loads. The SDK addresses
+// its answers to that object by name, so the name must stay the class name. Once a manager has been destroyed
+// (the game is ending) Instance() answers null for the rest of that world's life.
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -44,16 +44,16 @@ std::string shortClassName() {
 template <class T, class V>
 class MonoSingleton : public engine::Component, public SingletonInterface<V> {
 public:
-    // True once a manager of this kind has been destroyed in the current world: Instance() then
+    // True once a manager of this kind has been destroyed in the running world: Instance() then
     // answers null for the rest of that world's life.
     static bool applicationIsQuitting() {
-        engine::World* world = engine::World::current();
-        return world && world->perWorld<Quitting>().quitting;
+        return engine::World::running(typeid(T), "applicationIsQuitting()")
+            .template perWorld<Quitting>()
+            .quitting;
     }
 
     static T* Instance() {
-        engine::World* world = engine::World::current();
-        if (!world) return nullptr;
+        engine::World* world = &engine::World::running(typeid(T), "Instance()");
         if (world->perWorld<Quitting>().quitting) return nullptr;
         if (T* held = world->singleton<T>()) return held;
 

@@ -12,16 +12,14 @@ struct Remembered {
 }  // namespace
 
 void Sound::SoundMute() {
-    engine::World* world = engine::World::current();
-    if (!world) return;
-    world->perWorld<Remembered>().audioListennerPause = world->audio().paused();
-    world->audio().setPaused(true);
+    engine::World& world = engine::World::running("Kel::Extend::Sound::SoundMute()");
+    world.perWorld<Remembered>().audioListennerPause = world.audio().paused();
+    world.audio().setPaused(true);
 }
 
 void Sound::SoundOpen() {
-    engine::World* world = engine::World::current();
-    if (!world) return;
-    world->audio().setPaused(world->perWorld<Remembered>().audioListennerPause);
+    engine::World& world = engine::World::running("Kel::Extend::Sound::SoundOpen()");
+    world.audio().setPaused(world.perWorld<Remembered>().audioListennerPause);
 }
 
 }  // namespace Kel::Extend
