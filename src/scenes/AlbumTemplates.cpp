@@ -3,59 +3,33 @@
 
 #include "engine/Resources.h"
 #include "engine/World.h"
-#include "engine/ui/PanelMarker.h"
 #include "engine/ui/UI.h"
 #include "scenes/Scenes.h"
 #include "scenes/Widgets.h"
-#include "text/TextStringReplacer.h"
 #include "ui/AlbumPanel.h"
 
 namespace scenes {
 
 namespace {
 
-engine::Text& albumLabel(engine::World& world, engine::Object& parent, const std::string& name,
-                         engine::Vec2 pos, engine::Vec2 size, float fontSize, const std::string& key = {}) {
-    engine::Text& text = plainLabel(world, parent, name, pos, size, fontSize);
-    text.object().addComponent<TextStringReplacer>(key);
-    return text;
-}
-
 engine::Object* buildAlbumPanel(engine::World& world) {
-    engine::Object& root = world.createObject("AlbumPanel");
-    root.addComponent<engine::UIRect>().setStretch();
-    auto& dim = root.addComponent<engine::Image>();
-    dim.sprite = "Sprites/UI/dim";
-    dim.color = {0, 0, 0, 0.5f};
-    root.addComponent<engine::CanvasGroup>();
-    root.addComponent<engine::PanelMarker>("album");
+    engine::Object& root = panelRoot(world, "AlbumPanel", "album");
     auto& panel = root.addComponent<AlbumPanel>();
-    auto self = engine::handleOf(&panel);
+    auto addButton = [&](engine::Object& parent, const std::string& name, engine::Vec2 pos, engine::Vec2 size,
+                         const char* background) -> engine::Object& {
+        return panelButton(world, parent, panel, name, pos, size, background).object();
+    };
 
     // The card stays clear of the bottom of the screen, where the SDK may show its native ad.
     const engine::Vec2 cardSize{500, 700};
     const engine::Vec2 cardAt{0, -100};
-    engine::Object& card = box(world, root, "Card", cardAt, cardSize);
-    card.addComponent<engine::Image>().sprite = "Sprites/UI/panel";
+    engine::Object& card = scenes::card(world, root, cardAt, cardSize, "Sprites/UI/panel");
     const float top = -cardSize.y / 2;
-    albumLabel(world, card, "title", {0, top + 50}, {380, 50}, 34, "ALBUM_TITLE");
-
-    auto addButton = [&](engine::Object& parent, const std::string& name, engine::Vec2 pos, engine::Vec2 size,
-                         const char* background) -> engine::Object& {
-        engine::Object& b = box(world, parent, name, pos, size);
-        auto& img = b.addComponent<engine::Image>();
-        img.sprite = background;
-        b.addComponent<engine::Button>().onClick.add([self, name] {
-            if (auto* p = self.get()) p->OnButtonClick(name);
-        });
-        return b;
-    };
-    engine::Object& close =
-        addButton(card, "close", {cardSize.x / 2 - 46, top + 46}, {64, 64}, "Sprites/UI/button_round");
-    engine::Object& closeIcon = box(world, close, "icon", {0, 0}, {44, 44});
-    auto& ci = closeIcon.addComponent<engine::Image>();
-    ci.sprite = "Sprites/UI/icon_menu_close";
-    ci.raycastTarget = false;
+    label(world, card, "title", {0, top + 50}, {380, 50}, 34, "ALBUM_TITLE");
+    buttonIcon(world,
+               panelButton(world, card, panel, "close", {cardSize.x / 2 - 46, top + 46}, {64, 64},
+                           "Sprites/UI/button_round"),
+               "Sprites/UI/icon_menu_close", 44);
 
     // The photo grid: two columns of three, a portrait picture and its note in each.
     engine::Object& grid = box(world, card, "grid", {0, 0}, {460, 540});
@@ -68,14 +42,14 @@ engine::Object* buildAlbumPanel(engine::World& world) {
         engine::Object& pic = box(world, cell, "picture", {0, -14}, {72, 128});
         auto& raw = pic.addComponent<engine::RawImage>();
         raw.raycastTarget = false;
-        engine::Text& note = albumLabel(world, cell, "Text", {0, 66}, {200, 30}, 17);
+        engine::Text& note = label(world, cell, "Text", {0, 66}, {200, 30}, 17);
         panel.cells.push_back({cell.handle(), engine::handleOf(&raw), engine::handleOf(&note)});
     }
-    panel.emptyLabel = engine::handleOf(&albumLabel(world, grid, "empty", {0, -40}, {420, 120}, 24));
+    panel.emptyLabel = engine::handleOf(&label(world, grid, "empty", {0, -40}, {420, 120}, 24));
 
     engine::Object& timeline = box(world, card, "timeline", {0, 0}, {460, 540});
     timeline.setActive(false);
-    engine::Text& lines = albumLabel(world, timeline, "Text", {0, 0}, {440, 520}, 22);
+    engine::Text& lines = label(world, timeline, "Text", {0, 0}, {440, 520}, 22);
     lines.valign = engine::TextVAlign::Top;
     panel.timeline = timeline.handle();
     panel.timelineText = engine::handleOf(&lines);
@@ -83,12 +57,12 @@ engine::Object* buildAlbumPanel(engine::World& world) {
     // Along the bottom: previous page, the page count, the other view, next page.
     const float bottom = cardSize.y / 2 - 50;
     panel.prev = addButton(card, "prev", {-190, bottom}, {80, 64}, "Sprites/UI/button").handle();
-    albumLabel(world, *panel.prev, "Text", {0, 0}, {80, 60}, 28).text = "<";
-    panel.pageLabel = engine::handleOf(&albumLabel(world, card, "page", {-95, bottom}, {100, 40}, 22));
+    label(world, *panel.prev, "Text", {0, 0}, {80, 60}, 28).text = "<";
+    panel.pageLabel = engine::handleOf(&label(world, card, "page", {-95, bottom}, {100, 40}, 22));
     engine::Object& view = addButton(card, "view", {60, bottom}, {200, 64}, "Sprites/UI/button");
-    panel.viewButtonLabel = engine::handleOf(&albumLabel(world, view, "Text", {0, 0}, {190, 60}, 22));
+    panel.viewButtonLabel = engine::handleOf(&label(world, view, "Text", {0, 0}, {190, 60}, 22));
     panel.next = addButton(card, "next", {190, bottom}, {80, 64}, "Sprites/UI/button").handle();
-    albumLabel(world, *panel.next, "Text", {0, 0}, {80, 60}, 28).text = ">";
+    label(world, *panel.next, "Text", {0, 0}, {80, 60}, 28).text = ">";
 
     // One photo in full over the card; a tap anywhere on it goes back to the grid.
     engine::Object& full = addButton(root, "full", cardAt, cardSize, "");
@@ -96,7 +70,7 @@ engine::Object* buildAlbumPanel(engine::World& world) {
     engine::Object& big = box(world, full, "picture", {0, -20}, {337, 600});
     auto& bigRaw = big.addComponent<engine::RawImage>();
     bigRaw.raycastTarget = false;
-    engine::Text& bigNote = albumLabel(world, full, "Text", {0, cardSize.y / 2 - 30}, {460, 40}, 22);
+    engine::Text& bigNote = label(world, full, "Text", {0, cardSize.y / 2 - 30}, {460, 40}, 22);
     bigNote.color = {1, 1, 1, 1};
     full.setActive(false);
     panel.full = full.handle();

@@ -1,5 +1,6 @@
 // The main scene "default": the camera, the home, the pet and its managers, and the main screen's
-// canvas with the status texts, the buttons, the watch-end button and the menu panel.
+// canvas with the status plate, the pet's name, the buttons, the watch-end button and the menu
+// panel; over them the farewell, the reward picture and the away card. One builder an area.
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/ui/PanelMarker.h"
 #include "engine/ui/UI.h"
 #include "scenes/Scenes.h"
+#include "scenes/Widgets.h"
 #include "sim/AppManager.h"
 #include "sim/FoodManager.h"
 #include "sim/GrowManager.h"
@@ -42,138 +44,30 @@ constexpr float kPetSize = 1.2f;
 constexpr float kPetArtBox = 256;
 constexpr engine::Vec2 kMouthInArt{40, 150};
 
-engine::Object& box(engine::World& world, engine::Object& parent, const std::string& name,
-                    engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
-                    engine::Vec2 pivot = {0.5f, 0.5f}) {
-    engine::Object& o = world.createObject(name, &parent.transform());
-    o.addComponent<engine::UIRect>().setFixed(anchor, pos, size, pivot);
-    return o;
-}
-
-engine::Text& label(engine::World& world, engine::Object& parent, const std::string& name,
-                    engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size, float fontSize,
-                    const std::string& key = {}, engine::TextAlign align = engine::TextAlign::Center) {
-    engine::Object& o = box(world, parent, name, anchor, pos, size);
-    auto& text = o.addComponent<engine::Text>();
-    text.font = "Font/ja/1";
-    text.fontSize = fontSize;
-    text.align = align;
-    // Every label follows the language's font; one without a key keeps the text it is given.
-    o.addComponent<TextStringReplacer>(key);
-    return text;
-}
-
 // A button passing its name to the dispatcher: the object carries the name the script clicks.
 engine::Object& dispatchButton(engine::World& world, engine::Object& parent, ButtonManager& dispatcher,
                                const std::string& name, engine::Vec2 anchor, engine::Vec2 pos,
                                engine::Vec2 size, const std::string& background, const std::string& icon) {
-    engine::Object& o = box(world, parent, name, anchor, pos, size);
-    o.addComponent<engine::Image>().sprite = background;
-    auto& button = o.addComponent<engine::Button>();
-    auto target = engine::handleOf(&dispatcher);
-    button.onClick.add([target, name] {
+    engine::Button& b = button(world, parent, name, pos, size, background, anchor);
+    b.onClick.add([target = engine::handleOf(&dispatcher), name] {
         if (auto* d = target.get()) d->OnButtonInput(name);
     });
-    if (!icon.empty()) {
-        float side = std::min(size.x, size.y) * 0.7f;
-        engine::Object& image = box(world, o, "icon", {0.5f, 0.5f}, {0, 0}, {side, side});
-        auto& img = image.addComponent<engine::Image>();
-        img.sprite = icon;
-        img.raycastTarget = false;
-    }
-    return o;
+    if (!icon.empty()) buttonIcon(world, b, icon, std::min(size.x, size.y) * 0.7f);
+    return b.object();
 }
 
-// The last goodbye: its own screen over the home (the main screen is hidden by then) and under the
-// dialogs, with the pet's name and a word of thanks in the calm lower third of the picture.
-engine::Object& buildFarewell(engine::World& world) {
-    engine::Object& root = world.createObject("Farewell");
-    root.addComponent<engine::Canvas>().sortingOrder = 5;
-    root.addComponent<engine::UIRect>().setStretch();
-    root.addComponent<engine::Image>().sprite = "Sprites/Moments/farewell/0";
-    auto& twinkle = root.addComponent<ImageFrames>();  // the stars twinkle, the cloud drifts
-    twinkle.folder = "Sprites/Moments/farewell";
-    twinkle.frames = 2;
-    twinkle.fps = 1;
-    engine::Text& title = label(world, root, "title", {0.5f, 0}, {0, 690}, {480, 56}, 36);
-    title.color = {0.42f, 0.3f, 0.36f, 1};
-    engine::Text& body = label(world, root, "body", {0.5f, 0}, {0, 754}, {480, 80}, 24);
-    body.color = {0.42f, 0.3f, 0.36f, 1};
-    root.setActive(false);
-    return root;
-}
+struct Home {
+    engine::SpriteRenderer& still;
+    HomeLook& look;
+};
 
-// A rewarded video's gift, in the middle of the screen (hidden until a video has been watched).
-engine::Object& buildRewardPicture(engine::World& world, engine::Object& canvas) {
-    engine::Object& o = box(world, canvas, "reward", {0.5f, 0.5f}, {0, -60}, {256, 256});
-    auto& img = o.addComponent<engine::Image>();
-    img.sprite = "Sprites/Moments/reward/0";
-    img.raycastTarget = false;
-    o.addComponent<engine::CanvasGroup>().blocksRaycasts = false;
-    o.setActive(false);
-    return o;
-}
-
-// "While you were away": a card over the dimmed main screen; a tap anywhere closes it.
-void buildAwayCard(engine::World& world, engine::Object& canvas, AwayCard& away) {
-    engine::Object& root = world.createObject("AwayPanel", &canvas.transform());
-    root.addComponent<engine::UIRect>().setStretch();
-    auto& dim = root.addComponent<engine::Image>();
-    dim.sprite = "Sprites/UI/dim";
-    dim.color = {0, 0, 0, 0.45f};
-    root.addComponent<engine::PanelMarker>("away");
-    engine::Object& card = box(world, root, "Card", {0.5f, 0.5f}, {0, -40}, {460, 580});
-    card.addComponent<engine::Image>().sprite = "Sprites/UI/panel";
-    auto& picture =
-        box(world, card, "picture", {0.5f, 0}, {0, 110}, {288, 160}).addComponent<engine::Image>();
-    picture.sprite = "Sprites/Moments/away";
-    picture.raycastTarget = false;
-    away.picture = engine::handleOf(&picture);
-    away.title = engine::handleOf(&label(world, card, "title", {0.5f, 0}, {0, 216}, {400, 44}, 30));
-    struct Row {
-        const char* name;
-        float y;
-        engine::Handle<engine::Text>* slot;
-    };
-    const Row rows[] = {{"time", 266, &away.time},
-                        {"hunger", 304, &away.hunger},
-                        {"water", 342, &away.water},
-                        {"growth", 380, &away.growth},
-                        {"day", 418, &away.day}};
-    for (const Row& r : rows)
-        *r.slot = engine::handleOf(&label(world, card, r.name, {0.5f, 0}, {0, r.y}, {400, 36}, 22));
-    engine::Text& saved = label(world, card, "saved", {0.5f, 0}, {0, 480}, {400, 70}, 20);
-    saved.color = {0.75f, 0.3f, 0.3f, 1};
-    away.saved = engine::handleOf(&saved);
-    engine::Text& hint = label(world, card, "hint", {0.5f, 1}, {0, -40}, {400, 28}, 18);
-    hint.color = {0.55f, 0.5f, 0.47f, 1};
-    away.hint = engine::handleOf(&hint);
-    // The whole card is its close button (named as every panel's close button is).
-    engine::Object& close = world.createObject("close", &root.transform());
-    close.addComponent<engine::UIRect>().setStretch();
-    auto& closeImage = close.addComponent<engine::Image>();
-    closeImage.sprite = "Sprites/UI/dim";
-    closeImage.color = {1, 1, 1, 0};
-    close.addComponent<engine::Button>().onClick.add([a = engine::handleOf(&away)] {
-        if (auto* awayCard = a.get()) awayCard->close();
-    });
-    away.panel = root.handle();
-}
-
-}  // namespace
-
-void buildMain(engine::World& world) {
-    // Before anything reads the store, so a store that opens later is known to have changed under them.
-    SaveStoreWatcher::Ensure(world);
-    MainSceneRefs refs;
-
-    // --- world space ---
+// The camera and the home: its picture (its frames play slowly), the murk over it (faded in as the
+// water dirties), and the pouring and sparkle of a water change over everything in the home.
+Home buildHome(engine::World& world) {
     engine::Object& cameraObj = world.createObject("Main Camera");
     cameraObj.addComponent<engine::Camera>().orthographicSize = 5;
     cameraObj.addComponent<engine::AudioListener>();
 
-    // The home: its picture (its frames play slowly), the murk over it (faded in as the water
-    // dirties), and the pouring and sparkle of a water change over everything in the home.
     const engine::Vec2 wholeView{kCanvasSize.x / 96.0f, 10.0f};  // the whole view: 5.625 x 10
     engine::Object& home = world.createObject("Home");
     auto& homeSprite = home.addComponent<engine::SpriteRenderer>();
@@ -195,7 +89,17 @@ void buildMain(engine::World& world) {
     auto& waterEffect = layer("WaterEffect", 30);
     waterEffect.visible = false;
     homeLook.effect = engine::handleOf(&waterEffect);
+    return {homeSprite, homeLook};
+}
 
+struct Pet {
+    engine::Object& object;
+    Player& player;
+    PetLook& look;
+};
+
+// The pet: its outline for taps, its mouth, its animated drawing and its behaviour.
+Pet buildPet(engine::World& world, HomeLook& homeLook) {
     engine::Object& pet = world.createObject("Player");
     pet.transform().localPosition = {0, -0.5f, 0};
     auto& collider = pet.addComponent<engine::Collider2D>();
@@ -226,8 +130,19 @@ void buildMain(engine::World& world) {
     petLook.mouth = mouth.handle();
     petLook.collider = engine::handleOf(&collider);
     petLook.home = engine::handleOf(&homeLook);
+    return {pet, player, petLook};
+}
 
-    // --- the simulation's managers, each on its own object ---
+struct Managers {
+    AppManager& app;
+    GrowManager& grow;
+    FoodManager& food;
+    WaterManager& water;
+    ButtonManager& dispatcher;
+};
+
+// The simulation's managers and the buttons' dispatcher, each on its own object.
+Managers buildManagers(engine::World& world) {
     auto& app = world.createObject("AppManager").addComponent<AppManager>();
     world.createObject("TimeManager").addComponent<TimeManager>();
     auto& grow = world.createObject("GrowManager").addComponent<GrowManager>();
@@ -238,14 +153,15 @@ void buildMain(engine::World& world) {
     world.createObject("ConfigManager").addComponent<ConfigManager>();
     auto& bgm = world.createObject("BgmManager").addComponent<BgmManager>();
     bgm.bgmNameList = {"bgm_1", "bgm_2"};
+    return {app, grow, food, water, dispatcher};
+}
 
-    // --- screen space ---
+// The main screen's canvas, with the tap area under everything else on it.
+engine::Object& buildCanvas(engine::World& world, Player& player) {
     engine::Object& canvas = world.createObject("Canvas");
     canvas.addComponent<engine::Canvas>().sortingOrder = 0;
     canvas.addComponent<engine::UIRect>().setStretch();
-    refs.canvas = &canvas;
 
-    // The tap area lies under everything else on the screen.
     engine::Object& tapArea = world.createObject("TapArea", &canvas.transform());
     tapArea.addComponent<engine::UIRect>().setStretch();
     auto& tapImage = tapArea.addComponent<engine::Image>();
@@ -255,28 +171,23 @@ void buildMain(engine::World& world) {
     tapButton.onClick.add([p = engine::handleOf(&player)] {
         if (auto* pl = p.get()) pl->OnUserTap();
     });
+    return canvas;
+}
 
-    // The head-up display: an opaque plate over the homes' plain backdrop band at the top, with the day
-    // and the size on its first row and a meter, caption and value for fullness and water below.
-    const engine::Vec2 topLeft{0, 0};
-    engine::Object& texts = box(world, canvas, "texts", topLeft, {0, 0}, {540, 150}, {0, 0});
+// The head-up display: an opaque plate over the homes' plain backdrop band at the top, with the day
+// and the size on its first row and a meter, caption and value for fullness and water below.
+engine::Object& buildStatusPlate(engine::World& world, engine::Object& canvas, const Managers& m) {
+    engine::Object& texts = box(world, canvas, "texts", {0, 0}, {540, 150}, kTopLeft, kTopLeft);
     texts.addComponent<engine::Image>().sprite = "Sprites/UI/hud";
     texts.getComponent<engine::Image>()->raycastTarget = false;
-    refs.texts = &texts;
     auto plateIcon = [&](engine::Object& parent, const char* name, const std::string& sprite,
                          engine::Vec2 pos) {
-        auto& img = box(world, parent, name, topLeft, pos, {38, 38}, {0, 0}).addComponent<engine::Image>();
-        img.sprite = sprite;
-        img.raycastTarget = false;
+        picture(world, parent, name, pos, {38, 38}, sprite, kTopLeft, kTopLeft);
     };
     plateIcon(texts, "dayIcon", "Sprites/UI/icon_day", {34, 28});
-    engine::Object& day = box(world, texts, "day", topLeft, {78, 26}, {180, 42}, {0, 0});
-    auto& dayText = day.addComponent<engine::Text>();
-    dayText.font = "Font/ja/1";
-    dayText.fontSize = 30;
-    dayText.align = engine::TextAlign::Left;
-    day.addComponent<TextStringReplacer>("");  // the font only: the text is the day count
-    grow.dayText = engine::handleOf(&dayText);
+    engine::Text& dayText = label(world, texts, "day", {78, 26}, {180, 42}, 30, "", kTopLeft, kTopLeft);
+    dayText.align = engine::TextAlign::Left;  // the font only: the text is the day count
+    m.grow.dayText = engine::handleOf(&dayText);
     struct Line {
         const char* name;
         const char* key;
@@ -287,94 +198,100 @@ void buildMain(engine::World& world) {
     const Line lines[] = {{"size", "UI_SIZE", "Sprites/UI/icon_size", {272, 22}},
                           {"hunger", "UI_HUNGER", "Sprites/UI/icon_food", {26, 72}},
                           {"water", "UI_WATER", "Sprites/UI/icon_water", {272, 72}}};
+    auto leftLabel = [&](engine::Object& row, const char* name, engine::Vec2 pos, engine::Vec2 size,
+                         float fontSize, const std::string& key) -> engine::Text& {
+        engine::Text& text = label(world, row, name, pos, size, fontSize, key, kTopLeft);
+        text.align = engine::TextAlign::Left;
+        return text;
+    };
     for (const Line& line : lines) {
         std::string n = line.name;
-        engine::Object& row = box(world, texts, line.name, topLeft, line.at, {244, 50}, {0, 0});
+        engine::Object& row = box(world, texts, line.name, line.at, {244, 50}, kTopLeft, kTopLeft);
         plateIcon(row, "icon", line.icon, {8, 6});
         if (n == "size") {
             // The size reads as its own line: caption above, the long value below.
-            label(world, row, "caption", topLeft, {112, 12}, {120, 20}, 15, line.key,
-                  engine::TextAlign::Left);
-            engine::Text& value =
-                label(world, row, "value", topLeft, {148, 34}, {192, 28}, 22, {}, engine::TextAlign::Left);
-            grow.sizeText = engine::handleOf(&value);
+            leftLabel(row, "caption", {112, 12}, {120, 20}, 15, line.key);
+            m.grow.sizeText = engine::handleOf(&leftLabel(row, "value", {148, 34}, {192, 28}, 22, {}));
             continue;
         }
-        label(world, row, "caption", topLeft, {112, 12}, {120, 20}, 15, line.key, engine::TextAlign::Left);
-        engine::Object& track = box(world, row, "meter", topLeft, {52, 26}, {120, 16}, {0, 0});
-        auto& trackImage = track.addComponent<engine::Image>();
-        trackImage.sprite = "Sprites/UI/meter_bg";
-        trackImage.raycastTarget = false;
-        engine::Object& fill = box(world, track, "fill", topLeft, {0, 0}, {120, 16}, {0, 0});
-        auto& fillImage = fill.addComponent<engine::Image>();
+        leftLabel(row, "caption", {112, 12}, {120, 20}, 15, line.key);
+        engine::Object& track =
+            picture(world, row, "meter", {52, 26}, {120, 16}, "Sprites/UI/meter_bg", kTopLeft, kTopLeft)
+                .object();
         const char* fillSprite = n == "hunger" ? "Sprites/UI/meter_food" : "Sprites/UI/meter_water";
-        fillImage.sprite = fillSprite;
-        fillImage.raycastTarget = false;
+        engine::Image& fillImage =
+            picture(world, track, "fill", {0, 0}, {120, 16}, fillSprite, kTopLeft, kTopLeft);
         StatusPlate::Meter& meter = n == "hunger" ? plate.food : plate.water;
-        meter.fill = engine::handleOf(fill.getComponent<engine::UIRect>());
+        meter.fill = engine::handleOf(fillImage.object().getComponent<engine::UIRect>());
         meter.image = engine::handleOf(&fillImage);
         meter.sprite = fillSprite;
         meter.width = 120;
-        engine::Text& value =
-            label(world, row, "value", topLeft, {210, 33}, {64, 30}, 22, {}, engine::TextAlign::Left);
-        if (n == "hunger") food.foodText = engine::handleOf(&value);
-        if (n == "water") water.waterText = engine::handleOf(&value);
+        engine::Text& value = leftLabel(row, "value", {210, 33}, {64, 30}, 22, {});
+        if (n == "hunger") m.food.foodText = engine::handleOf(&value);
+        if (n == "water") m.water.waterText = engine::handleOf(&value);
     }
+    return texts;
+}
 
-    // The pet's name on a ribbon just above its head (it follows the pet), and the contact line at
-    // the very bottom.
-    engine::Text& nameText = label(world, canvas, "name", topLeft, {270, 250}, {220, 44}, 26);
+// The pet's name on a ribbon just above its head (it follows the pet), and the contact line at the
+// very bottom.
+void buildNameRibbon(engine::World& world, engine::Object& canvas, const Pet& pet, FoodManager& food) {
+    engine::Text& nameText = label(world, canvas, "name", {270, 250}, {220, 44}, 26, {}, kTopLeft);
     auto& nameTag = nameText.object().addComponent<engine::Image>();
     nameTag.sprite = "Sprites/UI/name_tag";
     nameTag.raycastTarget = false;
-    player.nameText = engine::handleOf(&nameText);
-    petLook.nameLabel = nameText.object().handle();
-    petLook.food = engine::handleOf(&food);
-    player.email = engine::handleOf(&label(world, canvas, "email", {0.5f, 1}, {0, -14}, {520, 24}, 18));
+    pet.player.nameText = engine::handleOf(&nameText);
+    pet.look.nameLabel = nameText.object().handle();
+    pet.look.food = engine::handleOf(&food);
+    pet.player.email =
+        engine::handleOf(&label(world, canvas, "email", {0, -14}, {520, 24}, 18, {}, {0.5f, 1}));
+}
 
-    // The main buttons along the bottom.
-    engine::Object& buttons = box(world, canvas, "buttons", {0.5f, 1}, {0, -80}, {540, 110});
-    refs.buttons = &buttons;
+// The main buttons along the bottom, each with its caption (the home's button waits until the pet
+// has outgrown its home).
+engine::Object& buildMainButtons(engine::World& world, engine::Object& canvas, const Managers& m) {
+    engine::Object& buttons = box(world, canvas, "buttons", {0, -80}, {540, 110}, {0.5f, 1});
     const char* mainButtons[] = {"food", "water", "picture", "pool", "watch", "menu"};
     const char* mainKeys[] = {"BUTTON_FOOD", "BUTTON_WATER", "BUTTON_PICTURE",
                               "BUTTON_POOL", "BUTTON_WATCH", "BUTTON_MENU"};
     for (int i = 0; i < 6; ++i) {
         std::string name = mainButtons[i];
         float x = (static_cast<float>(i) - 2.5f) * 88.0f;
-        engine::Object& b = dispatchButton(world, buttons, dispatcher, name, {0.5f, 0.5f}, {x, -10}, {80, 80},
+        engine::Object& b = dispatchButton(world, buttons, m.dispatcher, name, kCentre, {x, -10}, {80, 80},
                                            "Sprites/UI/button_round", "Sprites/UI/icon_" + name);
-        label(world, b, "Text", {0.5f, 1}, {0, 16}, {88, 24}, 16, mainKeys[i]);
+        label(world, b, "Text", {0, 16}, {88, 24}, 16, mainKeys[i], {0.5f, 1});
         if (name == "pool") {
-            grow.poolChangeButton = b.handle();
+            m.grow.poolChangeButton = b.handle();
             b.setActive(false);  // shown once the pet has outgrown its home
         }
     }
+    return buttons;
+}
 
+// The button that ends watching, at the top right (shown while the buttons are hidden).
+engine::Object& buildWatchEndButton(engine::World& world, engine::Object& canvas, ButtonManager& dispatcher) {
     engine::Object& watchEnd =
         dispatchButton(world, canvas, dispatcher, "watch_end", {1, 0}, {-60, 60}, {80, 80},
                        "Sprites/UI/button_round", "Sprites/UI/icon_watch_end");
     watchEnd.setActive(false);
+    return watchEnd;
+}
 
-    // The menu panel: fades in over its group's opacity.
-    engine::Object& menu = world.createObject("MenuPanel", &canvas.transform());
-    menu.addComponent<engine::UIRect>().setStretch();
-    auto& dim = menu.addComponent<engine::Image>();
-    dim.sprite = "Sprites/UI/dim";
-    dim.color = {0, 0, 0, 0.5f};
-    menu.addComponent<engine::CanvasGroup>();
-    menu.addComponent<engine::PanelMarker>("menu");
+// The menu panel: fades in over its group's opacity; a card of two columns of settings and pages.
+engine::Object& buildMenuPanel(engine::World& world, engine::Object& canvas, ButtonManager& dispatcher) {
+    engine::Object& menu = panelRoot(world, "MenuPanel", "menu", &canvas);
     auto& fadeTween = menu.addComponent<engine::Tween>();
     fadeTween.property = engine::Tween::Property::Alpha;
     fadeTween.from = {0, 0, 0};
     fadeTween.to = {1, 0, 0};
     fadeTween.duration = 0.25f;
     fadeTween.curve = engine::Ease::OutQuad;
-    refs.menuPanel = &menu;
+    dispatcher.menuPanel = menu.handle();
+    dispatcher.menuPanelUTList = {engine::handleOf(&fadeTween)};
     // The card stays clear of the bottom of the screen, where the SDK may show its native ad.
-    engine::Object& card = box(world, menu, "Card", {0.5f, 0.5f}, {0, -100}, {500, 720});
-    card.addComponent<engine::Image>().sprite = "Sprites/UI/panel";
-    label(world, card, "title", {0.5f, 0}, {0, 50}, {400, 50}, 34, "MENU_TITLE");
-    dispatchButton(world, card, dispatcher, "menu_close", {1, 0}, {-46, 46}, {64, 64},
+    engine::Object& menuCard = card(world, menu, {0, -100}, {500, 720}, "Sprites/UI/panel");
+    label(world, menuCard, "title", {0, 50}, {400, 50}, 34, "MENU_TITLE", {0.5f, 0});
+    dispatchButton(world, menuCard, dispatcher, "menu_close", {1, 0}, {-46, 46}, {64, 64},
                    "Sprites/UI/button_round", "Sprites/UI/icon_menu_close");
     struct MenuItem {
         const char* name;
@@ -398,13 +315,11 @@ void buildMain(engine::World& world) {
     for (size_t i = 0; i < std::size(items); ++i) {
         float x = (i % 2 == 0) ? -115.0f : 115.0f;
         float y = 110.0f + static_cast<float>(i / 2) * 84.0f;
-        engine::Object& b = dispatchButton(world, card, dispatcher, items[i].name, {0.5f, 0}, {x, y},
+        engine::Object& b = dispatchButton(world, menuCard, dispatcher, items[i].name, {0.5f, 0}, {x, y},
                                            {220, 72}, "Sprites/UI/button", "");
-        engine::Object& icon = box(world, b, "icon", {0, 0.5f}, {40, 0}, {52, 52});
-        auto& img = icon.addComponent<engine::Image>();
-        img.sprite = std::string("Sprites/UI/icon_") + items[i].icon;
-        img.raycastTarget = false;
-        engine::Text& text = label(world, b, "Text", {0.5f, 0.5f}, {30, 0}, {150, 70}, 22, items[i].key);
+        engine::Image& img = picture(world, b, "icon", {40, 0}, {52, 52},
+                                     std::string("Sprites/UI/icon_") + items[i].icon, {0, 0.5f});
+        engine::Text& text = label(world, b, "Text", {30, 0}, {150, 70}, 22, items[i].key);
         std::string n = items[i].name;
         if (n == "bgm") dispatcher.bgmConfigButtonText = engine::handleOf(&text);
         if (n == "sound") {
@@ -416,20 +331,116 @@ void buildMain(engine::World& world) {
             dispatcher.langConfigButton = b.handle();
         }
     }
+    return menu;
+}
+
+// The last goodbye: its own screen over the home (the main screen is hidden by then) and under the
+// dialogs, with the pet's name and a word of thanks in the calm lower third of the picture.
+engine::Object& buildFarewell(engine::World& world) {
+    engine::Object& root = world.createObject("Farewell");
+    root.addComponent<engine::Canvas>().sortingOrder = 5;
+    root.addComponent<engine::UIRect>().setStretch();
+    root.addComponent<engine::Image>().sprite = "Sprites/Moments/farewell/0";
+    auto& twinkle = root.addComponent<ImageFrames>();  // the stars twinkle, the cloud drifts
+    twinkle.folder = "Sprites/Moments/farewell";
+    twinkle.frames = 2;
+    twinkle.fps = 1;
+    engine::Text& title = label(world, root, "title", {0, 690}, {480, 56}, 36, {}, {0.5f, 0});
+    title.color = {0.42f, 0.3f, 0.36f, 1};
+    engine::Text& body = label(world, root, "body", {0, 754}, {480, 80}, 24, {}, {0.5f, 0});
+    body.color = {0.42f, 0.3f, 0.36f, 1};
+    root.setActive(false);
+    return root;
+}
+
+// A rewarded video's gift, in the middle of the screen (hidden until a video has been watched).
+engine::Object& buildRewardPicture(engine::World& world, engine::Object& canvas) {
+    engine::Object& o = box(world, canvas, "reward", {0, -60}, {256, 256});
+    auto& img = o.addComponent<engine::Image>();
+    img.sprite = "Sprites/Moments/reward/0";
+    img.raycastTarget = false;
+    o.addComponent<engine::CanvasGroup>().blocksRaycasts = false;
+    o.setActive(false);
+    return o;
+}
+
+// "While you were away": a card over the dimmed main screen; a tap anywhere closes it.
+void buildAwayCard(engine::World& world, engine::Object& canvas, AwayCard& away) {
+    engine::Object& root = world.createObject("AwayPanel", &canvas.transform());
+    root.addComponent<engine::UIRect>().setStretch();
+    auto& dim = root.addComponent<engine::Image>();
+    dim.sprite = "Sprites/UI/dim";
+    dim.color = {0, 0, 0, 0.45f};
+    root.addComponent<engine::PanelMarker>("away");
+    engine::Object& card = box(world, root, "Card", {0, -40}, {460, 580});
+    card.addComponent<engine::Image>().sprite = "Sprites/UI/panel";
+    auto& picture =
+        box(world, card, "picture", {0, 110}, {288, 160}, {0.5f, 0}).addComponent<engine::Image>();
+    picture.sprite = "Sprites/Moments/away";
+    picture.raycastTarget = false;
+    away.picture = engine::handleOf(&picture);
+    away.title = engine::handleOf(&label(world, card, "title", {0, 216}, {400, 44}, 30, {}, {0.5f, 0}));
+    struct Row {
+        const char* name;
+        float y;
+        engine::Handle<engine::Text>* slot;
+    };
+    const Row rows[] = {{"time", 266, &away.time},
+                        {"hunger", 304, &away.hunger},
+                        {"water", 342, &away.water},
+                        {"growth", 380, &away.growth},
+                        {"day", 418, &away.day}};
+    for (const Row& r : rows)
+        *r.slot = engine::handleOf(&label(world, card, r.name, {0, r.y}, {400, 36}, 22, {}, {0.5f, 0}));
+    engine::Text& saved = label(world, card, "saved", {0, 480}, {400, 70}, 20, {}, {0.5f, 0});
+    saved.color = {0.75f, 0.3f, 0.3f, 1};
+    away.saved = engine::handleOf(&saved);
+    engine::Text& hint = label(world, card, "hint", {0, -40}, {400, 28}, 18, {}, {0.5f, 1});
+    hint.color = {0.55f, 0.5f, 0.47f, 1};
+    away.hint = engine::handleOf(&hint);
+    // The whole card is its close button (named as every panel's close button is).
+    engine::Object& close = world.createObject("close", &root.transform());
+    close.addComponent<engine::UIRect>().setStretch();
+    auto& closeImage = close.addComponent<engine::Image>();
+    closeImage.sprite = "Sprites/UI/dim";
+    closeImage.color = {1, 1, 1, 0};
+    close.addComponent<engine::Button>().onClick.add([a = engine::handleOf(&away)] {
+        if (auto* awayCard = a.get()) awayCard->close();
+    });
+    away.panel = root.handle();
+}
+
+}  // namespace
+
+void buildMain(engine::World& world) {
+    // Before anything reads the store, so a store that opens later is known to have changed under them.
+    SaveStoreWatcher::Ensure(world);
+
+    // --- world space ---
+    Home home = buildHome(world);
+    Pet pet = buildPet(world, home.look);
+    Managers m = buildManagers(world);
+
+    // --- screen space ---
+    engine::Object& canvas = buildCanvas(world, pet.player);
+    engine::Object& texts = buildStatusPlate(world, canvas, m);
+    buildNameRibbon(world, canvas, pet, m.food);
+    engine::Object& buttons = buildMainButtons(world, canvas, m);
+    engine::Object& watchEnd = buildWatchEndButton(world, canvas, m.dispatcher);
+    engine::Object& menu = buildMenuPanel(world, canvas, m.dispatcher);
 
     // --- wiring ---
-    app.player = pet.handle();
-    app.uiCanvas = canvas.handle();
-    app.buttons = buttons.handle();
-    app.texts = texts.handle();
-    app.watchEndButton = watchEnd.handle();
-    grow.player = pet.handle();
-    grow.homeSprite = engine::handleOf(&homeSprite);
-    food.player = pet.handle();
-    dispatcher.menuPanel = menu.handle();
-    dispatcher.menuPanelUTList = {engine::handleOf(&fadeTween)};
-    dispatcher.nameInputPanelTemplate = "UI/NameInputPanel";
+    m.app.player = pet.object.handle();
+    m.app.uiCanvas = canvas.handle();
+    m.app.buttons = buttons.handle();
+    m.app.texts = texts.handle();
+    m.app.watchEndButton = watchEnd.handle();
+    m.grow.player = pet.object.handle();
+    m.grow.homeSprite = engine::handleOf(&home.still);
+    m.food.player = pet.object.handle();
+    m.dispatcher.nameInputPanelTemplate = "UI/NameInputPanel";
 
+    const MainSceneRefs refs{&canvas, &menu, &buttons, &texts};
     addShellObjectsToMainScene(world, refs);
     addOnlineObjectsToMainScene(world, refs);
 
@@ -437,8 +448,8 @@ void buildMain(engine::World& world) {
     menu.transform().setParent(nullptr);
     menu.transform().setParent(&canvas.transform());
 
-    grow.homeLook = engine::handleOf(&homeLook);
-    app.farewell = buildFarewell(world).handle();
+    m.grow.homeLook = engine::handleOf(&home.look);
+    m.app.farewell = buildFarewell(world).handle();
     auto& reward = world.createObject("RewardBurst").addComponent<RewardBurst>();
     reward.picture = buildRewardPicture(world, canvas).handle();
     buildAwayCard(world, canvas, world.createObject("AwayCard").addComponent<AwayCard>());

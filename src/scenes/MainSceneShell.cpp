@@ -12,6 +12,7 @@
 #include "engine/ui/UI.h"
 #include "online/Define.h"
 #include "scenes/Scenes.h"
+#include "scenes/Widgets.h"
 #include "shell/AdManager.h"
 #include "shell/DebugActive.h"
 #include "shell/HomePanel.h"
@@ -20,15 +21,6 @@
 #include "text/StringMasterManager.h"
 
 namespace scenes {
-
-namespace {
-engine::Object& place(engine::World& world, engine::Object* parent, const char* name, engine::Vec2 anchor,
-                      engine::Vec2 pos, engine::Vec2 size) {
-    engine::Object& o = world.createObject(name, parent ? &parent->transform() : nullptr);
-    o.addComponent<engine::UIRect>().setFixed(anchor, pos, size);
-    return o;
-}
-}  // namespace
 
 void addShellObjectsToMainScene(engine::World& world, const MainSceneRefs& refs) {
     world.createObject("AdManager").addComponent<::AdManager>();
@@ -49,41 +41,35 @@ void addShellObjectsToMainScene(engine::World& world, const MainSceneRefs& refs)
     if (!canvas) return;
 
     // Watch-a-video button at the right, below the pet's name; hidden until a video is ready.
-    engine::Object& video = place(world, canvas, "video", {1, 0}, {-52, 340}, {80, 80});
-    video.addComponent<engine::Image>().sprite = "Sprites/UI/button_round";
-    video.addComponent<engine::Button>();
+    engine::Object& video =
+        button(world, *canvas, "video", {-52, 340}, {80, 80}, "Sprites/UI/button_round", {1, 0}).object();
     auto& ready = video.addComponent<IsReadyVideo>();
     ready.adName = DAVAVUD::ADNAME::game_win;
     ready.handler.push_back([] {
         if (Kel::ToolManager* tool = Kel::ToolManager::Instance())
             tool->ShowToast(StringMasterManager::Instance()->Get("TOAST_THANKS_VIDEO"));
     });
-    engine::Object& icon = place(world, &video, "icon", {0.5f, 0.5f}, {0, 0}, {56, 56});
+    engine::Object& icon = box(world, video, "icon", {0, 0}, {56, 56});
     icon.addComponent<engine::Image>().sprite = "Sprites/UI/icon_ad";
     icon.addComponent<IsAdVideoImage>();
 
     // The home panel's debug button at the left, below the pet's name; shown only with the debug menu.
     engine::Object& home = world.createObject("HomePanel", &canvas->transform());
     home.addComponent<engine::UIRect>().setStretch();
-    engine::Object& debugButton = place(world, &home, "debug", {0, 0}, {52, 340}, {72, 72});
-    debugButton.addComponent<engine::Image>().sprite = "Sprites/UI/icon_option";
-    auto& debugClick = debugButton.addComponent<engine::Button>();
+    auto& debugClick = button(world, home, "debug", {52, 340}, {72, 72}, "Sprites/UI/icon_option", kTopLeft);
     home.addComponent<HomePanel>().b_Debug = engine::handleOf(&debugClick);
 
     // A small "DEBUG" mark at the top, present only with the debug menu.
-    engine::Object& mark = place(world, canvas, "DebugMark", {0.5f, 0}, {0, 18}, {160, 28});
-    auto& markText = mark.addComponent<engine::Text>();
+    engine::Text& markText = plainLabel(world, *canvas, "DebugMark", {0, 18}, {160, 28}, 20, {0.5f, 0});
     markText.text = "DEBUG";
-    markText.font = "Font/ja/1";
-    markText.fontSize = 20;
     markText.color = {0.8f, 0.1f, 0.1f, 1};
-    mark.addComponent<DebugActive>();
+    markText.object().addComponent<DebugActive>();
 
     // Ten taps on the menu's title open the SDK's debug dialog.
     if (engine::Object* menu = refs.menuPanel) {
         engine::Transform* card = menu->transform().find("Card");
         engine::Object& tap =
-            place(world, card ? &card->object() : menu, "DebugTaps", {0.5f, 0}, {0, 50}, {300, 60});
+            box(world, card ? card->object() : *menu, "DebugTaps", {0, 50}, {300, 60}, {0.5f, 0});
         tap.addComponent<engine::Button>();
         tap.addComponent<DAVAVUD::MultiTap5Button>();
     }

@@ -7,7 +7,6 @@
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
-#include "engine/ui/PanelMarker.h"
 #include "engine/ui/UI.h"
 #include "scenes/Scenes.h"
 #include "scenes/Widgets.h"
@@ -20,67 +19,52 @@
 #include "shell/KelUIManager.h"
 #include "shell/MonoLanguage.h"
 #include "shell/YuansHTPanel.h"
-#include "text/TextStringReplacer.h"
 
 namespace scenes {
 
 namespace {
-
-using scenes::box;
 
 // Dialogs and the shell's panels draw above the game's own canvas (order 0) and below the SDK's
 // ad overlay.
 constexpr int kPanelManagerOrder = 100;
 constexpr int kWidgetPanelOrder = 90;
 
-engine::Text& label(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 pos,
-                    engine::Vec2 size, float fontSize, const std::string& key = {}) {
-    engine::Text& text = scenes::plainLabel(world, parent, name, pos, size, fontSize);
+constexpr engine::Vec2 kButtonSize{200, 72};
+
+// A label from the publisher's own text table (Chinese and English); without a key it keeps the
+// text it is given.
+engine::Text& publisherLabel(engine::World& world, engine::Object& parent, const std::string& name,
+                             engine::Vec2 pos, engine::Vec2 size, float fontSize,
+                             const std::string& key = {}) {
+    engine::Text& text = plainLabel(world, parent, name, pos, size, fontSize);
     if (!key.empty()) text.object().addComponent<MonoLanguage>(key);
     return text;
 }
 
-engine::Button& button(engine::World& world, engine::Object& parent, const std::string& name,
-                       engine::Vec2 pos, const std::string& key, engine::Vec2 size = {200, 72}) {
-    engine::Object& o = box(world, parent, name, pos, size);
-    o.addComponent<engine::Image>().sprite = "Sprites/UI/button";
-    auto& b = o.addComponent<engine::Button>();
-    label(world, o, "Text", {0, 0}, size, 26, key);
+// A button labelled from the publisher's table.
+engine::Button& publisherButton(engine::World& world, engine::Object& parent, const std::string& name,
+                                engine::Vec2 pos, const std::string& key, engine::Vec2 size = kButtonSize) {
+    engine::Button& b = button(world, parent, name, pos, size, "Sprites/UI/button");
+    publisherLabel(world, b.object(), "Text", {0, 0}, size, 26, key);
     return b;
-}
-
-// A label from the string master.
-engine::Text& stringLabel(engine::World& world, engine::Object& parent, const std::string& name,
-                          engine::Vec2 pos, engine::Vec2 size, float fontSize, const std::string& key) {
-    engine::Text& text = scenes::plainLabel(world, parent, name, pos, size, fontSize);
-    text.object().addComponent<TextStringReplacer>(key);
-    return text;
 }
 
 // A button labelled from the string master, so it speaks all five languages.
 engine::Button& stringButton(engine::World& world, engine::Object& parent, const std::string& name,
-                             engine::Vec2 pos, const std::string& key, engine::Vec2 size = {200, 72}) {
-    engine::Button& b = button(world, parent, name, pos, {}, size);
-    for (auto* text : b.object().getComponentsInChildren<engine::Text>(true))
-        text->object().addComponent<TextStringReplacer>(key);
+                             engine::Vec2 pos, const std::string& key) {
+    engine::Button& b = button(world, parent, name, pos, kButtonSize, "Sprites/UI/button");
+    label(world, b.object(), "Text", {0, 0}, kButtonSize, 26, key);
     return b;
 }
 
-// A panel root: full-screen dim background (its tap is the panel's background click), a group,
-// the script's panel marker, and the card in the middle. Starts hidden.
-engine::Object& panelRoot(engine::World& world, engine::Object& parent, const std::string& name,
-                          const std::string& marker, engine::Vec2 cardSize, const std::string& cardSprite,
-                          engine::Object*& card) {
-    engine::Object& root = world.createObject(name, &parent.transform());
-    root.addComponent<engine::UIRect>().setStretch();
-    auto& dim = root.addComponent<engine::Image>();
-    dim.sprite = "Sprites/UI/dim";
-    dim.color = {0, 0, 0, 0.5f};
-    root.addComponent<engine::CanvasGroup>();
-    root.addComponent<engine::PanelMarker>(marker);
+// A shell panel under the panel manager: the dimmed root (its tap is the panel's background
+// click) with the editor's panel set-up, and the card in the middle. Starts hidden.
+engine::Object& shellPanel(engine::World& world, engine::Object& parent, const std::string& name,
+                           const std::string& marker, engine::Vec2 cardSize, const std::string& cardSprite,
+                           engine::Object*& cardObject) {
+    engine::Object& root = panelRoot(world, name, marker, &parent);
     root.addComponent<EditorSetPanel>();
-    card = &box(world, root, "Card", {0, 0}, cardSize);
-    card->addComponent<engine::Image>().sprite = cardSprite;
+    cardObject = &card(world, root, {0, 0}, cardSize, cardSprite);
     root.setActive(false);
     return root;
 }
@@ -94,10 +78,10 @@ engine::Object* buildPanelManager(engine::World& world) {
 
     // Dialog: the game's dialog service shows every dialog here.
     engine::Object& dialogRoot =
-        panelRoot(world, root, "DialogPanel", "dialog", {480, 360}, "Sprites/UI/panel_small", card);
+        shellPanel(world, root, "DialogPanel", "dialog", {480, 360}, "Sprites/UI/panel_small", card);
     auto& dialog = dialogRoot.addComponent<DialogPanel>();
-    dialog.title = engine::handleOf(&label(world, *card, "title", {0, -120}, {360, 50}, 32));
-    dialog.msg = engine::handleOf(&label(world, *card, "msg", {0, -10}, {420, 160}, 26));
+    dialog.title = engine::handleOf(&publisherLabel(world, *card, "title", {0, -120}, {360, 50}, 32));
+    dialog.msg = engine::handleOf(&publisherLabel(world, *card, "msg", {0, -10}, {420, 160}, 26));
     dialog.closeRowPos = {0, 120};
     dialog.closeRowSize = {200, 72};
     dialog.closeCornerPos = {212, -152};
@@ -111,11 +95,11 @@ engine::Object* buildPanelManager(engine::World& world) {
 
     // Exit panel: the back key's own exit screen.
     engine::Object& exitRoot =
-        panelRoot(world, root, "ExitPanel", "exit", {480, 420}, "Sprites/UI/panel_small", card);
+        shellPanel(world, root, "ExitPanel", "exit", {480, 420}, "Sprites/UI/panel_small", card);
     auto& exitPanel = exitRoot.addComponent<DAVAVUD::ExitPanel>();
     // In the game's own five languages (the publisher's table has only Chinese and English).
-    stringLabel(world, *card, "title", {0, -150}, {420, 50}, 32, "EXIT_TITLE");
-    stringLabel(world, *card, "msg", {0, -60}, {420, 110}, 26, "EXIT_MSG");
+    label(world, *card, "title", {0, -150}, {420, 50}, 32, "EXIT_TITLE");
+    label(world, *card, "msg", {0, -60}, {420, 110}, 26, "EXIT_MSG");
     exitPanel.ButExit = engine::handleOf(&stringButton(world, *card, "exit", {-110, 60}, "EXIT_QUIT"));
     exitPanel.ButContinue =
         engine::handleOf(&stringButton(world, *card, "continue", {110, 60}, "EXIT_CONTINUE"));
@@ -123,51 +107,50 @@ engine::Object* buildPanelManager(engine::World& world) {
 
     // Debug panel: behind the home panel's debug button.
     engine::Object& debugRoot =
-        panelRoot(world, root, "DebugPanel", "debug", {480, 560}, "Sprites/UI/panel", card);
+        shellPanel(world, root, "DebugPanel", "debug", {480, 560}, "Sprites/UI/panel", card);
     auto& debug = debugRoot.addComponent<DebugPanel>();
-    label(world, *card, "title", {0, -230}, {420, 50}, 32, "debug_title");
-    engine::Button& adButton = button(world, *card, "ad", {0, -150}, "debug_ad_video", {360, 64});
+    publisherLabel(world, *card, "title", {0, -230}, {420, 50}, 32, "debug_title");
+    engine::Button& adButton = publisherButton(world, *card, "ad", {0, -150}, "debug_ad_video", {360, 64});
     auto& toggle = adButton.object().addComponent<engine::Toggle>();
     adButton.onClick.add([t = engine::handleOf(&toggle)] {
         if (engine::Toggle* tg = t.get()) tg->setIsOn(!tg->isOn());
     });
     debug.adToggle = engine::handleOf(&toggle);
-    debug.btnFps = engine::handleOf(&button(world, *card, "fps", {0, -70}, "debug_fps", {360, 64}));
+    debug.btnFps = engine::handleOf(&publisherButton(world, *card, "fps", {0, -70}, "debug_fps", {360, 64}));
     float y = 10;
     for (auto [name, key] :
          {std::pair{"gold", "debug_gold"}, {"level", "debug_next_level"}, {"exp", "debug_exp"}}) {
-        engine::Object& field = box(world, *card, name, {0, y}, {360, 60});
-        field.addComponent<engine::Image>().sprite = "Sprites/UI/input";
-        auto& input = field.addComponent<engine::InputField>();
-        label(world, field, "Text", {0, 0}, {340, 56}, 24, key);
+        auto& input = inputField(world, *card, name, {0, y}, {360, 60});
+        publisherLabel(world, input.object(), "Text", {0, 0}, {340, 56}, 24, key);
         if (std::string(name) == "gold") debug.goldField = engine::handleOf(&input);
         if (std::string(name) == "level") debug.NextLevel = engine::handleOf(&input);
         if (std::string(name) == "exp") debug.expField = engine::handleOf(&input);
         y += 70;
     }
-    debug.butClose = engine::handleOf(&button(world, *card, "close", {0, 230}, "debug_close"));
+    debug.butClose = engine::handleOf(&publisherButton(world, *card, "close", {0, 230}, "debug_close"));
 
     // Automatic interstitial panel.
     engine::Object& plaqueRoot =
-        panelRoot(world, root, "AutoPlaquePanel", "plaque", {480, 720}, "Sprites/Ads/interstitial", card);
+        shellPanel(world, root, "AutoPlaquePanel", "plaque", {480, 720}, "Sprites/Ads/interstitial", card);
     plaqueRoot.addComponent<AutoPlaquePanel>();
-    label(world, *card, "title", {0, -320}, {420, 50}, 30, "plaque_title");
-    label(world, *card, "tap", {0, 320}, {420, 50}, 24, "plaque_tap");
+    publisherLabel(world, *card, "title", {0, -320}, {420, 50}, 30, "plaque_title");
+    publisherLabel(world, *card, "tap", {0, 320}, {420, 50}, 24, "plaque_tap");
 
     // Coin award panel (the publisher's kit; nothing opens it in this game).
     engine::Object& awardRoot =
-        panelRoot(world, root, "CoinAwardPanel", "award", {480, 320}, "Sprites/UI/panel_small", card);
+        shellPanel(world, root, "CoinAwardPanel", "award", {480, 320}, "Sprites/UI/panel_small", card);
     auto& award = awardRoot.addComponent<CoinAwardPanel>();
     box(world, *card, "coin", {0, -60}, {96, 96}).addComponent<engine::Image>().sprite =
         "Sprites/UI/icon_coin";
-    award.m_AwardText = engine::handleOf(&label(world, *card, "award", {0, 60}, {420, 60}, 30));
+    award.m_AwardText = engine::handleOf(&publisherLabel(world, *card, "award", {0, 60}, {420, 60}, 30));
 
     // Guide panel: a title and the darkening mask around the guided rectangle.
     engine::Object& guideRoot =
-        panelRoot(world, root, "GuidePanel", "guide", {480, 120}, "Sprites/UI/panel_small", card);
+        shellPanel(world, root, "GuidePanel", "guide", {480, 120}, "Sprites/UI/panel_small", card);
     auto& guide = guideRoot.addComponent<GuidePanel>();
     guideRoot.getComponent<engine::Image>()->color = {0, 0, 0, 0};  // the mask darkens instead
-    guide.titleText = engine::handleOf(&label(world, *card, "title", {0, 0}, {440, 80}, 30, "guide_title"));
+    guide.titleText =
+        engine::handleOf(&publisherLabel(world, *card, "title", {0, 0}, {440, 80}, 30, "guide_title"));
     guide.GuideContent = engine::handleOf(card->getComponent<engine::UIRect>());
     guide.Guide =
         engine::handleOf(box(world, guideRoot, "Guide", {0, 200}, {200, 200}).getComponent<engine::UIRect>());
