@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/UrlEncode.h"
 #include "engine/BinaryDate.h"
 #include "engine/Http.h"
 #include "engine/JsonFetch.h"
@@ -50,16 +51,15 @@ std::string restoreShape(const nlohmann::json& reply) {
 
 std::string DataTransferManager::uploadUrl(const std::string& name, const std::string& dateText,
                                            const std::string& userId) const {
-    return Define::get().DATA_TRANSFER_ADD_URL + "&name=" + online::urlEncode(name) +
-           "&date_text=" + dateText + "&user_id=" + userId;
+    return Define::get().DATA_TRANSFER_ADD_URL + "&name=" + base::urlEncode(name) + "&date_text=" + dateText +
+           "&user_id=" + userId;
 }
 
 std::string DataTransferManager::restoreUrl(const std::string& code) const {
     // The code is what the player typed (or pasted). Sent as it stands, a "&" or "#" in it would
     // add parameters to the request or cut it short, so it is encoded like the name; a real code
     // (letters, digits, dashes) passes unchanged.
-    return Define::get().DATA_TRANSFER_GET_URL +
-           "&code=" + online::urlEncode(online::withoutLineBreaks(code));
+    return Define::get().DATA_TRANSFER_GET_URL + "&code=" + base::urlEncode(online::withoutLineBreaks(code));
 }
 
 void DataTransferManager::AddData() {

@@ -5,26 +5,6 @@
 
 namespace online {
 
-std::string urlEncode(std::string_view text) {
-    static constexpr std::string_view kReserved = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (char ch : text) {
-        auto byte = static_cast<unsigned char>(ch);
-        if (byte == ' ') {
-            out += '+';
-        } else if (byte < 32 || byte > 126 || kReserved.find(ch) != std::string_view::npos) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
 bool isWebAddress(std::string_view address) {
     std::string head(address.substr(0, 8));
     std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });

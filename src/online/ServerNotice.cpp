@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/UrlEncode.h"
 #include "engine/Handle.h"
 #include "engine/Http.h"
 #include "engine/JsonFetch.h"
@@ -10,7 +11,6 @@
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "online/Define.h"
-#include "online/OnlineText.h"
 #include "online/ServerNoticeDialog.h"
 #include "text/StringMasterManager.h"
 
@@ -28,7 +28,7 @@ ServerNotice* ServerNotice::Instance() {
 
 std::string ServerNotice::requestUrl() {
     return Define::get().SERVER_NOTICE_URL +
-           "&lang=" + online::urlEncode(StringMasterManager::Instance()->GetCurrentLangName());
+           "&lang=" + base::urlEncode(StringMasterManager::Instance()->GetCurrentLangName());
 }
 
 std::string ServerNotice::GetServerNoticeResultSaveKey(const serverNoticeData& data) {

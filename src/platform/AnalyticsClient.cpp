@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 
+#include "base/UrlEncode.h"
 #include "engine/AtomicFile.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
@@ -16,20 +17,6 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string urlEncode(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
 
 std::string randomUuid() {
     std::random_device rd;
@@ -109,9 +96,9 @@ void AnalyticsClient::send(const std::string& kind, const std::string& screenNam
     // Only the app view names a screen; the session hits around it carry no screen of their own.
     const std::string& screen = screenName;
     std::string url = endpoint_ + (endpoint_.find('?') == std::string::npos ? "?" : "&");
-    url += "v=1&tid=" + urlEncode(trackingId_) + "&cid=" + urlEncode(clientId_) + "&t=screenview";
-    url += "&an=" + urlEncode(appName_) + "&av=" + urlEncode(appVersion_);
-    if (!screen.empty()) url += "&cd=" + urlEncode(screen);
+    url += "v=1&tid=" + base::urlEncode(trackingId_) + "&cid=" + base::urlEncode(clientId_) + "&t=screenview";
+    url += "&an=" + base::urlEncode(appName_) + "&av=" + base::urlEncode(appVersion_);
+    if (!screen.empty()) url += "&cd=" + base::urlEncode(screen);
     if (kind == "start") url += "&sc=start";
     if (kind == "end") url += "&sc=end";
     if (StandIns* standIns = StandIns::current()) standIns->analytics().hits.push_back(url);

@@ -1,10 +1,14 @@
-// The pieces the game and the server share: the HTTP date both sides read and write, and the SQLite
+// The pieces the game and the server share: the HTTP date both sides read and write, the SQLite
 // statement wrapper whose errors keep SQLite's result code (the prefs store tells damage from a busy
-// file by it).
+// file by it), and the query encoding of the game's requests.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "base/HttpDate.h"
 #include "base/SqliteStatement.h"
+#include "base/UrlEncode.h"
 
 namespace {
 
@@ -85,6 +89,24 @@ TEST(SqliteStatement, BindsReadsAndReportsSqliteCodes) {
         EXPECT_NE(std::string(e.what()).find("nowhere"), std::string::npos);
     }
     sqlite3_close(db);
+}
+
+TEST(UrlEncode, QueryValuesOfTheGamesRequests) {
+    struct Case {
+        std::string in, out;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"", ""},
+             {"Hoglet", "Hoglet"},
+             {"Mr Prickles", "Mr+Prickles"},
+             {"ハリー", "%e3%83%8f%e3%83%aa%e3%83%bc"},  // three UTF-8 bytes each, lower-case hex
+             {"a b\xe3\x81\x82", "a+b%e3%81%82"},
+             {"@&;:<>=?\"'/\\!#%+$,{}|^[]`",
+              "%40%26%3b%3a%3c%3e%3d%3f%22%27%2f%5c%21%23%25%2b%24%2c%7b%7d%7c%5e%5b%5d%60"},
+             {"~*()-._", "~*()-._"},  // not reserved: unchanged
+             {"tab\there\n\x7f", "tab%09here%0a%7f"},
+         })
+        EXPECT_EQ(base::urlEncode(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(Analytics, NothingBeforeAnInstanceThenThreeHitsPerScreenAcrossReloads) {
     GoogleAnalytics::Send("/Button/menu");
     ASSERT_EQ(log.hits.size(), before + 3);
     EXPECT_NE(log.hits[before].find("sc=start"), std::string::npos);
-    EXPECT_NE(log.hits[before + 1].find("cd=%2FButton%2Fmenu"), std::string::npos) << log.hits[before + 1];
+    EXPECT_NE(log.hits[before + 1].find("cd=%2fButton%2fmenu"), std::string::npos) << log.hits[before + 1];
     EXPECT_NE(log.hits[before + 2].find("sc=end"), std::string::npos);
     EXPECT_NE(log.hits[before].find("tid=UA-TEST-1"), std::string::npos);
 

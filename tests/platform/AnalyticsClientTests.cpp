@@ -93,7 +93,7 @@ TEST(AnalyticsClient, EachReportedScreenIsThreeHitsWithAKeptClientId) {
         const auto& sent = w.standIns->analytics().hits;
         ASSERT_EQ(sent.size(), 3u);
         EXPECT_NE(sent[0].find("&sc=start"), std::string::npos);
-        EXPECT_NE(sent[1].find("&cd=%2FButton%2Fwater"), std::string::npos);
+        EXPECT_NE(sent[1].find("&cd=%2fButton%2fwater"), std::string::npos);
         EXPECT_NE(sent[2].find("&sc=end"), std::string::npos);
         EXPECT_EQ(w.standIns->analytics().screens, (std::vector<std::string>{"/Button/water"}));
         firstId = client->clientId();
