@@ -119,6 +119,7 @@ bool Settings::getBool(std::string_view path, bool fallback) const {
 }
 
 void Settings::set(std::string_view path, nlohmann::json value) {
+    ++version_;
     nlohmann::json* node = &json_;
     size_t start = 0;
     while (true) {

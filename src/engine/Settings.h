@@ -28,11 +28,14 @@ public:
     bool getBool(std::string_view path, bool fallback = false) const;
     // Sets a value by dotted path, creating objects on the way (flags override the file this way).
     void set(std::string_view path, nlohmann::json value);
+    // Changes with every set(): what is worked out from the settings can be kept until it changes.
+    uint64_t version() const { return version_; }
 
     const nlohmann::json& json() const { return json_; }
 
 private:
     nlohmann::json json_;
+    uint64_t version_ = 0;
 };
 
 }  // namespace engine

@@ -26,14 +26,6 @@ bool isAppId(const std::string& text) {
     });
 }
 
-bool isWebAddress(const std::string& text) {
-    std::string lower(text.substr(0, 8));
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return (lower.rfind("http://", 0) == 0 && text.size() > 7) ||
-           (lower.rfind("https://", 0) == 0 && text.size() > 8);
-}
-
 std::string withSlash(std::string address) {
     if (address.empty() || address.back() != '/') address += '/';
     return address;
@@ -52,11 +44,13 @@ std::string checked(const engine::Settings& settings, const char* key, const std
 }
 
 std::string address(const engine::Settings& settings, const char* key, const std::string& fallback) {
-    return checked(settings, key, fallback, isWebAddress, "an http:// or https:// address");
+    return checked(
+        settings, key, fallback, [](const std::string& s) { return online::isWebAddress(s); },
+        "an http:// or https:// address");
 }
 
 struct Cached {
-    nlohmann::json settings;
+    uint64_t settingsVersion = 0;
     engine::SystemLanguage language = engine::SystemLanguage::Unknown;
     Define define;
 };
@@ -115,7 +109,7 @@ Define Define::build(const engine::Settings& settings, engine::SystemLanguage sy
         bool valid = list->is_array() && !list->empty();
         if (valid) {
             for (const auto& item : *list) {
-                if (!item.is_string() || !isWebAddress(item.get<std::string>())) {
+                if (!item.is_string() || !online::isWebAddress(item.get<std::string>())) {
                     valid = false;
                     break;
                 }
@@ -161,10 +155,9 @@ const Define& Define::get() {
     std::optional<Cached>& cached = world.perWorld<CachedSlot>().cached;
     const engine::Settings& settings = world.settings();
     engine::SystemLanguage language = world.device().systemLanguage();
-    // Once per world: the constants never change while it runs, but a test that starts another game
-    // with other settings gets constants of its own.
-    if (!cached || cached->language != language || cached->settings != settings.json()) {
-        cached = Cached{settings.json(), language, build(settings, language)};
+    // Once per world, and again only when its settings change (a test may set one while it runs).
+    if (!cached || cached->language != language || cached->settingsVersion != settings.version()) {
+        cached = Cached{settings.version(), language, build(settings, language)};
     }
     return cached->define;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/World.h"
 #include "online/Define.h"
 
 namespace {
@@ -97,6 +98,29 @@ TEST(Define, TimeSourcesMayBeConfigured) {
         Define::build(settings({{"time", {{"sources", {"https://a.test/getTime", "http://b.test/"}}}}}),
                       engine::SystemLanguage::English);
     EXPECT_EQ(d.TIME_SOURCE_URLS, (std::vector<std::string>{"https://a.test/getTime", "http://b.test/"}));
+}
+
+// Each running game has its own constants, from its own settings, and they follow a change of them.
+TEST(Define, EachGameKeepsItsConstantsUntilItsSettingsChange) {
+    engine::Settings first = settings({{"server", {{"baseUrl", "http://first.test/"}}}});
+    engine::Settings second = settings({{"server", {{"baseUrl", "http://second.test/"}}}});
+    engine::WorldServices a, b;
+    a.settings = &first;
+    b.settings = &second;
+    engine::World one(a), two(b);
+    {
+        engine::WorldScope running(one);
+        EXPECT_EQ(Define::get().SERVER_NOTICE_ROOT_URL, "http://first.test/");
+    }
+    {
+        engine::WorldScope running(two);
+        EXPECT_EQ(Define::get().SERVER_NOTICE_ROOT_URL, "http://second.test/");
+    }
+    engine::WorldScope running(one);
+    EXPECT_EQ(Define::get().SERVER_NOTICE_ROOT_URL, "http://first.test/");
+    first.set("server.baseUrl", "http://moved.test");
+    EXPECT_EQ(Define::get().SERVER_NOTICE_ROOT_URL, "http://moved.test/");
+    EXPECT_EQ(Define::get().DATA_TRANSFER_GET_URL.rfind("http://moved.test/dataTransfer_get?", 0), 0u);
 }
 
 }  // namespace
