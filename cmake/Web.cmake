@@ -74,7 +74,3 @@ function(hoglet_web_page target)
     -sEXPORTED_RUNTIME_METHODS=FS,ccall
     --js-library "${PROJECT_SOURCE_DIR}/src/app/web/library.js")
 endfunction()
-
-# wasm-ld, like lld, finds symbols in archives in any order: a link group is just its libraries.
-set(CMAKE_CXX_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)
-set(CMAKE_CXX_LINK_GROUP_USING_RESCAN "" "")
