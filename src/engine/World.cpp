@@ -1,12 +1,9 @@
 #include "engine/World.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -17,6 +14,7 @@
 #include "engine/Resources.h"
 #include "engine/ScreenFade.h"
 #include "engine/Settings.h"
+#include "engine/TypeName.h"
 #include "engine/ui/UI.h"
 
 namespace engine {
@@ -63,12 +61,8 @@ World& World::running(std::string_view what) {
 
 World& World::running(const std::type_info& kind, std::string_view member) {
     World* world = t_innermost ? t_innermost->world_ : nullptr;
-    if (world) return *world;
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(kind.name(), nullptr, nullptr, &status),
-                                                std::free);
-    noRunningWorld((status == 0 && name ? std::string(name.get()) : std::string(kind.name())) +
-                   "::" + std::string(member));
+    if (!world) noRunningWorld(typeName(kind) + "::" + std::string(member));
+    return *world;
 }
 
 World::World(WorldServices services)

@@ -3,10 +3,6 @@
 // answers the one T of the running world (engine::WorldScope): the one placed in a scene if there is
 // one (kept across loads from then on), otherwise a new one on its own object, which alone gets its
 // Init() call.
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -15,6 +11,7 @@
 #include "engine/Handle.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/TypeName.h"
 #include "engine/World.h"
 
 namespace DAVAVUD {
@@ -26,15 +23,6 @@ public:
     virtual ~MonoInterface() = default;
     virtual void Init() = 0;
 };
-
-// T's full class name as written in code, e.g. "DAVAVUD::AutoPlaqueManager".
-template <class T>
-std::string singletonClassName() {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(typeid(T).name());
-}
 
 template <class T>
 class MonoSingleton : public engine::Component {
@@ -55,7 +43,7 @@ public:
             world->registerSingleton<T>(*found.front());
             return found.front();
         }
-        engine::Object& object = world->createObject("(singleton)" + singletonClassName<T>());
+        engine::Object& object = world->createObject("(singleton)" + engine::typeName(typeid(T)));
         world->keepAcrossLoads(object);
         T& created = object.addComponent<T>();
         world->registerSingleton<T>(created);

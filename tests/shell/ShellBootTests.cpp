@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/TypeName.h"
 #include "engine/World.h"
 #include "shell/AsyncTask.h"
 #include "shell/FirstSceneManager.h"
@@ -145,7 +146,7 @@ TEST(MonoSingleton, CreatesFindsAndComplainsAboutTwins) {
         Probe* created = Probe::Instance();
         ASSERT_NE(created, nullptr);
         EXPECT_EQ(created->inits, 1);
-        EXPECT_EQ(created->object().name(), "(singleton)" + DAVAVUD::singletonClassName<Probe>());
+        EXPECT_EQ(created->object().name(), "(singleton)" + engine::typeName(typeid(Probe)));
         EXPECT_TRUE(created->object().keptAcrossLoads());
         EXPECT_EQ(Probe::Instance(), created);
         EXPECT_EQ(created->inits, 1);

@@ -4,9 +4,6 @@
 // scene object named after the class ("CoreManager", "ADManager", ...), kept across loads. The SDK addresses
 // its answers to that object by name, so the name must stay the class name. Once a manager has been destroyed
 // (the game is ending) Instance() answers null for the rest of that world's life.
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -15,6 +12,7 @@
 #include "engine/Handle.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/TypeName.h"
 #include "engine/World.h"
 
 namespace Kel::Extend {
@@ -30,11 +28,7 @@ public:
 // T's class name without its namespace, e.g. "CoreManager" for Kel::CoreManager.
 template <class T>
 std::string shortClassName() {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
-    std::string name =
-        status == 0 && demangled ? std::string(demangled.get()) : std::string(typeid(T).name());
+    std::string name = engine::typeName(typeid(T));
     auto colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
