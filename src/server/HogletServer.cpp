@@ -120,7 +120,7 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
         if (!parsed) throw ConfigError("not an address or CIDR range in trusted_proxies: " + range);
         trustedProxies_.push_back(*parsed);
     }
-    HttpListener::Options options;
+    HttpFront::Options options;
     options.maxRequestBytes = config_.maxRequestBytes;
     options.workers = config_.threads > 0
                           ? config_.threads
@@ -131,9 +131,9 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
     options.eventLoops = std::clamp((usableCores() + 2) / 4, 1, 4);
     options.requestTimeout = std::chrono::seconds(config_.requestTimeoutSeconds);
     options.maxConnectionsPerAddress = config_.maxConnectionsPerAddress;
-    HttpListener::Callbacks callbacks;
+    HttpFront::Callbacks callbacks;
     callbacks.handle = [this](HttpRequest& req, HttpResponse& res) { handle(req, res); };
-    callbacks.refuse = [this](HttpResponse& res, int status, const std::string& message) {
+    callbacks.refuse = [this](const HttpRequest&, HttpResponse& res, int status, const std::string& message) {
         sendError(res, status, message);
         finish(res);
     };
@@ -147,7 +147,7 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
         return req.path != "/" && req.path != "/dataTransfer_add" && req.path != "/dataTransfer_get" &&
                req.path != "/healthz";
     };
-    http_ = std::make_unique<HttpListener>(options, std::move(callbacks));
+    http_ = std::make_unique<HttpFront>(options, std::move(callbacks));
     if (config_.webRoot) webFiles_ = std::make_unique<StaticFiles>(*config_.webRoot);
 }
 
@@ -277,8 +277,8 @@ void HogletServer::logAccess(const HttpRequest& req, const HttpResponse& res, st
 }
 
 std::optional<QueryString> HogletServer::appQuery(const HttpRequest& req, HttpResponse& res) {
-    std::string error;
-    auto query = QueryString::parse(req.query, error);
+    std::string error = "malformed percent escape in the query";
+    auto query = req.malformedQuery ? std::nullopt : QueryString::fromArguments(req.arguments, error);
     if (!query) {
         sendError(res, 400, error);
         return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The developer's server as the game sees it: notices, save upload and restore, the ad-kind record,
 // the other-apps redirect and a time source, all GET requests whose query starts with appid, osname and
-// version, plus /healthz and /metrics for whoever runs it. Handlers run on the listener's worker
+// version, plus /healthz and /metrics for whoever runs it. Handlers run on the HTTP front's worker
 // threads, so the stores it is given must be thread-safe.
 //
 // To run one inside a test: build a Config (databasePath unused here), open SqliteDatabase with the two
@@ -20,7 +20,7 @@
 #include "server/CodeHasher.h"
 #include "server/Config.h"
 #include "server/FailureThrottle.h"
-#include "server/HttpListener.h"
+#include "server/HttpFront.h"
 #include "server/NoticeStore.h"
 #include "server/QueryString.h"
 #include "server/ServerMetrics.h"
@@ -100,7 +100,7 @@ private:
     std::chrono::steady_clock::time_point savesCountedAt_{};
     bool savesCounted_ = false;
     bool savesRecounting_ = false;
-    std::unique_ptr<HttpListener> http_;
+    std::unique_ptr<HttpFront> http_;
     std::unique_ptr<StaticFiles> webFiles_;  // with a web root: the web build's files
 };
 

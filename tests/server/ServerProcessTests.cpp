@@ -87,14 +87,15 @@ TEST(ServerProcessTest, SigtermStopsCleanlyAndTheLogHoldsNoSecrets) {
     EXPECT_EQ(down->status, 200);
 
     // Pipelined requests, one with a code in its query, and one broken request: the log takes the
-    // parsed method and path of each, never raw request text.
+    // parsed method and path of each, never raw request text (of a request line the HTTP library
+    // could not read, neither).
     {
         servertest::RawConnection raw(process.port());
         ASSERT_TRUE(raw.send("GET /dataTransfer_get?" + kAppQuery + "&code=" + plain +
-                             " HTTP/1.1\r\n\r\nGET /getTime HTTP/1.1\r\n\r\n"));
+                             " HTTP/1.1\r\nHost: h\r\n\r\nGET /getTime HTTP/1.1\r\nHost: h\r\n\r\n"));
         EXPECT_EQ(raw.read().value_or(servertest::RawConnection::Answer{}).status, 410);
         EXPECT_EQ(raw.read().value_or(servertest::RawConnection::Answer{}).status, 200);
-        ASSERT_TRUE(raw.send("GET /getTime?code=" + plain + " HTTP/1.1 junk\r\n\r\n"));
+        ASSERT_TRUE(raw.send("GET /getTime?code=" + plain + " HTTP/1.1 junk\r\nHost: h\r\n\r\n"));
         EXPECT_EQ(raw.read().value_or(servertest::RawConnection::Answer{}).status, 400);
     }
 
@@ -125,7 +126,7 @@ TEST(ServerProcessTest, SigtermStopsCleanlyAndTheLogHoldsNoSecrets) {
     }
     EXPECT_EQ(requests,
               (std::vector<std::string>{"GET /dataTransfer_add 200", "GET /dataTransfer_get 200",
-                                        "GET /dataTransfer_get 410", "GET /getTime 200", "GET - 400"}))
+                                        "GET /dataTransfer_get 410", "GET /getTime 200", "- - 400"}))
         << text;
     EXPECT_NE(text.find("received SIGTERM, shutting down"), std::string::npos) << text;
     EXPECT_NE(text.find("stopped"), std::string::npos) << text;
