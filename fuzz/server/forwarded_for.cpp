@@ -1,4 +1,5 @@
-// X-Forwarded-For from a trusted proxy: any header gives either the peer or a canonical address.
+// X-Forwarded-For from a trusted proxy (entries with or without a port): any header gives either the
+// peer or a canonical address, whose throttle key is the address or an IPv6 /64.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (client != "10.0.0.1") {
         auto canonical = server::canonicalAddress(client);
         if (!canonical || *canonical != client) std::abort();
+        std::string key = server::clientKey(client);
+        if (key != client && (key.size() < 4 || key.substr(key.size() - 3) != "/64")) std::abort();
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -76,12 +77,41 @@ bool AddressRange::contains(std::string_view text) const {
     return (address->bytes[static_cast<size_t>(whole)] & mask) == (bytes_[static_cast<size_t>(whole)] & mask);
 }
 
+// "1.2.3.4:5678" and "[v6]:443" without the port; anything else as it is.
+std::string_view withoutPort(std::string_view text) {
+    auto isPort = [](std::string_view digits) {
+        return !digits.empty() && digits.size() <= 5 &&
+               digits.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!text.empty() && text.front() == '[') {
+        auto close = text.find("]:");
+        if (close != std::string_view::npos && isPort(text.substr(close + 2)))
+            return text.substr(0, close + 1);
+        return text;
+    }
+    auto colon = text.find(':');
+    if (colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos &&
+        isPort(text.substr(colon + 1))) {
+        return text.substr(0, colon);  // one colon: IPv4 and a port (an IPv6 address has two or more)
+    }
+    return text;
+}
+
 std::optional<std::string> canonicalAddress(std::string_view text) {
-    auto address = parseAddress(trim(text));
+    auto address = parseAddress(withoutPort(trim(text)));
     if (!address) return std::nullopt;
     char out[INET6_ADDRSTRLEN];
     inet_ntop(address->v6 ? AF_INET6 : AF_INET, address->bytes.data(), out, sizeof out);
     return std::string(out);
+}
+
+std::string clientKey(const std::string& address) {
+    auto parsed = parseAddress(address);
+    if (!parsed || !parsed->v6) return address;
+    std::fill(parsed->bytes.begin() + 8, parsed->bytes.end(), 0);
+    char out[INET6_ADDRSTRLEN];
+    inet_ntop(AF_INET6, parsed->bytes.data(), out, sizeof out);
+    return std::string(out) + "/64";
 }
 
 bool inRanges(std::string_view address, const std::vector<AddressRange>& ranges) {

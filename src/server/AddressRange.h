@@ -23,8 +23,14 @@ private:
 };
 
 // An address in its canonical text form ("::1", "192.0.2.1"; "[::1]" and a v4-mapped v6 address give
-// the plain forms); nullopt when text is not an IP address.
+// the plain forms; a port after it, "192.0.2.1:5678" or "[2001:db8::1]:443", as some proxies write
+// X-Forwarded-For, is left out); nullopt when text is not an IP address.
 std::optional<std::string> canonicalAddress(std::string_view text);
+
+// The key one client is counted under by the throttles and the connection cap: an IPv4 address
+// itself, an IPv6 address's /64 ("2001:db8:1:2::/64"), since one subscriber line is given a whole
+// /64 and may use any address in it.
+std::string clientKey(const std::string& address);
 
 // The client a request is for: the peer itself, unless the peer is a trusted proxy; then the right-most
 // address in the X-Forwarded-For values (in header order) that is not a trusted proxy. Every proxy

@@ -71,7 +71,10 @@ void Config::applyJson(const std::string& jsonText) {
                                                    "trusted_proxies",
                                                    "metrics_listen",
                                                    "web_root",
-                                                   "cors_origins"};
+                                                   "cors_origins",
+                                                   "access_log",
+                                                   "drain_seconds",
+                                                   "log_file"};
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
             throw ConfigError("unknown config key \"" + it.key() + "\"");
@@ -165,6 +168,18 @@ void Config::applyJson(const std::string& jsonText) {
         }
     }
     if (root.contains("metrics_listen")) setMetricsListen(stringAt(root, "metrics_listen"));
+    if (root.contains("access_log")) {
+        if (!root["access_log"].is_boolean())
+            throw ConfigError("config key \"access_log\" must be true or false");
+        accessLog = root["access_log"].get<bool>();
+    }
+    if (root.contains("drain_seconds")) {
+        const json& value = root["drain_seconds"];
+        if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 3600)
+            throw ConfigError("config key \"drain_seconds\" must be an integer from 0 to 3600");
+        drainSeconds = value.get<int64_t>();
+    }
+    if (root.contains("log_file")) logFile = stringAt(root, "log_file");
     if (root.contains("web_root")) webRoot = stringAt(root, "web_root");
     if (root.contains("cors_origins")) {
         const json& origins = root["cors_origins"];

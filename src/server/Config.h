@@ -50,6 +50,12 @@ struct Config {
     int metricsPort = 0;
     std::optional<std::string> webRoot;    // the web build's folder, served as static files
     std::vector<std::string> corsOrigins;  // other origins whose pages may read the answers ("*": all)
+    // Operating the HTTP front: whether each answer gets an access line, how long /healthz answers 503
+    // after SIGTERM while requests are still served (a rolling restart), and a log file instead of
+    // standard error (reopened on SIGHUP).
+    bool accessLog = true;
+    int64_t drainSeconds = 5;
+    std::optional<std::string> logFile;
 
     // Reads a config file over the defaults. Throws ConfigError naming the key at fault.
     static Config fromFile(const std::string& path);

@@ -28,4 +28,9 @@ void FailureThrottle::sweep(int64_t now) {
     store_.sweep(now - windowSeconds_);
 }
 
+void FailureThrottle::setLimits(int maxFailures, int64_t windowSeconds) {
+    maxFailures_.store(std::max(maxFailures, 1));
+    windowSeconds_.store(std::max<int64_t>(windowSeconds, 1));
+}
+
 }  // namespace server

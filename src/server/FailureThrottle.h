@@ -4,6 +4,7 @@
 // A restore attempt is counted as a failure when it starts and forgiven when it succeeds, so many
 // attempts in flight at once cannot slip past the limit together. The counts live in a ThrottleStore
 // (the database), shared by every server instance on it.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,10 +27,12 @@ public:
     void forgive(const std::string& client, int64_t admittedAt);
     // Forgets failures that have left the window.
     void sweep(int64_t now);
+    // New limits (a reload); counts kept so far stay.
+    void setLimits(int maxFailures, int64_t windowSeconds);
 
 private:
-    const int maxFailures_;
-    const int64_t windowSeconds_;
+    std::atomic<int> maxFailures_;
+    std::atomic<int64_t> windowSeconds_;
     const std::string kind_;
     std::unique_ptr<ThrottleStore> ownStore_;
     ThrottleStore& store_;

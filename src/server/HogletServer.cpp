@@ -1,18 +1,26 @@
 #include "server/HogletServer.h"
 
 #include <sched.h>
+#include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <thread>
 
 #include "base/HttpDate.h"
+#include "base/SqliteStatement.h"
 #include "server/CrossOrigin.h"
+#include "server/PgDatabase.h"
 #include "server/ServerLog.h"
+#include "server/ServerStores.h"
 #include "server/TransferCode.h"
 #include "server/UploadCheck.h"
 #include "server/Utf8.h"
@@ -39,6 +47,9 @@ constexpr const char* kDefaultOtherAppsPage = R"html(<!DOCTYPE html>
 )html";
 
 constexpr auto kSavesRecountInterval = std::chrono::seconds(5);
+// After a write failed for want of space, /healthz says so this long unless a write goes through.
+constexpr auto kStoreFullMemory = std::chrono::seconds(30);
+constexpr uint64_t kMinFreeBytes = 1024 * 1024;
 
 void sendJson(HttpResponse& res, int status, const json& body) {
     res.status = status;
@@ -106,20 +117,9 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
       throttle_(config_.throttleMaxFailures, config_.throttleWindowSeconds, throttle),
       // Counted by each instance for itself: a shared count would put a serialized database write in
       // front of every upload, and the limit is against floods from one address, not an exact quota.
-      uploadThrottle_(config_.uploadMaxPerWindow, config_.uploadWindowSeconds),
-      otherAppsPage_(kDefaultOtherAppsPage) {
-    if (config_.otherAppsPageFile) {
-        std::ifstream in(*config_.otherAppsPageFile, std::ios::binary);
-        if (!in) throw ConfigError("cannot read other-apps page " + *config_.otherAppsPageFile);
-        std::stringstream page;
-        page << in.rdbuf();
-        otherAppsPage_ = page.str();
-    }
-    for (const std::string& range : config_.trustedProxies) {
-        auto parsed = AddressRange::parse(range);
-        if (!parsed) throw ConfigError("not an address or CIDR range in trusted_proxies: " + range);
-        trustedProxies_.push_back(*parsed);
-    }
+      uploadThrottle_(config_.uploadMaxPerWindow, config_.uploadWindowSeconds) {
+    versions_.push_back(makeLive(config_));
+    live_.store(versions_.back().get());
     HttpFront::Options options;
     options.maxRequestBytes = config_.maxRequestBytes;
     options.workers = config_.threads > 0
@@ -133,15 +133,18 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
     options.maxConnectionsPerAddress = config_.maxConnectionsPerAddress;
     HttpFront::Callbacks callbacks;
     callbacks.handle = [this](HttpRequest& req, HttpResponse& res) { handle(req, res); };
-    callbacks.refuse = [this](const HttpRequest&, HttpResponse& res, int status, const std::string& message) {
+    callbacks.refuse = [this](HttpRequest& req, HttpResponse& res, int status, const std::string& message) {
         sendError(res, status, message);
+        assignRequestId(req, res);
         finish(res);
     };
     callbacks.log = [this](const HttpRequest& req, const HttpResponse& res, std::optional<double> millis) {
         logAccess(req, res, millis);
     };
     // A proxy carries many players on one address: its connections are not capped per address.
-    callbacks.uncapped = [this](const std::string& peer) { return inRanges(peer, trustedProxies_); };
+    callbacks.uncapped = [this](const std::string& peer) { return inRanges(peer, live().trustedProxies); };
+    // One client is one IPv4 address or one IPv6 /64, for the cap as for the throttles.
+    callbacks.addressKey = [](const std::string& peer) { return clientKey(peer); };
     // Everything but the store's endpoints answers from memory, on the listener's thread.
     callbacks.quick = [](const HttpRequest& req) {
         return req.path != "/" && req.path != "/dataTransfer_add" && req.path != "/dataTransfer_get" &&
@@ -155,6 +158,93 @@ HogletServer::~HogletServer() {
     stop();
 }
 
+std::unique_ptr<HogletServer::Live> HogletServer::makeLive(const Config& config) {
+    auto live = std::make_unique<Live>();
+    live->config = config;
+    live->otherAppsPage = kDefaultOtherAppsPage;
+    if (config.otherAppsPageFile) {
+        std::ifstream in(*config.otherAppsPageFile, std::ios::binary);
+        if (!in) throw ConfigError("cannot read other-apps page " + *config.otherAppsPageFile);
+        std::stringstream page;
+        page << in.rdbuf();
+        live->otherAppsPage = page.str();
+    }
+    for (const std::string& range : config.trustedProxies) {
+        auto parsed = AddressRange::parse(range);
+        if (!parsed) throw ConfigError("not an address or CIDR range in trusted_proxies: " + range);
+        live->trustedProxies.push_back(*parsed);
+    }
+    return live;
+}
+
+std::string HogletServer::reload(const Config& next) {
+    std::lock_guard lock(reloadMutex_);
+    auto fresh = makeLive(next);
+    const Config& now = live().config;
+    std::vector<std::string> changed, restart;
+    auto note = [](std::vector<std::string>& list, bool differs, const char* key) {
+        if (differs) list.emplace_back(key);
+    };
+    note(changed, now.appIds != next.appIds, "app_ids");
+    note(changed, now.codeLifetimeSeconds != next.codeLifetimeSeconds, "code_lifetime_seconds");
+    note(changed, now.purgeAfterSeconds != next.purgeAfterSeconds, "purge_after_seconds");
+    note(changed,
+         now.throttleMaxFailures != next.throttleMaxFailures ||
+             now.throttleWindowSeconds != next.throttleWindowSeconds,
+         "throttle");
+    note(changed,
+         now.uploadMaxPerWindow != next.uploadMaxPerWindow ||
+             now.uploadWindowSeconds != next.uploadWindowSeconds,
+         "upload_throttle");
+    note(changed, now.maxStoredSaves != next.maxStoredSaves, "max_stored_saves");
+    note(changed, now.maxConnectionsPerAddress != next.maxConnectionsPerAddress,
+         "max_connections_per_address");
+    note(changed, now.trustedProxies != next.trustedProxies, "trusted_proxies");
+    note(changed,
+         now.adType.bannerType != next.adType.bannerType || now.adType.instType != next.adType.instType ||
+             now.adType.videoadType != next.adType.videoadType ||
+             now.adType.nativeadType != next.adType.nativeadType ||
+             now.adType.dialogadType != next.adType.dialogadType,
+         "ad_type");
+    note(changed, now.redirectUrl != next.redirectUrl, "redirect_url");
+    note(changed, live().otherAppsPage != fresh->otherAppsPage, "other_apps_page");
+    note(changed, now.corsOrigins != next.corsOrigins, "cors_origins");
+    note(changed, now.accessLog != next.accessLog, "access_log");
+    note(changed, now.drainSeconds != next.drainSeconds, "drain_seconds");
+    // Bound when the server started: sockets, threads, the database, the key, the files served.
+    note(restart, config_.listenHost != next.listenHost || config_.listenPort != next.listenPort, "listen");
+    note(restart, config_.databasePath != next.databasePath, "db");
+    note(restart, config_.secret != next.secret || config_.secretFile != next.secretFile, "secret");
+    note(restart, config_.maxRequestBytes != next.maxRequestBytes, "max_request_bytes");
+    note(restart, config_.threads != next.threads, "threads");
+    note(restart, config_.requestTimeoutSeconds != next.requestTimeoutSeconds, "request_timeout_seconds");
+    note(restart, config_.metricsHost != next.metricsHost || config_.metricsPort != next.metricsPort,
+         "metrics_listen");
+    note(restart, config_.webRoot != next.webRoot, "web_root");
+    note(restart, config_.logFile != next.logFile, "log_file");
+
+    throttle_.setLimits(next.throttleMaxFailures, next.throttleWindowSeconds);
+    uploadThrottle_.setLimits(next.uploadMaxPerWindow, next.uploadWindowSeconds);
+    http_->setMaxConnectionsPerAddress(next.maxConnectionsPerAddress);
+    versions_.push_back(std::move(fresh));
+    live_.store(versions_.back().get(), std::memory_order_release);
+
+    auto join = [](const std::vector<std::string>& keys) {
+        std::string text;
+        for (const auto& key : keys) text += (text.empty() ? "" : ", ") + key;
+        return text;
+    };
+    std::string summary =
+        changed.empty() ? "nothing that applies while running changed" : "now in effect: " + join(changed);
+    if (!restart.empty()) summary += "; changed but waiting for a restart: " + join(restart);
+    return summary;
+}
+
+void HogletServer::beginDrain() {
+    draining_.store(true);
+    http_->closeAfterEachAnswer();
+}
+
 int64_t HogletServer::nowSeconds() const {
     return std::chrono::duration_cast<std::chrono::seconds>(clock_().time_since_epoch()).count();
 }
@@ -164,13 +254,57 @@ auto HogletServer::timedStore(F&& call) {
     auto start = std::chrono::steady_clock::now();
     struct Observe {
         ServerMetrics& metrics;
+        std::atomic<int>& running;
         std::chrono::steady_clock::time_point start;
         ~Observe() {
+            running.fetch_sub(1);
             metrics.observeStore(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
-    } observe{metrics_, start};
-    return call();
+    } observe{metrics_, storeCallsRunning_, start};
+    storeCallsRunning_.fetch_add(1);
+    try {
+        return call();
+    } catch (...) {
+        noteStoreFailure(std::current_exception());
+        throw;
+    }
+}
+
+void HogletServer::noteStoreFailure(std::exception_ptr failure) {
+    // A write refused for want of space: SQLite's "database or disk is full", PostgreSQL's disk_full
+    // (or another lack of resources the server reports, class 53).
+    bool full = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const base::SqliteError& e) {
+        full = (e.code() & 0xff) == SQLITE_FULL;
+    } catch (const PgError& e) {
+        full = e.sqlstate().rfind("53", 0) == 0;
+    } catch (...) {
+    }
+    if (full) {
+        storeFullAt_.store(std::max<int64_t>(1, std::chrono::steady_clock::now().time_since_epoch().count()));
+    }
+}
+
+std::optional<std::string> HogletServer::writeProblem() {
+    // A write failed for want of space lately, and none has gone through since.
+    int64_t fullAt = storeFullAt_.load();
+    if (fullAt != 0 && std::chrono::steady_clock::now().time_since_epoch().count() - fullAt <
+                           std::chrono::nanoseconds(kStoreFullMemory).count()) {
+        return "the store's disk is full";
+    }
+    // SQLite: the file system it is on has (almost) no room left for the log to grow.
+    if (!ServerStores::isPostgres(config_.databasePath)) {
+        auto folder = std::filesystem::path(config_.databasePath).parent_path();
+        struct statvfs space {};
+        if (::statvfs(folder.empty() ? "." : folder.c_str(), &space) == 0 &&
+            static_cast<uint64_t>(space.f_bavail) * space.f_frsize < kMinFreeBytes) {
+            return "less than 1 MB free beside the database";
+        }
+    }
+    return std::nullopt;
 }
 
 void HogletServer::finish(HttpResponse& res) {
@@ -178,13 +312,36 @@ void HogletServer::finish(HttpResponse& res) {
     if (!res.hasHeader("Date")) res.setHeader("Date", base::HttpDate::format(clock_()));
 }
 
+void HogletServer::assignRequestId(HttpRequest& req, HttpResponse& res) {
+    if (req.requestId.empty()) {
+        // A proxy's own id (nginx's $request_id) ties its log to ours; from anyone else, or when it
+        // is not a plain token, one of our own.
+        std::string given = inRanges(req.peer, live().trustedProxies) ? req.header("X-Request-Id") : "";
+        bool usable =
+            !given.empty() && given.size() <= 64 && std::all_of(given.begin(), given.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+            });
+        if (usable) {
+            req.requestId = given;
+        } else {
+            thread_local std::mt19937_64 random{std::random_device{}()};
+            char id[17];
+            std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(random()));
+            req.requestId = id;
+        }
+    }
+    res.setHeader("X-Request-Id", req.requestId);
+}
+
 void HogletServer::handle(HttpRequest& req, HttpResponse& res) {
+    const Live& settings = live();
     std::vector<std::string> forwarded;
-    if (!trustedProxies_.empty()) {
+    if (!settings.trustedProxies.empty()) {
         for (const auto& [name, value] : req.headers)
             if (headerNameEquals(name, "X-Forwarded-For")) forwarded.push_back(value);
     }
-    req.client = forwardedClient(req.peer, forwarded, trustedProxies_);
+    req.client = forwardedClient(req.peer, forwarded, settings.trustedProxies);
+    assignRequestId(req, res);
 
     using Handler = void (HogletServer::*)(const HttpRequest&, HttpResponse&);
     struct Route {
@@ -208,14 +365,11 @@ void HogletServer::handle(HttpRequest& req, HttpResponse& res) {
         if (req.path == r.path) route = &r;
     }
     // The metrics address serves the operator's two endpoints only; with one configured, the game's
-    // address does not serve /metrics.
+    // address serves neither.
     bool operatorRoute = route != nullptr && (route->handler == &HogletServer::handleHealth ||
                                               route->handler == &HogletServer::handleMetrics);
     if (req.metricsListener && !operatorRoute) route = nullptr;
-    if (!req.metricsListener && config_.metricsHost && route &&
-        route->handler == &HogletServer::handleMetrics) {
-        route = nullptr;
-    }
+    if (!req.metricsListener && config_.metricsHost && operatorRoute) route = nullptr;
     // With a web root, every other address names a file of the web build, and the bare address
     // (which the game never asks for) leads to the game's page.
     bool webFile =
@@ -240,7 +394,7 @@ void HogletServer::handle(HttpRequest& req, HttpResponse& res) {
     } else {
         methodNotAllowed(res, route->changesState ? "GET" : "GET, HEAD");
     }
-    for (auto& [name, value] : crossOriginHeaders(config_.corsOrigins, req.header("Origin"))) {
+    for (auto& [name, value] : crossOriginHeaders(settings.config.corsOrigins, req.header("Origin"))) {
         std::string before = name == "Vary" ? res.header("Vary") : "";
         res.setHeader(name, before.empty() ? value : before + ", " + value);
     }
@@ -262,7 +416,8 @@ void HogletServer::handleWebFile(const HttpRequest& req, HttpResponse& res) {
 }
 
 void HogletServer::logAccess(const HttpRequest& req, const HttpResponse& res, std::optional<double> millis) {
-    metrics_.countRequest(req.path, res.status);
+    metrics_.countRequest(req.path, res.status, millis);
+    if (!live().config.accessLog) return;
     // One JSON object per request. It names the path only, never the query: queries carry transfer
     // codes and pets' names. Method and path are the parsed ones, never raw request bytes.
     json line{{"time", ServerLog::timestamp()},
@@ -272,7 +427,8 @@ void HogletServer::logAccess(const HttpRequest& req, const HttpResponse& res, st
               {"method", req.method.empty() ? json(nullptr) : json(req.method)},
               {"path", req.path.empty() ? json(nullptr) : json(req.path)},
               {"status", res.status},
-              {"ms", millis ? json(std::round(*millis * 1000) / 1000) : json(nullptr)}};
+              {"ms", millis ? json(std::round(*millis * 1000) / 1000) : json(nullptr)},
+              {"request_id", req.requestId.empty() ? json(nullptr) : json(req.requestId)}};
     ServerLog::writeLine(line.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
@@ -294,7 +450,7 @@ std::optional<QueryString> HogletServer::appQuery(const HttpRequest& req, HttpRe
             return std::nullopt;
         }
     }
-    if (!config_.acceptsApp(*query->get("appid"))) {
+    if (!live().config.acceptsApp(*query->get("appid"))) {
         sendError(res, 400, "unknown appid");
         return std::nullopt;
     }
@@ -349,7 +505,7 @@ bool HogletServer::reserveSave() {
         savesCounted_ = true;
         savesRecounting_ = false;
     }
-    if (savesHeld_ >= config_.maxStoredSaves) return false;
+    if (savesHeld_ >= live().config.maxStoredSaves) return false;
     ++savesHeld_;
     return true;
 }
@@ -361,6 +517,7 @@ void HogletServer::handleUpload(const HttpRequest& req, HttpResponse& res) {
     };
     auto query = appQuery(req, res);
     if (!query) return metrics_.countUpload(ServerMetrics::Upload::Rejected);
+    const int64_t lifetime = live().config.codeLifetimeSeconds;
     auto name = query->get("name");
     auto dateText = query->get("date_text");
     auto userId = query->get("user_id");
@@ -378,7 +535,8 @@ void HogletServer::handleUpload(const HttpRequest& req, HttpResponse& res) {
     res.setHeader("Cache-Control", "no-store");
 
     int64_t now = nowSeconds();
-    if (int64_t wait = uploadThrottle_.admit(req.client, now); wait > 0) {
+    const std::string key = clientKey(req.client);
+    if (int64_t wait = uploadThrottle_.admit(key, now); wait > 0) {
         metrics_.countUpload(ServerMetrics::Upload::Throttled);
         res.setHeader("Retry-After", std::to_string(wait));
         return sendError(res, 429, "too many uploads; try again later");
@@ -386,12 +544,11 @@ void HogletServer::handleUpload(const HttpRequest& req, HttpResponse& res) {
     bool stored = false;
     try {
         if (!reserveSave()) {
-            uploadThrottle_.forgive(req.client, now);
+            uploadThrottle_.forgive(key, now);
             metrics_.countUpload(ServerMetrics::Upload::StoreFull);
             return sendError(res, 507, "the server cannot take more saves now; try again later");
         }
-        TransferUpload upload{
-            {}, *query->get("appid"), *userId, *name, *dateText, now, now + config_.codeLifetimeSeconds};
+        TransferUpload upload{{}, *query->get("appid"), *userId, *name, *dateText, now, now + lifetime};
         std::string code;
         for (int attempt = 0; attempt < kInsertAttempts && !stored; ++attempt) {
             code = TransferCode::generate();
@@ -399,19 +556,20 @@ void HogletServer::handleUpload(const HttpRequest& req, HttpResponse& res) {
             stored = timedStore([&] { return transfers_.insert(upload); });
         }
         if (stored) {
+            storeFullAt_.store(0);  // the store takes writes again
             metrics_.countUpload(ServerMetrics::Upload::Stored);
             purgeIfDue(now);
-            return sendJson(res, 200,
-                            json{{"title", "Transfer code"},
-                                 {"text", "Enter this code on your new device within " +
-                                              lifetimeText(config_.codeLifetimeSeconds) + "."},
-                                 {"code", TransferCode::display(code)}});
+            return sendJson(
+                res, 200,
+                json{{"title", "Transfer code"},
+                     {"text", "Enter this code on your new device within " + lifetimeText(lifetime) + "."},
+                     {"code", TransferCode::display(code)}});
         }
     } catch (...) {
-        uploadThrottle_.forgive(req.client, now);  // our failure: it does not use up the player's uploads
+        uploadThrottle_.forgive(key, now);  // our failure: it does not use up the player's uploads
         throw;
     }
-    uploadThrottle_.forgive(req.client, now);
+    uploadThrottle_.forgive(key, now);
     ServerLog::error("no free transfer code after several attempts");
     sendError(res, 500, "internal error");
 }
@@ -423,7 +581,7 @@ void HogletServer::handleRestore(const HttpRequest& req, HttpResponse& res) {
     if (!typed) return;
     res.setHeader("Cache-Control", "no-store");
 
-    const std::string& client = req.client;
+    const std::string client = clientKey(req.client);
     int64_t now = nowSeconds();
     if (int64_t wait = throttle_.admit(client, now); wait > 0) {
         metrics_.countRestore(ServerMetrics::Restore::Throttled);
@@ -465,7 +623,7 @@ void HogletServer::handleRestore(const HttpRequest& req, HttpResponse& res) {
 
 void HogletServer::handleAdType(const HttpRequest& req, HttpResponse& res) {
     if (!appQuery(req, res)) return;
-    const AdTypeRecord& ad = config_.adType;
+    const AdTypeRecord& ad = live().config.adType;
     sendJson(res, 200,
              json{{"banner_type", ad.bannerType},
                   {"inst_type", ad.instType},
@@ -477,11 +635,11 @@ void HogletServer::handleAdType(const HttpRequest& req, HttpResponse& res) {
 void HogletServer::handleRedirect(const HttpRequest& req, HttpResponse& res) {
     if (!appQuery(req, res)) return;
     res.status = 302;
-    res.setHeader("Location", config_.redirectUrl);
+    res.setHeader("Location", live().config.redirectUrl);
 }
 
 void HogletServer::handleOtherApps(const HttpRequest&, HttpResponse& res) {
-    res.setContent(otherAppsPage_, "text/html; charset=utf-8");
+    res.setContent(live().otherAppsPage, "text/html; charset=utf-8");
 }
 
 void HogletServer::handleTime(const HttpRequest&, HttpResponse& res) {
@@ -495,15 +653,17 @@ void HogletServer::handleTime(const HttpRequest&, HttpResponse& res) {
 }
 
 void HogletServer::handleHealth(const HttpRequest&, HttpResponse& res) {
+    // Asked every few seconds by every load balancer: one small indexed read, never a count.
     res.setHeader("Cache-Control", "no-store");
+    if (draining_.load()) {
+        return sendJson(res, 503, json{{"status", "draining"}, {"error", "shutting down"}});
+    }
+    if (auto problem = writeProblem()) {
+        ServerLog::error("health check: the store cannot take writes: " + *problem);
+        return sendJson(res, 503, json{{"status", "store cannot write"}, {"error", "store cannot write"}});
+    }
     try {
-        int64_t saves = timedStore([&] { return transfers_.countSaves(); });
-        {
-            std::lock_guard lock(savesMutex_);
-            savesHeld_ = saves;
-            savesCountedAt_ = std::chrono::steady_clock::now();
-            savesCounted_ = true;
-        }
+        timedStore([&] { return notices_.list(live().config.appIds.front(), "en"); });
         sendJson(res, 200, json{{"status", "ok"}});
     } catch (const std::exception& e) {
         ServerLog::error(std::string("health check: the store does not answer: ") + e.what());
@@ -513,7 +673,18 @@ void HogletServer::handleHealth(const HttpRequest&, HttpResponse& res) {
 
 void HogletServer::handleMetrics(const HttpRequest&, HttpResponse& res) {
     res.setHeader("Cache-Control", "no-store");
-    res.setContent(metrics_.render(http_->openConnections()), "text/plain; version=0.0.4; charset=utf-8");
+    ServerMetrics::Gauges gauges;
+    gauges.openConnections = http_->openConnections();
+    gauges.storeCallsRunning = storeCallsRunning_.load();
+    gauges.storeConnectionsMax =
+        config_.threads > 0 ? config_.threads : (ServerStores::isPostgres(config_.databasePath) ? 16 : 0);
+    gauges.logLinesDropped = ServerLog::droppedLines();
+    gauges.storedSavesLimit = live().config.maxStoredSaves;
+    {
+        std::lock_guard lock(savesMutex_);
+        if (savesCounted_) gauges.storedSaves = savesHeld_;
+    }
+    res.setContent(metrics_.render(gauges), "text/plain; version=0.0.4; charset=utf-8");
 }
 
 void HogletServer::purgeIfDue(int64_t now) {
@@ -522,7 +693,7 @@ void HogletServer::purgeIfDue(int64_t now) {
     try {
         // Every instance on the database comes here hourly; the one that claims the turn does the work.
         if (!timedStore([&] { return transfers_.claimPurge(now, now + kPurgeIntervalSeconds); })) return;
-        timedStore([&] { transfers_.purge(now, now - config_.purgeAfterSeconds); });
+        timedStore([&] { transfers_.purge(now, now - live().config.purgeAfterSeconds); });
         throttle_.sweep(now);
     } catch (const std::exception& e) {
         ServerLog::error(std::string("purging old transfer codes failed: ") + e.what());
@@ -547,6 +718,16 @@ int HogletServer::bindMetrics(const std::string& host, int port) {
 bool HogletServer::run() {
     if (stopRequested_.load()) return true;
     purgeIfDue(nowSeconds());
+    // The saves held, for /metrics and the cap, counted once now rather than on a scrape.
+    try {
+        int64_t saves = timedStore([&] { return transfers_.countSaves(); });
+        std::lock_guard lock(savesMutex_);
+        savesHeld_ = saves;
+        savesCountedAt_ = std::chrono::steady_clock::now();
+        savesCounted_ = true;
+    } catch (const std::exception& e) {
+        ServerLog::error(std::string("counting the saves held failed: ") + e.what());
+    }
     return http_->run();
 }
 

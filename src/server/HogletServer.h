@@ -53,16 +53,40 @@ public:
     bool run();
     // Safe from any thread, also before run() has started accepting.
     void stop();
+    // The first step of a rolling restart: /healthz answers 503 from now on (a load balancer takes
+    // this instance out), every answer closes its connection, and requests are still served until
+    // stop().
+    void beginDrain();
+    // Takes the settings that may change while serving from `next` (limits, throttles, the ad-kind
+    // record, the redirect and other-apps page, trusted proxies, CORS origins, the access log); says
+    // what changed, and which changed settings wait for a restart. Throws ConfigError (nothing
+    // changed) when `next` cannot be used.
+    std::string reload(const Config& next);
+    int64_t drainSeconds() const { return live().config.drainSeconds; }
 
     // The texts of an upload answer for a code lifetime ("Enter this code ... within 30 days.").
     static std::string lifetimeText(int64_t seconds);
 
 private:
+    // The settings requests read, replaced whole by a reload; requests in flight keep the version they
+    // started with (every version lives as long as the server).
+    struct Live {
+        Config config;
+        std::vector<AddressRange> trustedProxies;
+        std::string otherAppsPage;
+    };
+    static std::unique_ptr<Live> makeLive(const Config& config);
+    const Live& live() const { return *live_.load(std::memory_order_acquire); }
+
     HogletServer(Config config, TransferStore& transfers, NoticeStore& notices, ThrottleStore* throttle,
                  const std::string& secret, Clock clock);
     void handle(HttpRequest& req, HttpResponse& res);
     void finish(HttpResponse& res);
+    void assignRequestId(HttpRequest& req, HttpResponse& res);
     void logAccess(const HttpRequest& req, const HttpResponse& res, std::optional<double> millis);
+    // Why the store cannot take writes now (the disk is full), or nullopt.
+    std::optional<std::string> writeProblem();
+    void noteStoreFailure(std::exception_ptr failure);
     std::optional<QueryString> appQuery(const HttpRequest& req, HttpResponse& res);
     std::optional<std::string> required(const QueryString& query, const char* key, HttpResponse& res);
     void handleNotices(const HttpRequest& req, HttpResponse& res);
@@ -82,15 +106,21 @@ private:
     template <typename F>
     auto timedStore(F&& call);
 
-    Config config_;
+    Config config_;  // as started; what a reload may not change is read from here
+    std::atomic<const Live*> live_{nullptr};
+    std::mutex reloadMutex_;
+    std::vector<std::unique_ptr<Live>> versions_;
+    std::atomic<bool> draining_{false};
+    // When a write last failed for want of space (steady clock, nanoseconds; 0: not since the last
+    // write that went through).
+    std::atomic<int64_t> storeFullAt_{0};
+    std::atomic<int> storeCallsRunning_{0};
     TransferStore& transfers_;
     NoticeStore& notices_;
     CodeHasher hasher_;
     Clock clock_;
     FailureThrottle throttle_;
     FailureThrottle uploadThrottle_;
-    std::vector<AddressRange> trustedProxies_;
-    std::string otherAppsPage_;
     std::atomic<int64_t> nextPurge_{0};
     std::atomic<bool> stopRequested_{false};
     ServerMetrics metrics_;

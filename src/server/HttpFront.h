@@ -44,7 +44,7 @@ public:
         std::function<void(HttpRequest&, HttpResponse&)> handle;
         // Fills the answer for a request refused before a handler saw it (malformed, too large, too
         // slow, too many connections); the status is set already.
-        std::function<void(const HttpRequest&, HttpResponse&, int status, const std::string& message)> refuse;
+        std::function<void(HttpRequest&, HttpResponse&, int status, const std::string& message)> refuse;
         // Called once per answer (or refused connection), with the handler's time if any.
         std::function<void(const HttpRequest&, const HttpResponse&, std::optional<double> millis)> log;
         // Peers whose connections are not capped (trusted proxies carry many clients each).

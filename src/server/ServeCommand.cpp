@@ -4,6 +4,9 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -49,6 +52,7 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);  // a client gone mid-answer is an error return, not the end of the server
 
@@ -58,6 +62,7 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
         if (db) config.databasePath = *db;
         if (webRoot) config.webRoot = *webRoot;
         config.validate();
+        if (config.logFile) ServerLog::openFile(*config.logFile);
         std::string secret = config.secret ? *config.secret
                                            : ServerSecret::loadOrCreate(config.secretFile.value_or(
                                                  ServerSecret::defaultPathFor(config.databasePath)));
@@ -76,17 +81,64 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
                             ":" + std::to_string(metricsPort));
         }
 
-        std::atomic<bool> signalled{false};
+        // SIGTERM (a rolling restart, systemctl stop): /healthz answers 503 for drain_seconds while
+        // requests are still served, then the server stops; SIGINT, or a second SIGTERM, stops it at
+        // once. SIGHUP reopens the log file and rereads the settings that may change while running.
+        std::atomic<bool> done{false};
+        std::mutex drainMutex;
+        std::condition_variable drainCut;
+        bool stopNow = false;
+        std::thread drainThread;
+        auto applyCommandLine = [&](Config& next) {
+            if (listen) next.setListen(*listen);
+            if (db) next.databasePath = *db;
+            if (webRoot) next.webRoot = *webRoot;
+        };
         std::thread signalThread([&] {
-            int received = 0;
-            sigwait(&stopSignals, &received);
-            if (received == SIGTERM || received == SIGINT) {
-                if (!signalled.exchange(true)) {
-                    ServerLog::info(std::string("received ") + (received == SIGTERM ? "SIGTERM" : "SIGINT") +
-                                    ", shutting down");
+            bool draining = false;
+            while (!done.load()) {
+                int received = 0;
+                if (sigwait(&stopSignals, &received) != 0 || done.load()) break;
+                if (received == SIGHUP) {
+                    if (!ServerLog::reopen()) ServerLog::error("SIGHUP: cannot reopen the log file");
+                    if (!configFile) {
+                        ServerLog::info("SIGHUP: log reopened; no config file to reread");
+                        continue;
+                    }
+                    try {
+                        Config next = Config::fromFile(*configFile);
+                        applyCommandLine(next);
+                        next.validate();
+                        ServerLog::info("SIGHUP: log reopened, " + *configFile +
+                                        " reread: " + server.reload(next));
+                    } catch (const std::exception& e) {
+                        ServerLog::error(std::string("SIGHUP: the settings were not changed: ") + e.what());
+                    }
+                    continue;
                 }
+                if (received == SIGTERM && !draining) {
+                    draining = true;
+                    const int64_t seconds = server.drainSeconds();
+                    ServerLog::info("received SIGTERM, shutting down after draining for " +
+                                    std::to_string(seconds) + " s");
+                    server.beginDrain();
+                    drainThread = std::thread([&, seconds] {
+                        std::unique_lock lock(drainMutex);
+                        drainCut.wait_for(lock, std::chrono::seconds(seconds), [&] { return stopNow; });
+                        lock.unlock();
+                        server.stop();
+                    });
+                    continue;
+                }
+                ServerLog::info(std::string("received ") + (received == SIGTERM ? "SIGTERM" : "SIGINT") +
+                                ", shutting down");
+                {
+                    std::lock_guard lock(drainMutex);
+                    stopNow = true;
+                }
+                drainCut.notify_all();
+                server.stop();
             }
-            server.stop();
         });
 
         std::string where =
@@ -95,9 +147,18 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
                         ServerStores::describe(config.databasePath));
         out << "listening on " << where << std::endl;
         bool served = server.run();
-        if (!signalled.load()) pthread_kill(signalThread.native_handle(), SIGTERM);  // wake the waiter
+        done.store(true);
+        pthread_kill(signalThread.native_handle(), SIGHUP);  // wake the waiter
         signalThread.join();
+        {
+            std::lock_guard lock(drainMutex);
+            stopNow = true;
+        }
+        drainCut.notify_all();
+        if (drainThread.joinable()) drainThread.join();
         ServerLog::info(served ? "stopped" : "serving failed");
+        // A log that does not take its lines does not hold up the exit for long.
+        ServerLog::flush(std::chrono::seconds(2));
         return served ? 0 : 1;
     } catch (const std::exception& e) {
         err << "hoglet-server: " << e.what() << "\n";

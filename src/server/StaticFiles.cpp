@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "server/Config.h"
+#include "server/ServerLog.h"
 
 namespace server {
 
@@ -114,6 +115,8 @@ std::string StaticFiles::contentTypeFor(const std::string& name) {
 StaticFiles::StaticFiles(const std::string& root) {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) throw ConfigError("web root " + root + " is not a folder");
+    const fs::path realRoot = fs::canonical(root, ec);
+    if (ec) throw ConfigError("cannot read the web root " + root + ": " + ec.message());
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
     if (ec) throw ConfigError("cannot read the web root " + root + ": " + ec.message());
     for (; it != end; it.increment(ec)) {
@@ -125,7 +128,17 @@ StaticFiles::StaticFiles(const std::string& root) {
             continue;
         }
         if (!it->is_regular_file(ec)) continue;
-        std::ifstream in(it->path(), std::ios::binary);
+        // Only a file whose real path lies inside the root: a link out of it (to /etc/passwd, to the
+        // database) is never served, one to another file of the build is.
+        fs::path real = fs::canonical(it->path(), ec);
+        if (ec || !fs::is_regular_file(real, ec)) continue;
+        auto inside = fs::relative(real, realRoot, ec);
+        if (ec || inside.empty() || *inside.begin() == "..") {
+            ServerLog::warning("web root: not serving " + it->path().string() + ", whose real path " +
+                               real.string() + " is outside " + realRoot.string());
+            continue;
+        }
+        std::ifstream in(real, std::ios::binary);
         if (!in) throw ConfigError("cannot read " + it->path().string());
         std::ostringstream content;
         content << in.rdbuf();
@@ -143,6 +156,12 @@ StaticFiles::StaticFiles(const std::string& root) {
 
 std::optional<StaticAnswer> StaticFiles::answer(const std::string& path, const std::string& acceptEncoding,
                                                 const std::string& ifNoneMatch) const {
+    // Names are looked up, never opened; a ".." (however the address spelt it) names nothing here.
+    if (path.find("/../") != std::string::npos ||
+        (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0) ||
+        path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
     auto it = files_.find(path);
     if (it == files_.end()) return std::nullopt;
     const File& file = it->second;

@@ -1,10 +1,12 @@
 // hoglet-server: the developer's server for Hoglet (save transfer, notices, ad kinds, redirect, time).
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "server/NoticeCommand.h"
 #include "server/ServeCommand.h"
+#include "server/ServerLog.h"
 
 namespace {
 
@@ -23,8 +25,9 @@ int main(int argc, char** argv) {
         printHelp(std::cout);
         return 0;
     }
-    if (!args.empty() && args[0] == "notice") {
-        return server::NoticeCommand::run({args.begin() + 1, args.end()}, std::cout, std::cerr);
-    }
-    return server::ServeCommand::run(args, std::cout, std::cerr);
+    int code = !args.empty() && args[0] == "notice"
+                   ? server::NoticeCommand::run({args.begin() + 1, args.end()}, std::cout, std::cerr)
+                   : server::ServeCommand::run(args, std::cout, std::cerr);
+    server::ServerLog::flush(std::chrono::seconds(2));  // the log is written by a thread of its own
+    return code;
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "ServerTestSupport.h"
@@ -290,6 +292,12 @@ TEST(ForwardedClientTest, RightMostUntrustedHop) {
         {"10.1.2.3", {"[2001:db8::5], 2001:DB8:0::6"}, "2001:db8::5"},  // all proxies: the left-most
         {"2001:db8::1", {"::ffff:198.51.100.4"}, "198.51.100.4"},
         {"10.1.2.3", {" 198.51.100.1 ,"}, "198.51.100.1"},
+        // Some proxies write the port the client came from.
+        {"10.1.2.3", {"198.51.100.1:5678"}, "198.51.100.1"},
+        {"10.1.2.3", {"[2001:db9::1]:443, 10.0.0.2:80"}, "2001:db9::1"},
+        {"10.1.2.3", {"[2001:db9::1]"}, "2001:db9::1"},
+        {"10.1.2.3", {"2001:db9::1"}, "2001:db9::1"},
+        {"10.1.2.3", {"198.51.100.1:99999999"}, "10.1.2.3"},  // no port: malformed, the walk ends
     };
     for (const auto& c : cases) {
         EXPECT_EQ(server::forwardedClient(c.peer, c.header, trusted), c.client) << c.peer;
@@ -297,15 +305,129 @@ TEST(ForwardedClientTest, RightMostUntrustedHop) {
     for (const char* bad : {"10.0.0.0/33", "10.0.0/8", "::1/129", "x", "10.0.0.1/", ""}) {
         EXPECT_FALSE(server::AddressRange::parse(bad)) << bad;
     }
+    // One subscriber has a whole IPv6 /64: the throttles and the cap count it as one client.
+    EXPECT_EQ(server::clientKey("2001:db8:1:2:aaaa:bbbb:cccc:dddd"), "2001:db8:1:2::/64");
+    EXPECT_EQ(server::clientKey("2001:db8:1:2::1"), server::clientKey("2001:db8:1:2:ffff::9"));
+    EXPECT_NE(server::clientKey("2001:db8:1:2::1"), server::clientKey("2001:db8:1:3::1"));
+    EXPECT_EQ(server::clientKey("198.51.100.7"), "198.51.100.7");
+}
+
+TEST_F(HttpFrontTest, AnIpv6ClientIsThrottledByItsSlash64) {
+    server::Config config = baseConfig();
+    config.throttleMaxFailures = 2;
+    config.trustedProxies = {"127.0.0.1"};
+    start(config);
+    auto guess = [&](const std::string& client) {
+        return ask(get(restoreTarget("2345-6789-ABCD"), "X-Forwarded-For: " + client + "\r\n")).status;
+    };
+    EXPECT_EQ(guess("2001:db8:7:1::1"), 404);
+    EXPECT_EQ(guess("2001:db8:7:1:ffff:1:2:3"), 404);  // another address of the same line
+    EXPECT_EQ(guess("[2001:db8:7:1::99]:51000"), 429);
+    EXPECT_EQ(guess("2001:db8:7:2::1"), 404);  // the next /64 is someone else
+}
+
+TEST_F(HttpFrontTest, HostAbsoluteFormAndKeepAliveFollowHttp11) {
+    start(baseConfig());
+    struct Case {
+        std::string request;
+        int status;
+        bool staysOpen;
+    };
+    const std::vector<Case> cases = {
+        {"GET /getTime HTTP/1.1\r\n\r\n", 400, false},                              // no Host
+        {"GET /getTime HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400, false},        // two
+        {"GET /getTime HTTP/1.0\r\nHost: a\r\nHost: b\r\n\r\n", 400, false},        // two, in 1.0 too
+        {"GET http://hoglet/getTime HTTP/1.1\r\nHost: hoglet\r\n\r\n", 200, true},  // absolute form
+        {"GET HTTP://hoglet:8787/adType_index?" + kAppQuery + " HTTP/1.1\r\nHost: x\r\n\r\n", 200, true},
+        {"GET /getTime HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", 200, false},
+        {"GET /getTime HTTP/1.0\r\n\r\n", 200, false},  // 1.0: one answer, then closed
+        {"GET /getTime HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", 200, true},
+        {"GET ftp://hoglet/getTime HTTP/1.1\r\nHost: hoglet\r\n\r\n", 400, false},
+    };
+    for (const auto& k : cases) {
+        RawConnection c(server_->port());
+        ASSERT_TRUE(c.send(k.request));
+        auto answer = c.read();
+        ASSERT_TRUE(answer) << k.request;
+        EXPECT_EQ(answer->status, k.status) << k.request;
+        if (!k.staysOpen) {
+            EXPECT_EQ(answer->header("Connection"), "close") << k.request;
+            EXPECT_TRUE(c.closedWithin(2s)) << k.request;
+            continue;
+        }
+        // Still open: a second request on it is answered.
+        ASSERT_TRUE(c.send(get("/getTime"))) << k.request;
+        auto again = c.read();
+        ASSERT_TRUE(again) << k.request;
+        EXPECT_EQ(again->status, 200) << k.request;
+    }
+}
+
+TEST_F(HttpFrontTest, OversizedRequestLinesAndHeadsAreRefusedAndClosed) {
+    server::Config config = baseConfig();
+    config.maxRequestBytes = 1024;
+    start(config);
+    servertest::TempDir logs;
+    server::ServerLog::openFile(logs.file("access.log"));
+    server::ServerLog::setEnabled(true);
+    std::string many;
+    for (int i = 0; i < 101; ++i) many += "X-" + std::to_string(i) + ": x\r\n";
+    struct Case {
+        std::string request;
+        int status;
+        bool ours;  // answered by the server (JSON) rather than by the HTTP library's own page
+    };
+    const std::vector<Case> cases = {
+        {std::string(15000, 'G') + " /getTime HTTP/1.1\r\nHost: h\r\n\r\n", 414, true},
+        {"GET /getTime?" + std::string(2000, 'a') + " HTTP/1.1\r\nHost: h\r\n\r\n", 414, true},
+        {"GET /getTime?" + std::string(60000, 'a') + " HTTP/1.1\r\nHost: h\r\n\r\n", 414, false},
+        {"GET /getTime HTTP/1.1\r\nHost: h\r\nX: " + std::string(2000, 'a') + "\r\n\r\n", 431, true},
+        {"GET /getTime HTTP/1.1\r\nHost: h\r\n" + many + "\r\n", 431, true},
+        {"GET /getTime HTTP/1.1\r\nHost: h\r\nX: " + std::string(60000, 'a') + "\r\n\r\n", 431, false},
+    };
+    for (const auto& k : cases) {
+        RawConnection c(server_->port());
+        c.send(k.request);
+        auto answer = c.read();
+        ASSERT_TRUE(answer) << k.request.substr(0, 60);
+        EXPECT_EQ(answer->status, k.status) << k.request.substr(0, 60);
+        EXPECT_EQ(answer->header("Content-Type") == "application/json", k.ours) << k.request.substr(0, 60);
+        EXPECT_EQ(answer->header("Connection"), "close") << k.request.substr(0, 60);
+        EXPECT_TRUE(c.closedWithin(2s)) << k.request.substr(0, 60);
+    }
+    ASSERT_TRUE(server::ServerLog::flush(5s));
+    server::ServerLog::setEnabled(false);
+    // One access line each, with the status; none carries the client's bytes.
+    std::vector<int> statuses;
+    std::istringstream lines(servertest::readFile(logs.file("access.log")));
+    for (std::string line; std::getline(lines, line);) {
+        json entry = json::parse(line, nullptr, false);
+        if (!entry.is_object() || entry.value("level", "") != "access") continue;
+        statuses.push_back(entry.at("status"));
+        EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
+        EXPECT_EQ(line.find("GGGG"), std::string::npos);
+        EXPECT_EQ(line.find("aaaa"), std::string::npos);
+    }
+    // (The library's own refusals are logged as their connections close, so possibly out of order.)
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<int>{414, 414, 414, 431, 431, 431}));
 }
 
 TEST_F(HttpFrontTest, HealthAndMetrics) {
     server::Config config = baseConfig();
+    config.maxStoredSaves = 500;
     start(config);
     EXPECT_EQ(ask(get("/healthz")).status, 200);
+    ask(get("/getTime"));
     upload();
     ask(get(restoreTarget("2345-6789-ABCD")));
+    // The connections of the requests before are closed by their clients; the server may take a
+    // moment to see the last of them go.
     auto metrics = ask(get("/metrics"));
+    for (int i = 0; i < 50 && metrics.body.find("hoglet_open_connections 1\n") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(20ms);
+        metrics = ask(get("/metrics"));
+    }
     ASSERT_EQ(metrics.status, 200);
     EXPECT_EQ(metrics.header("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
     for (const char* line :
@@ -313,12 +435,23 @@ TEST_F(HttpFrontTest, HealthAndMetrics) {
           "hoglet_requests_total{endpoint=\"/healthz\",status=\"200\"} 1\n",
           "hoglet_restores_total{outcome=\"unknown\"} 1\n", "hoglet_uploads_total{outcome=\"stored\"} 1\n",
           "hoglet_throttled_total{kind=\"restore\"} 0\n", "hoglet_open_connections 1\n",
-          "hoglet_store_seconds_bucket{le=\"+Inf\"} "}) {
+          "hoglet_store_seconds_bucket{le=\"+Inf\"} ",
+          // What operators expect besides: latency per route, the build, the process, the pool, the cap.
+          "hoglet_request_seconds_bucket{endpoint=\"/getTime\",le=\"+Inf\"} 1\n",
+          "hoglet_request_seconds_count{endpoint=\"/dataTransfer_add\"} 1\n", "hoglet_build_info{version=\"",
+          "\nprocess_resident_memory_bytes ", "\nprocess_open_fds ", "\nprocess_max_fds ",
+          "\nprocess_start_time_seconds 1", "\nprocess_cpu_seconds_total ",
+          "\nhoglet_db_connections_in_use 0\n", "\nhoglet_stored_saves 1\n",
+          "\nhoglet_stored_saves_limit 500\n", "\nhoglet_log_lines_dropped_total "}) {
         EXPECT_NE(metrics.body.find(line), std::string::npos) << line << metrics.body;
     }
+    // Every answer has an id of its own, in a header (and the access line).
+    auto first = ask(get("/getTime")), second = ask(get("/nowhere"));
+    EXPECT_EQ(first.header("X-Request-Id").size(), 16u);
+    EXPECT_NE(first.header("X-Request-Id"), second.header("X-Request-Id"));
     // The store stops answering: the health check says so.
     server_->database().withWriter(
-        [](sqlite3* db) { sqlite3_exec(db, "DROP TABLE transfers", nullptr, nullptr, nullptr); });
+        [](sqlite3* db) { sqlite3_exec(db, "DROP TABLE notices", nullptr, nullptr, nullptr); });
     auto sick = ask(get("/healthz"));
     EXPECT_EQ(sick.status, 503);
 }
@@ -329,6 +462,7 @@ TEST_F(HttpFrontTest, MetricsCanHaveAnAddressOfTheirOwn) {
     config.metricsPort = 0;
     start(config);
     EXPECT_EQ(ask(get("/metrics")).status, 404);  // not on the players' address
+    EXPECT_EQ(ask(get("/healthz")).status, 404);
     RawConnection c(server_->metricsPort());
     c.send(get("/metrics") + get("/healthz") + get("/getTime"));
     std::vector<int> statuses;
