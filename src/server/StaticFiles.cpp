@@ -117,7 +117,9 @@ StaticFiles::StaticFiles(const std::string& root) {
     if (!fs::is_directory(root, ec)) throw ConfigError("web root " + root + " is not a folder");
     const fs::path realRoot = fs::canonical(root, ec);
     if (ec) throw ConfigError("cannot read the web root " + root + ": " + ec.message());
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+    std::string base = root;  // "build-web/" lists its files as "build-web/hoglet.html" too
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    fs::recursive_directory_iterator it(base, fs::directory_options::skip_permission_denied, ec), end;
     if (ec) throw ConfigError("cannot read the web root " + root + ": " + ec.message());
     for (; it != end; it.increment(ec)) {
         if (ec) throw ConfigError("cannot read the web root " + root + ": " + ec.message());
@@ -150,7 +152,7 @@ StaticFiles::StaticFiles(const std::string& root) {
             auto packed = gzip(file.body);
             if (packed && packed->size() < file.body.size()) file.gzipped = std::move(*packed);
         }
-        files_["/" + fs::relative(it->path(), root).generic_string()] = std::move(file);
+        files_["/" + it->path().lexically_relative(base).generic_string()] = std::move(file);
     }
 }
 

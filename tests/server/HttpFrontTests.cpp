@@ -324,6 +324,11 @@ TEST_F(HttpFrontTest, AnIpv6ClientIsThrottledByItsSlash64) {
     EXPECT_EQ(guess("2001:db8:7:1:ffff:1:2:3"), 404);  // another address of the same line
     EXPECT_EQ(guess("[2001:db8:7:1::99]:51000"), 429);
     EXPECT_EQ(guess("2001:db8:7:2::1"), 404);  // the next /64 is someone else
+    // The proxy's own request id is kept (nginx's $request_id), so both logs name the same request.
+    auto tagged = ask(get("/getTime", "X-Request-Id: 7f3a9c0e12ab44d0\r\n"));
+    EXPECT_EQ(tagged.header("X-Request-Id"), "7f3a9c0e12ab44d0");
+    auto odd = ask(get("/getTime", "X-Request-Id: has space\r\n"));
+    EXPECT_NE(odd.header("X-Request-Id"), "has space");
 }
 
 TEST_F(HttpFrontTest, HostAbsoluteFormAndKeepAliveFollowHttp11) {

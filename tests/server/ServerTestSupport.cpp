@@ -44,9 +44,15 @@ std::string drain(int fd) {
 }  // namespace
 
 InProcessServer::InProcessServer(server::Config config, const std::string& databasePath)
+    : InProcessServer(std::move(config), databasePath,
+                      [](server::TransferStore& real) -> server::TransferStore& { return real; }) {}
+
+InProcessServer::InProcessServer(
+    server::Config config, const std::string& databasePath,
+    const std::function<server::TransferStore&(server::TransferStore& real)>& wrap)
     : database_(databasePath), transfers_(database_), notices_(database_), throttle_(database_) {
     ::signal(SIGPIPE, SIG_IGN);
-    server_ = std::make_unique<server::HogletServer>(config, transfers_, notices_, throttle_,
+    server_ = std::make_unique<server::HogletServer>(config, wrap(transfers_), notices_, throttle_,
                                                      std::string(64, 'k'), [this] { return clock_.now(); });
     port_ = server_->bind("127.0.0.1", 0);
     if (config.metricsHost) metricsPort_ = server_->bindMetrics(*config.metricsHost, config.metricsPort);
@@ -54,8 +60,12 @@ InProcessServer::InProcessServer(server::Config config, const std::string& datab
 }
 
 InProcessServer::~InProcessServer() {
+    stop();
+}
+
+void InProcessServer::stop() {
     server_->stop();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 int64_t InProcessServer::transferRows() {

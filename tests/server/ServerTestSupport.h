@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,9 +47,15 @@ private:
 class InProcessServer {
 public:
     explicit InProcessServer(server::Config config, const std::string& databasePath);
+    // The same with a transfer store of the test's own in front of the real one (to make it fail).
+    InProcessServer(server::Config config, const std::string& databasePath,
+                    const std::function<server::TransferStore&(server::TransferStore& real)>& wrap);
     ~InProcessServer();
 
     int port() const { return port_; }
+    server::HogletServer& server() { return *server_; }
+    // Stops the server (answering the requests in flight) and waits for it; the destructor does too.
+    void stop();
     // The separate metrics address's port, when the config names one.
     int metricsPort() const { return metricsPort_; }
     ManualClock& clock() { return clock_; }

@@ -158,6 +158,31 @@ TEST_F(StaticFilesTest, ServesNothingOutsideTheFolderAndKeepsTheApi) {
     EXPECT_EQ(notices->get_header_value("Content-Type"), "application/json");
 }
 
+TEST_F(StaticFilesTest, LinksOutOfTheRootAndDotDotInAnySpellingServeNothing) {
+    namespace fs = std::filesystem;
+    fs::create_symlink(dir_.dir() / "secret.txt", web_ / "leak.txt");  // a file link out of the root
+    fs::create_directories(dir_.dir() / "outside");
+    write(dir_.dir() / "outside" / "more.txt", "outside the web root too");
+    fs::create_directory_symlink(dir_.dir() / "outside", web_ / "outdir");  // a folder link out
+    fs::create_symlink(web_ / "hoglet.js", web_ / "art" / "same.js");       // a link inside: fine
+    start();
+    EXPECT_EQ(get("/art/same.js")->body, "var Module = {};");
+    for (const char* path :
+         {"/leak.txt", "/outdir/more.txt", "/../secret.txt", "/%2e%2e/secret.txt", "/%2E%2e/secret.txt",
+          "/.%2e/secret.txt", "/art/%2e%2e/%2e%2e/secret.txt", "/art/..%2f..%2fsecret.txt",
+          "/art%2f..%2f..%2fsecret.txt", "/art/..%5c..%5csecret.txt", "/art/..\\..\\secret.txt",
+          "/art/../hoglet.js", "/art/%2e%2e/hoglet.js"}) {
+        // Sent as raw bytes: a client library would tidy some of these spellings first.
+        servertest::RawConnection c(server_->port());
+        c.send(std::string("GET ") + path + " HTTP/1.1\r\nHost: h\r\n\r\n");
+        auto answer = c.read();
+        ASSERT_TRUE(answer) << path;
+        EXPECT_GE(answer->status, 400) << path;
+        EXPECT_EQ(answer->body.find("outside the web root"), std::string::npos) << path;
+        EXPECT_EQ(answer->body.find("var Module"), std::string::npos) << path;
+    }
+}
+
 TEST_F(StaticFilesTest, AMissingWebRootStopsTheServerFromStarting) {
     server::Config config;
     config.webRoot = (dir_.dir() / "no-such-folder").string();
