@@ -8,7 +8,7 @@ export HOGLET_ROOT
 HOGLET_PACKAGES=(
   build-essential cmake pkg-config git
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev zlib1g-dev
-  libmicrohttpd-dev
+  libmicrohttpd-dev nginx-light
   postgresql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-zenhei libqrencode-dev
