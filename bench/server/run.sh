@@ -20,7 +20,9 @@
 # one instance and three get the same CPU budget per instance and the same database, and the three are
 # not slowed by competing for one set of cores. nginx and the SQLite server are not pinned. Before each
 # PostgreSQL upload run the transfers table is emptied and PostgreSQL checkpoints, so both runs start
-# from the same database state. BENCH_PIN=0 pins nothing.
+# from the same database state. BENCH_PIN=0 pins nothing. BENCH_WRK_CORES (default 0-2) and
+# BENCH_PG_FIRST_CORE (default 3) move wrk and PostgreSQL to other cores (on a shared machine whose
+# first cores are kept for other timing runs: BENCH_WRK_CORES=2-4 BENCH_PG_FIRST_CORE=5).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -45,8 +47,8 @@ fi
 # Cores: wrk 0-2, PostgreSQL 3 up to the instances', the instances the last ones, in turn.
 pin_wrk=() pin_pg=()
 if [[ "$pin" == 1 ]]; then
-    pin_wrk=(taskset -c 0-2)
-    pin_pg=(taskset -c "3-$((first_instance_core - 1))")
+    pin_wrk=(taskset -c "${BENCH_WRK_CORES:-0-2}")
+    pin_pg=(taskset -c "${BENCH_PG_FIRST_CORE:-3}-$((first_instance_core - 1))")
 fi
 pin_instance() {  # i: the taskset prefix for PostgreSQL-backed instance i (1, 2, ...)
     local from=$((first_instance_core + ($1 - 1) * instance_cores))
@@ -226,7 +228,7 @@ fresh_pg() {
 
 echo "wrk: $threads threads, $connections connections, $duration each; loopback only" >&2
 if [[ "$pin" == 1 ]]; then
-    echo "pinned: wrk on cores 0-2, PostgreSQL on 3-$((first_instance_core - 1)), its instances on" \
+    echo "pinned: wrk on cores ${BENCH_WRK_CORES:-0-2}, PostgreSQL on ${BENCH_PG_FIRST_CORE:-3}-$((first_instance_core - 1)), its instances on" \
         "$instance_cores core(s) each from $first_instance_core" >&2
 fi
 run_wrk nginx-static "http://127.0.0.1:$nginx_port/time.json"

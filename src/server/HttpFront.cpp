@@ -115,7 +115,7 @@ struct HttpFrontGlue {
         HttpFront& front = *listener->front;
         AcceptDecision& d = acceptDecision;
         // A decision nobody picked up: the library dropped that connection before it started.
-        if (d.pending && d.front != nullptr) d.front->releaseAddress(d.key, d.refused);
+        if (d.pending && d.capped && d.front != nullptr) d.front->releaseAddress(d.key, d.refused);
         d = AcceptDecision{};
         d.front = &front;
         d.peer = peerText(address);
@@ -274,7 +274,9 @@ struct HttpFrontGlue {
                     c->deadline = SteadyClock::now() + front.options_.requestTimeout;
                 }
             }
-            if (r->counted && front.inFlight_.fetch_sub(1) == 1) {
+            // Only a stop waits for the last request in flight; waking anyone else for it on every
+            // request would cost a thread switch each.
+            if (r->counted && front.inFlight_.fetch_sub(1) == 1 && front.stopping_.load()) {
                 std::lock_guard lock(front.stopMutex_);
                 front.stopChanged_.notify_all();
             }
@@ -370,9 +372,11 @@ bool HttpFront::run() {
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur > 128) {
         connectionLimit = static_cast<unsigned>(limit.rlim_cur) - 64;
     }
-    // The library's own limit on a request head: well beyond max_request_bytes, so the limits are
-    // ours (a JSON answer, the access log) and the library's answer is only for the far larger.
-    const size_t memoryLimit = std::max<size_t>(32 * 1024, 4 * options_.maxRequestBytes + 8 * 1024);
+    // The library's memory for one connection, which holds the request head: room for an address
+    // and headers at max_request_bytes each, so those limits are ours (a JSON answer, the access
+    // line); the library refuses only heads beyond that with pages of its own. Not more: the library
+    // clears this memory for every request.
+    const size_t memoryLimit = std::max<size_t>(16 * 1024, 2 * options_.maxRequestBytes + 4 * 1024);
     const auto idleSeconds = static_cast<unsigned>(
         std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::seconds>(
                                  std::min(options_.keepAliveTimeout, options_.requestTimeout))

@@ -22,6 +22,7 @@ namespace {
 // At most this many lines (or bytes) wait for the writer: seconds of a busy server's access lines.
 constexpr size_t kMaxQueuedLines = 20'000;
 constexpr size_t kMaxQueuedBytes = 8 * 1024 * 1024;
+constexpr auto kGather = std::chrono::milliseconds(20);
 
 class Writer {
 public:
@@ -46,8 +47,12 @@ public:
                 run();
             }).detach();
         }
+        // The writer is woken once for the lines of a moment, not for each: a thread switch per
+        // access line would cost a busy server more than the line itself.
+        bool wake = sleeping_;
+        sleeping_ = false;
         lock.unlock();
-        ready_.notify_one();
+        if (wake) ready_.notify_one();
     }
 
     void openFile(const std::string& path) {
@@ -74,7 +79,11 @@ public:
 
     bool flush(std::chrono::milliseconds timeout) {
         std::unique_lock lock(mutex_);
-        return idle_.wait_for(lock, timeout, [this] { return lines_.empty() && !writing_; });
+        flushing_ = true;
+        ready_.notify_one();
+        bool done = idle_.wait_for(lock, timeout, [this] { return lines_.empty() && !writing_; });
+        flushing_ = false;
+        return done;
     }
 
     uint64_t dropped() const { return dropped_.load(); }
@@ -89,7 +98,13 @@ private:
     void run() {
         std::unique_lock lock(mutex_);
         while (true) {
-            ready_.wait(lock, [this] { return !lines_.empty(); });
+            if (lines_.empty()) {
+                sleeping_ = true;
+                ready_.wait(lock, [this] { return !lines_.empty(); });
+                sleeping_ = false;
+                // Gather what else comes in the next moment (a flush does not wait for it).
+                ready_.wait_for(lock, kGather, [this] { return flushing_ || lines_.size() >= 512; });
+            }
             std::string batch;
             while (!lines_.empty() && batch.size() < 64 * 1024) {
                 batch += lines_.front();
@@ -123,6 +138,8 @@ private:
     size_t bytes_ = 0;
     bool started_ = false;
     bool writing_ = false;
+    bool sleeping_ = false;
+    bool flushing_ = false;
     int fd_ = STDERR_FILENO;
     int retired_ = -1;
     std::string path_;

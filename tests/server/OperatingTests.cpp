@@ -167,6 +167,8 @@ TEST_F(OperatingTest, SighupReopensTheLogAndTakesNewLimitsWithoutStopping) {
     EXPECT_EQ(ask(process.port(), guess).status, 404);
     EXPECT_EQ(ask(process.port(), guess).status, 429);
 
+    // The log is written a moment later, by a thread of its own.
+    ASSERT_TRUE(eventually([&] { return accessLines(readFile(log)).size() == 2; })) << readFile(log);
     // logrotate moves the file away, the config gets new limits, SIGHUP.
     std::filesystem::rename(log, log + ".1");
     writeConfig(R"("throttle":{"max_failures":100}, "access_log":false, "threads":8)");
