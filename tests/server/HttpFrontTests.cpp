@@ -12,6 +12,7 @@
 
 #include "ServerTestSupport.h"
 #include "server/AddressRange.h"
+#include "server/HttpFront.h"
 #include "server/ServerLog.h"
 
 using nlohmann::json;
@@ -329,6 +330,45 @@ TEST_F(HttpFrontTest, AnIpv6ClientIsThrottledByItsSlash64) {
     EXPECT_EQ(tagged.header("X-Request-Id"), "7f3a9c0e12ab44d0");
     auto odd = ask(get("/getTime", "X-Request-Id: has space\r\n"));
     EXPECT_NE(odd.header("X-Request-Id"), "has space");
+}
+
+TEST(HttpFrontCapTest, TheConnectionCapCountsByTheClientsKey) {
+    // The front alone, with a key that makes 127.0.8.x one client, as the server's makes an IPv6 /64
+    // one (the loopback has only one IPv6 address to connect from).
+    server::HttpFront::Options options;
+    options.maxConnectionsPerAddress = 2;
+    server::HttpFront::Callbacks callbacks;
+    callbacks.handle = [](server::HttpRequest&, server::HttpResponse& res) {
+        res.setContent("ok", "text/plain");
+    };
+    callbacks.refuse = [](server::HttpRequest&, server::HttpResponse& res, int, const std::string& message) {
+        res.setContent(message, "text/plain");
+    };
+    callbacks.quick = [](const server::HttpRequest&) { return true; };
+    callbacks.addressKey = [](const std::string& peer) {
+        return peer.rfind("127.0.8.", 0) == 0 ? std::string("127.0.8.0/24") : peer;
+    };
+    server::HttpFront front(options, callbacks);
+    int port = front.listen("127.0.0.1", 0);
+    std::thread serving([&] { front.run(); });
+    {
+        RawConnection a(port, "127.0.8.1"), b(port, "127.0.8.2");
+        for (auto* c : {&a, &b}) {
+            c->send(get("/x"));
+            ASSERT_EQ(c->read().value_or(RawConnection::Answer{}).status, 200);
+        }
+        RawConnection third(port, "127.0.8.3");
+        third.send(get("/x"));
+        auto refused = third.read().value_or(RawConnection::Answer{});
+        EXPECT_EQ(refused.status, 429);
+        EXPECT_EQ(refused.body, "too many connections");
+        EXPECT_TRUE(third.closedWithin(2s));
+        RawConnection other(port, "127.0.9.1");  // another client
+        other.send(get("/x"));
+        EXPECT_EQ(other.read().value_or(RawConnection::Answer{}).status, 200);
+    }
+    front.stop();
+    serving.join();
 }
 
 TEST_F(HttpFrontTest, HostAbsoluteFormAndKeepAliveFollowHttp11) {
