@@ -120,6 +120,9 @@ TEST_F(HogletServerTest, EmptyNameAndLongestNameAreStored) {
     start();
     std::string longest;
     for (int i = 0; i < 64; ++i) longest += "%e3%81%82";  // 64 characters, 192 bytes
+    // Upper-case hex from other encoders, an escaped "+" and a "+" that is a space.
+    std::string mixed = upload("%E3%81%82%2b1+2", moment(4));
+    EXPECT_EQ(json::parse(restore(mixed)->body).at("name"), "あ+1 2");
     std::string empty = upload("", moment(5));
     std::string full = upload(longest, moment(6));
     EXPECT_EQ(json::parse(restore(empty)->body).at("name"), "");
@@ -149,6 +152,8 @@ TEST_F(HogletServerTest, BadUploadsGet400WithJsonErrorAndStoreNothing) {
         {kAppQuery + "&name=pet&date_text=42", "missing parameter: user_id"},
         {kAppQuery + ok + "&name=again", "parameter given more than once: name"},
         {kAppQuery + "&name=p%zzt&date_text=42&user_id=0a1b2", "malformed percent escape in the query"},
+        {kAppQuery + "&name=pet%4&date_text=42&user_id=0a1b2", "malformed percent escape in the query"},
+        {kAppQuery + "&name=a&n%61me=b&date_text=42&user_id=0a1b2", "parameter given more than once: name"},
         {kAppQuery + "&name=pet%e3&date_text=42&user_id=0a1b2", "name is not valid UTF-8"},
         {kAppQuery + "&name=%ff&date_text=42&user_id=0a1b2", "name is not valid UTF-8"},
         {kAppQuery + "&name=%c0%af&date_text=42&user_id=0a1b2", "name is not valid UTF-8"},  // overlong "/"
