@@ -427,9 +427,13 @@ bool HttpFront::run() {
     stopping_.store(true);
     for (auto& l : listeners_) {
         if (l->daemon == nullptr) continue;
+        // The library's threads still take the socket out of their epoll sets after this, so it is
+        // not closed before the library stops; shutting it down already refuses new connections.
         MHD_socket fd = MHD_quiesce_daemon(l->daemon);
-        if (fd >= 0) ::close(fd);
-        l->fd = -1;
+        if (fd >= 0) {
+            ::shutdown(fd, SHUT_RD);
+            l->fd = fd;
+        }
     }
     {
         std::unique_lock lock(stopMutex_);
