@@ -136,12 +136,15 @@ TEST(RollingRestartTest, InstancesRestartedOneByOneBehindNginxFailNoRequest) {
     std::array<int, kInstances> ports{};
     for (int& p : ports) p = freePort();
     std::array<std::unique_ptr<ServerProcess>, kInstances> instances;
+    std::array<std::string, kInstances> logs;
     int started = 0;
     auto start = [&](int i) {
+        logs[static_cast<size_t>(i)] =
+            dir.file("instance" + std::to_string(i) + "-" + std::to_string(started++) + ".log");
         instances[static_cast<size_t>(i)] = std::make_unique<ServerProcess>(
             std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(ports[static_cast<size_t>(i)]),
                                      "--config", config},
-            dir.file("instance" + std::to_string(i) + "-" + std::to_string(started++) + ".log"));
+            logs[static_cast<size_t>(i)]);
     };
     start(0);  // creates the key file and the tables
     for (int i = 1; i < kInstances; ++i) start(i);
@@ -196,7 +199,9 @@ TEST(RollingRestartTest, InstancesRestartedOneByOneBehindNginxFailNoRequest) {
             std::this_thread::sleep_for(3s);
             auto& old = instances[static_cast<size_t>(i)];
             old->signal(SIGTERM);
-            EXPECT_EQ(old->wait(std::chrono::seconds(30)), 0) << "instance " << i;
+            EXPECT_EQ(old->wait(std::chrono::seconds(30)), 0)
+                << "instance " << i << ":\n"
+                << servertest::readFile(logs[static_cast<size_t>(i)]).substr(0, 4000);
             start(i);
         }
     }
@@ -204,7 +209,8 @@ TEST(RollingRestartTest, InstancesRestartedOneByOneBehindNginxFailNoRequest) {
     running = false;
     for (auto& player : players) player.join();
 
-    EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first: " << failures.front();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first: " << failures.front() << "\nnginx: "
+                                  << servertest::readFile(dir.file("nginx-error.log")).substr(0, 4000);
     EXPECT_GT(answered.load(), 1000);
     // Every acknowledged upload is there, whichever instance took it.
     httplib::Client client("127.0.0.1", nginx.port());
