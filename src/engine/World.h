@@ -143,6 +143,8 @@ public:
     std::shared_ptr<AsyncSceneLoad> loadSceneAsync(int buildIndex, LoadMode mode = LoadMode::Single);
     std::shared_ptr<AsyncSceneLoad> loadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Single);
     void loadSceneNow(std::string_view name, LoadMode mode = LoadMode::Single);
+    // A scene change asked for in this frame (or between frames) that has not taken effect yet.
+    bool sceneChangePending() const { return !pendingLoads_.empty(); }
     SceneInfo activeScene() const;
     std::vector<SceneInfo> loadedScenes() const;
     int asyncLoadFrames = 12;  // frames a background load takes to reach 0.9

@@ -90,11 +90,14 @@ void DataTransferManager::onUploaded(const engine::JsonReply& reply) {
     }
     std::optional<std::string> code = stringField(reply.value, "code");
     DataTransferAddResult result{.title = "", .text = "", .code = *code};
+    // The same code as a QR code holding the web game's restore link, for another device, on the
+    // dialog once it is on screen (it may wait behind another).
     Dialog::ShowNormalDialog(
         text("DIALOG_TRASFER_CODE_GET_SUCCESS_TITLE"),
-        StringMasterManager::Instance()->Get("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", result.code));
-    // The same code as a QR code holding the web game's restore link, for another device.
-    TransferQrCard::ShowFor(world(), result.code);
+        StringMasterManager::Instance()->Get("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", result.code),
+        {.onShown = [code = result.code] {
+            TransferQrCard::ShowFor(engine::World::running("the transfer code's dialog"), code);
+        }});
 }
 
 void DataTransferManager::StartGetData() {

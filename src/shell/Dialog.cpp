@@ -14,9 +14,10 @@ void Dialog::ShowTitleDialog(const std::string& title) {
     engine::Log::debug("ダイアログ: " + title);
 }
 
-void Dialog::ShowNormalDialog(const std::string& title, const std::string& message) {
+void Dialog::ShowNormalDialog(const std::string& title, const std::string& message,
+                              const DialogExtras& extras) {
     SetNormalLabel();
-    DialogManager::Instance()->ShowSubmitDialog(title, message, doNothing);
+    DialogManager::Instance()->ShowSubmitDialog(title, message, doNothing, extras);
     engine::Log::debug("ダイアログ: " + title + " " + message);
 }
 

@@ -3,10 +3,13 @@
 #include <functional>
 #include <string>
 
+#include "shell/DialogManager.h"
+
 class Dialog {
 public:
     static void ShowTitleDialog(const std::string& title);
-    static void ShowNormalDialog(const std::string& title, const std::string& message);
+    static void ShowNormalDialog(const std::string& title, const std::string& message,
+                                 const DialogExtras& extras = {});
     static void ShowSelectDialog(const std::string& title, std::function<void(bool)> callback);
     static void ShowSelectDialog(const std::string& title, const std::string& message,
                                  std::function<void(bool)> callback);

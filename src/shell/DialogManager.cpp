@@ -44,36 +44,40 @@ void DialogManager::onDestroy() {
     _delegates.clear();
 }
 
-void DialogManager::show(const std::string& title, const std::string& msg, Callback del, bool question) {
+void DialogManager::show(const std::string& title, const std::string& msg, Callback del, bool question,
+                         const DialogExtras& extras) {
     auto* ui = DAVAVUD::KelUIManager::Inst();
     if (!ui) {
         engine::Log::warning("no panel manager: dialog not shown: " + msg);
         return;
     }
-    ui->Show<DialogPanel>(std::any(DialogConfig{title, msg, std::move(del), question}));
+    ui->Show<DialogPanel>(
+        std::any(DialogConfig{title, msg, std::move(del), question, extras.owner, extras.onShown}));
 }
 
-int32_t DialogManager::ShowSelectDialog(const std::string& msg, Callback del) {
+int32_t DialogManager::ShowSelectDialog(const std::string& msg, Callback del, const DialogExtras& extras) {
     engine::Log::errorTrace("111111111111<<<<<<" + msg);
-    show("", msg, std::move(del), true);
+    show("", msg, std::move(del), true, extras);
     return 0;
 }
 
-int32_t DialogManager::ShowSelectDialog(const std::string& title, const std::string& msg, Callback del) {
+int32_t DialogManager::ShowSelectDialog(const std::string& title, const std::string& msg, Callback del,
+                                        const DialogExtras& extras) {
     engine::Log::errorTrace("2222222222<<<<<<" + title + "___" + msg);
-    show(title, msg, std::move(del), true);
+    show(title, msg, std::move(del), true, extras);
     return 0;
 }
 
-int32_t DialogManager::ShowSubmitDialog(const std::string& msg, Callback del) {
+int32_t DialogManager::ShowSubmitDialog(const std::string& msg, Callback del, const DialogExtras& extras) {
     engine::Log::errorTrace("33333333333333<<<<<<" + msg);
-    show("", msg, std::move(del), false);
+    show("", msg, std::move(del), false, extras);
     return 0;
 }
 
-int32_t DialogManager::ShowSubmitDialog(const std::string& title, const std::string& msg, Callback del) {
+int32_t DialogManager::ShowSubmitDialog(const std::string& title, const std::string& msg, Callback del,
+                                        const DialogExtras& extras) {
     engine::Log::errorTrace("4444444444444444<<<<<<" + title + "___" + msg);
-    show(title, msg, std::move(del), false);
+    show(title, msg, std::move(del), false, extras);
     return 0;
 }
 

@@ -9,6 +9,18 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Handle.h"
+
+namespace engine {
+class Object;
+}
+
+// What a dialog may carry beyond its texts and its action: the object it speaks for (a dialog still
+// waiting its turn when that object has gone is dropped) and a call for when it comes on screen.
+struct DialogExtras {
+    engine::Handle<engine::Object> owner;
+    std::function<void()> onShown;
+};
 
 class DialogManager : public engine::Component {
 public:
@@ -19,10 +31,13 @@ public:
     void awake() override;
     void onDestroy() override;
 
-    int32_t ShowSelectDialog(const std::string& msg, Callback del);
-    int32_t ShowSelectDialog(const std::string& title, const std::string& msg, Callback del);
-    int32_t ShowSubmitDialog(const std::string& msg, Callback del);
-    int32_t ShowSubmitDialog(const std::string& title, const std::string& msg, Callback del);
+    // Each shows its dialog at once, or queues it behind the one that is up.
+    int32_t ShowSelectDialog(const std::string& msg, Callback del, const DialogExtras& extras = {});
+    int32_t ShowSelectDialog(const std::string& title, const std::string& msg, Callback del,
+                             const DialogExtras& extras = {});
+    int32_t ShowSubmitDialog(const std::string& msg, Callback del, const DialogExtras& extras = {});
+    int32_t ShowSubmitDialog(const std::string& title, const std::string& msg, Callback del,
+                             const DialogExtras& extras = {});
     void SetLabel(const std::string& decide, const std::string& cancel, const std::string& close);
     void DissmissDialog(int32_t id);
     void OnSubmit(const std::string& idStr);
@@ -30,7 +45,8 @@ public:
 
 private:
     // A question gets OK and Cancel (true and false); a message one close button (true).
-    void show(const std::string& title, const std::string& msg, Callback del, bool question);
+    void show(const std::string& title, const std::string& msg, Callback del, bool question,
+              const DialogExtras& extras);
     void answer(const std::string& idStr, bool result);
 
     std::map<int32_t, Callback> _delegates;

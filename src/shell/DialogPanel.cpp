@@ -1,6 +1,8 @@
 #include "shell/DialogPanel.h"
 
+#include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/World.h"
 #include "text/TextStringReplacer.h"
 
 namespace {
@@ -13,18 +15,51 @@ constexpr const char* kCross = "×";
 }  // namespace
 
 void DialogPanel::Show(std::any data) {
-    UIBase::Show(data);
-    if (const auto* config = std::any_cast<DialogConfig>(&data)) {
-        if (engine::Text* t = title.get()) t->text = config->title;
-        if (engine::Text* m = msg.get()) m->text = config->msg;
-        action = config->action;
-        question_ = config->question;
+    const auto* config = std::any_cast<DialogConfig>(&data);
+    if (!config) {
+        UIBase::Show(data);
+        arrange();
+        listen(butClose, closeListener_, !question_);
+        listen(butOk, okListener_, true);
+        listen(butCancel, cancelListener_, false);
+        return;
     }
+    if (busy()) {
+        // Replacing the dialog that is up would lose its action (the player's way on from it).
+        engine::Log::debug("a dialog waits its turn (" + std::to_string(waiting_.size() + 1) + " waiting)");
+        waiting_.push_back(*config);
+        return;
+    }
+    display(*config);
+}
+
+void DialogPanel::display(const DialogConfig& config) {
+    UIBase::Show(std::any());
+    if (engine::Text* t = title.get()) t->text = config.title;
+    if (engine::Text* m = msg.get()) m->text = config.msg;
+    action = config.action;
+    question_ = config.question;
     arrange();
-    // One registration each however often the dialog is shown while it is up.
+    // One registration each however often the dialog is shown.
     listen(butClose, closeListener_, !question_);
     listen(butOk, okListener_, true);
     listen(butCancel, cancelListener_, false);
+    if (config.onShown) config.onShown();
+}
+
+void DialogPanel::ShowNextWaiting() {
+    // A scene about to be left may take the owners of the waiting dialogs with it: they wait for it.
+    if (world().sceneChangePending()) return;
+    while (!isEnable() && !waiting_.empty()) {
+        DialogConfig next = std::move(waiting_.front());
+        waiting_.pop_front();
+        engine::Object* owner = next.owner.get();
+        if (next.owner.rawUnchecked() && (!owner || owner->destroyPending())) {
+            engine::Log::debug("a waiting dialog was dropped: what it spoke for has gone");
+            continue;
+        }
+        display(next);
+    }
 }
 
 void DialogPanel::arrange() {

@@ -4,6 +4,11 @@
 // action. A question has OK and Cancel in its button row and the close button as a small cross in
 // the corner: OK reports true; Cancel, the cross and a tap on the background report false, so a
 // player who backs out of a question never gets its "yes".
+//
+// One dialog is on screen at a time. A dialog that arrives while another is up (or while others
+// are already waiting) waits its turn in a queue and comes on screen, first come first served, the
+// frame after the one before it was closed; so no dialog replaces another and every action runs.
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -17,11 +22,17 @@ struct DialogConfig {
     std::string msg;
     std::function<void(bool)> action;
     bool question = false;
+    // The object the dialog speaks for, if any. When it has gone by the dialog's turn (its scene was
+    // left), the dialog goes with it: there would be nothing left to answer it.
+    engine::Handle<engine::Object> owner;
+    // Runs when the dialog comes on screen (after its wait, if it had to wait).
+    std::function<void()> onShown;
 };
 
 class DialogPanel : public DAVAVUD::UIBase {
 public:
-    // data must hold a DialogConfig; anything else leaves the texts and the action unchanged.
+    // data must hold a DialogConfig; anything else leaves the texts and the action unchanged. While a
+    // dialog is up, or others wait, the new one joins the end of the queue.
     void Show(std::any data = {}) override;
     // Hides the panel and reports what closing answers: true on a message, false on a question.
     void Hide() override;
@@ -29,6 +40,12 @@ public:
     // Hides the panel and reports `answer` to the action (once).
     void Answer(bool answer);
     bool isQuestion() const { return question_; }
+    // Called every frame by the panel manager: with no dialog up, the next one waiting comes on
+    // screen (a waiting dialog whose owner has gone is dropped).
+    void ShowNextWaiting();
+    // A dialog is up or waiting.
+    bool busy() const { return isEnable() || !waiting_.empty(); }
+    const std::deque<DialogConfig>& waiting() const { return waiting_; }
 
     engine::Handle<engine::Text> title;
     engine::Handle<engine::Text> msg;
@@ -45,7 +62,9 @@ private:
     void listen(const engine::Handle<engine::Button>& button, int& listener, bool answer);
     void unlisten(const engine::Handle<engine::Button>& button, int& listener);
     void arrange();
+    void display(const DialogConfig& config);
 
+    std::deque<DialogConfig> waiting_;
     bool question_ = false;
     int closeListener_ = 0;
     int okListener_ = 0;

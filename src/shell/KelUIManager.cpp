@@ -72,6 +72,8 @@ void KelUIManager::update() {
         logAudioPause(w);
         w.audio().setPaused(true);
     }
+    // The next dialog that waited its turn, once the one before it is closed.
+    if (auto* dialog = Panel<DialogPanel>()) dialog->ShowNextWaiting();
 }
 
 }  // namespace DAVAVUD

@@ -74,12 +74,38 @@ TEST(TransferQr, TheUploadDialogShowsTheLinkAsAQrCodeThatGoesWithTheDialog) {
     game.closeDialog();
     game.fx.step(2);
     EXPECT_EQ(TransferQrCard::Current(game.fx.world()), nullptr);
-    // Another dialog over the same panel takes the card away.
+    // Another dialog waits its turn behind it: the card stays with its own dialog and goes with it.
     upload(game);
     ASSERT_NE(TransferQrCard::Current(game.fx.world()), nullptr);
     game.fx.find<ButtonManager>()->OnButtonInput("reset");
     game.fx.step(2);
+    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", "K7Q2-9XZ"));
+    EXPECT_NE(TransferQrCard::Current(game.fx.world()), nullptr);
+    game.closeDialog();
+    game.fx.step(2);
+    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_RESET", "Hedgehog"));
     EXPECT_EQ(TransferQrCard::Current(game.fx.world()), nullptr);
+
+    game.dialog()->butCancel->click();
+    game.fx.step(2);
+
+    // A code dialog that has to wait its turn gets its card only when it comes on screen: here the
+    // answer arrives while the Start Over question is up.
+    server.answer("/dataTransfer_add", OnlineTestServer::Answer{.body = kSave, .held = true});
+    game.fx.find<ButtonManager>()->OnButtonInput("data_transfer_add");
+    game.fx.step(2);
+    game.closeDialog();  // yes: the upload goes out and waits for its answer
+    game.fx.find<ButtonManager>()->OnButtonInput("reset");
+    game.fx.step(2);
+    server.release();
+    game.waitHttp();
+    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_RESET", "Hedgehog"));
+    EXPECT_EQ(TransferQrCard::Current(game.fx.world()), nullptr);
+    game.dialog()->butCancel->click();
+    game.fx.step(2);
+    ASSERT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", "K7Q2-9XZ"));
+    ASSERT_NE(TransferQrCard::Current(game.fx.world()), nullptr);
+    EXPECT_TRUE(TransferQrCard::Current(game.fx.world())->object().activeInHierarchy());
 }
 
 TEST(TransferQr, OffTheDialogIsAsEver) {

@@ -270,7 +270,9 @@ TEST(OnlineFailureScript, EveryBadAnswerShowsItsDialogAndStoresNothing) {
         server.answer("/dataTransfer_add", c.upload);
         server.answer("/dataTransfer_get", c.restore);
         auto r = runHoglet(args(phone, "2024-01-02T12:00:00Z", server.base(), 1),
-                           "frames 60\npress data_transfer_add\npanel-click ok\nwait-http\ndump\n"
+                           // The day's growth dialog first; the upload's question would wait behind it.
+                           "frames 60\npanel-click close\nframes 2\npress data_transfer_add\npanel-click ok\n"
+                           "wait-http\ndump\n"
                            "panel-click close\nframes 10\npress data_transfer_get\ninput ABCD-EFGH-JKM\n"
                            "panel-click ok\nwait-http\ndump\npanel-click close\nframes 10\ndump\nquit\n");
         ASSERT_EQ(r.exitCode, 0) << c.what << r.out << r.err;

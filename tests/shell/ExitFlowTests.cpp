@@ -133,31 +133,55 @@ TEST(ExitFlow, KeysBAndNSwitchTheGlobalAudioPause) {
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "<<:True"));
 }
 
-TEST(PanelManager, DialogClosesOnceWithTrueAndAReplacedActionIsNeverCalled) {
+// One dialog on screen at a time: one shown while another is up waits its turn and comes the frame
+// after that one is closed; none replaces another, and every action is called once, with true. A
+// waiting dialog whose owner has gone by its turn is dropped.
+TEST(PanelManager, DialogsShownWhileOneIsUpWaitTheirTurnAndEachClosesOnceWithTrue) {
     GameFixture f;
     engine::WorldScope running{f.world()};
     f.boot();
     KelUIManager* manager = KelUIManager::Inst();
-    std::vector<std::string> calls;
-    manager->Show<DialogPanel>(
-        DialogConfig{"t1", "m1", [&](bool ok) { calls.push_back("first" + std::to_string(ok)); }});
-    manager->Show<DialogPanel>(
-        DialogConfig{"t2", "m2", [&](bool ok) { calls.push_back("second" + std::to_string(ok)); }});
     DialogPanel* dialog = manager->Panel<DialogPanel>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->title->text, "t2");
+    // The first launch's welcome and feeding hint go first.
+    for (int i = 0; i < 4 && f.runUntil([&] { return dialog->isEnable(); }, 120); ++i) {
+        click(dialog->object(), "close");
+        f.step(1);
+    }
+    ASSERT_FALSE(dialog->busy());
+    std::vector<std::string> calls;
+    auto config = [&](const std::string& n) {
+        return DialogConfig{"t" + n, "m" + n,
+                            [&calls, n](bool ok) { calls.push_back(n + std::to_string(ok)); }};
+    };
+    engine::Object& owner = f.world().createObject("owner");
+    DialogConfig owned = config("3");
+    owned.owner = owner.handle();
+    manager->Show<DialogPanel>(config("1"));
+    manager->Show<DialogPanel>(config("2"));
+    manager->Show<DialogPanel>(owned);
+    manager->Show<DialogPanel>(config("4"));
+    EXPECT_EQ(dialog->title->text, "t1");
+    EXPECT_EQ(dialog->msg->text, "m1");
+    EXPECT_EQ(dialog->waiting().size(), 3u);
+
+    // A tap on the background closes it; the next one comes with the next frame.
+    dialog->object().getComponent<engine::Button>()->click();
+    EXPECT_EQ(calls, std::vector<std::string>{"11"});
+    EXPECT_FALSE(dialog->object().activeSelf());
+    f.step(1);
     EXPECT_EQ(dialog->msg->text, "m2");
 
-    // A tap on the background closes it.
-    dialog->object().getComponent<engine::Button>()->click();
-    EXPECT_EQ(calls, std::vector<std::string>{"second1"});
-    EXPECT_FALSE(dialog->object().activeSelf());
-
-    // The close button does the same, once per showing.
-    manager->Show<DialogPanel>(
-        DialogConfig{"t3", "m3", [&](bool ok) { calls.push_back("third" + std::to_string(ok)); }});
+    // The close button does the same, once per dialog; the owner of the third has gone meanwhile.
+    f.world().destroy(owner);
     click(dialog->object(), "close");
-    EXPECT_EQ(calls, (std::vector<std::string>{"second1", "third1"}));
+    f.step(1);
+    EXPECT_EQ(dialog->msg->text, "m4");
+    click(dialog->object(), "close");
+    f.step(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"11", "21", "41"}));
+    EXPECT_FALSE(dialog->busy());
+    EXPECT_FALSE(dialog->object().activeSelf());
 }
 
 TEST(PanelManager, PanelWithIsReturnIgnoresShowAndHideAndUnknownClassesAnswerNull) {

@@ -146,6 +146,16 @@ void registerSimCommands(ScriptRunner& r) {
                 {"msg", panel->msg ? panel->msg->text : std::string()},
                 {"question", panel->isQuestion()}};
     });
+    // The dialogs waiting their turn behind the one on screen, first to come first.
+    r.addDumpField("dialogQueue", [](GameApp&) -> nlohmann::json {
+        auto* ui = DAVAVUD::KelUIManager::Inst();
+        DialogPanel* panel = ui ? ui->Panel<DialogPanel>() : nullptr;
+        nlohmann::json out = nlohmann::json::array();
+        if (!panel) return out;
+        for (const DialogConfig& d : panel->waiting())
+            out.push_back({{"title", d.title}, {"msg", d.msg}, {"question", d.question}});
+        return out;
+    });
     r.addDumpField("buttons", [](GameApp& app) -> nlohmann::json {
         auto* g = app.world().find<GrowManager>();
         if (!g) return nullptr;
