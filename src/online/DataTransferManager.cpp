@@ -19,6 +19,7 @@
 #include "online/TransferQrCard.h"
 #include "shell/Dialog.h"
 #include "shell/DialogManager.h"
+#include "sim/AppManager.h"
 #include "sim/Player.h"
 #include "sim/TimeManager.h"
 #include "text/StringMasterManager.h"
@@ -27,6 +28,16 @@ namespace {
 
 std::string text(std::string_view key) {
     return StringMasterManager::Instance()->Get(key);
+}
+
+// The scene's T, shown or not: while the pet is dying its object is hidden, and a server's answer
+// must be handled the same whether the pet can be seen or not.
+template <class T>
+T* sceneComponent(const engine::World& world, const char* what) {
+    for (T* one : world.findAll<T>(true))
+        if (!one->object().destroyPending()) return one;
+    engine::Log::error(std::string("missing component in scene: ") + what);
+    return nullptr;
 }
 
 // A string field of a JSON object, or nullopt when it is missing or of another type.
@@ -67,8 +78,8 @@ void DataTransferManager::AddData() {
     Dialog::ShowSelectDialog(text("DIALOG_DATA_UP_BODY"), [self](bool confirmed) {
         DataTransferManager* manager = self.get();
         if (!confirmed || !manager) return;
-        auto* player = manager->world().findRequired<Player>("Player");
-        auto* timeManager = manager->world().findRequired<TimeManager>("TimeManager");
+        auto* player = sceneComponent<Player>(manager->world(), "Player");
+        auto* timeManager = sceneComponent<TimeManager>(manager->world(), "TimeManager");
         if (!player || !timeManager) {
             Dialog::ShowTitleDialog(text("DIALOG_ERROR"));
             return;
@@ -154,13 +165,15 @@ void DataTransferManager::onRestored(const engine::JsonReply& reply) {
         engine::Log::warning("data transfer: " + why);
         return fail();
     }
-    auto* player = world().findRequired<Player>("Player");
-    auto* timeManager = world().findRequired<TimeManager>("TimeManager");
+    auto* player = sceneComponent<Player>(world(), "Player");
+    auto* timeManager = sceneComponent<TimeManager>(world(), "TimeManager");
     if (!player || !timeManager) return fail();
 
     const DataTransferGetResult& result = *save;
     player->SetPlayerName(result.name);
     if (!timeManager->forceSetFirstSaveDate(result.date_text)) return fail();
+    // The restored pet is the one that lives on: a death or a reset under way does not take it.
+    if (auto* app = sceneComponent<AppManager>(world(), "AppManager")) app->OnPetRestored();
     Dialog::SetNormalLabel();
     DialogManager::Instance()->ShowSubmitDialog(text("DIALOG_DATA_INPUT_SUCCESS"), [](bool) {
         // Every component starts afresh from the restored name and adoption moment.

@@ -29,7 +29,6 @@
 #include "ui/ButtonManager.h"
 #include "ui/ClickSound.h"
 #include "ui/ConfigManager.h"
-#include "ui/ImageFrames.h"
 #include "ui/RewardBurst.h"
 #include "ui/SaveStoreWatcher.h"
 #include "ui/StatusPlate.h"
@@ -334,25 +333,6 @@ engine::Object& buildMenuPanel(engine::World& world, engine::Object& canvas, But
     return menu;
 }
 
-// The last goodbye: its own screen over the home (the main screen is hidden by then) and under the
-// dialogs, with the pet's name and a word of thanks in the calm lower third of the picture.
-engine::Object& buildFarewell(engine::World& world) {
-    engine::Object& root = world.createObject("Farewell");
-    root.addComponent<engine::Canvas>().sortingOrder = 5;
-    root.addComponent<engine::UIRect>().setStretch();
-    root.addComponent<engine::Image>().sprite = "Sprites/Moments/farewell/0";
-    auto& twinkle = root.addComponent<ImageFrames>();  // the stars twinkle, the cloud drifts
-    twinkle.folder = "Sprites/Moments/farewell";
-    twinkle.frames = 2;
-    twinkle.fps = 1;
-    engine::Text& title = label(world, root, "title", {0, 690}, {480, 56}, 36, {}, {0.5f, 0});
-    title.color = {0.42f, 0.3f, 0.36f, 1};
-    engine::Text& body = label(world, root, "body", {0, 754}, {480, 80}, 24, {}, {0.5f, 0});
-    body.color = {0.42f, 0.3f, 0.36f, 1};
-    root.setActive(false);
-    return root;
-}
-
 // A rewarded video's gift, in the middle of the screen (hidden until a video has been watched).
 engine::Object& buildRewardPicture(engine::World& world, engine::Object& canvas) {
     engine::Object& o = box(world, canvas, "reward", {0, -60}, {256, 256});
@@ -449,7 +429,7 @@ void buildMain(engine::World& world) {
     menu.transform().setParent(&canvas.transform());
 
     m.grow.homeLook = engine::handleOf(&home.look);
-    m.app.farewell = buildFarewell(world).handle();
+    addFarewellToMainScene(world, m.app);
     auto& reward = world.createObject("RewardBurst").addComponent<RewardBurst>();
     reward.picture = buildRewardPicture(world, canvas).handle();
     buildAwayCard(world, canvas, world.createObject("AwayCard").addComponent<AwayCard>());

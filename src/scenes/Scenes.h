@@ -3,6 +3,8 @@
 // GameApp: 0 "Loading", 1 "UI", 2 "Boot", 3 "push", 4 "default".
 #include "engine/Math.h"
 
+class AppManager;
+
 namespace engine {
 class Object;
 class Resources;
@@ -40,6 +42,8 @@ void buildMain(engine::World& world);
 
 void addShellObjectsToMainScene(engine::World& world, const MainSceneRefs& refs);
 void addOnlineObjectsToMainScene(engine::World& world, const MainSceneRefs& refs);
+// The farewell's director and its card, handed to the app hub that plays it (FarewellScene.cpp).
+void addFarewellToMainScene(engine::World& world, AppManager& app);
 
 void registerShellTemplates(engine::Resources& resources);
 void registerMainTemplates(engine::Resources& resources);

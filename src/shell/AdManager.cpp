@@ -45,6 +45,7 @@ AdManager& AdManager::Instance() {
 }
 
 bool AdManager::IsAdBe(ADNAME adName) const {
+    if (held_) return true;
     for (ADNAME n : _plaqueName)
         if (n == adName) return true;
     return false;

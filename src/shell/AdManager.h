@@ -40,6 +40,10 @@ public:
     void CloseAd(ADNAME adName);
 
     std::vector<ADNAME> plaqueName() const { return _plaqueName; }
+    // While held (the farewell to a pet), no placement opens: the banner, the interstitials and the
+    // videos are all refused, as a placement of plaqueName is.
+    void SetHeld(bool held) { held_ = held; }
+    bool Held() const { return held_; }
     bool cached(const std::string& name) const { return adReady.count(name) > 0; }
     // Every rewarded video that was watched through (the game shows its reward), after the caller's
     // own callback.
@@ -50,6 +54,7 @@ private:
 
     std::map<std::string, bool> adReady;
     std::vector<ADNAME> _plaqueName;
+    bool held_ = false;
 };
 
 }  // namespace DAVAVUD

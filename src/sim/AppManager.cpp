@@ -21,6 +21,7 @@
 #include "shell/KelPrefs.h"
 #include "shell/kel/CoreManager.h"
 #include "shell/kel/ToolManager.h"
+#include "sim/Farewell.h"
 #include "sim/FoodManager.h"
 #include "sim/GrowManager.h"
 #include "sim/Player.h"
@@ -129,6 +130,13 @@ void AppManager::stepStartOrResume() {
 
 void AppManager::stepDie() {
     engine::Prefs& prefs = world().prefs();
+    if (restored_) {
+        // A restored save came in for this pet: it arrives alive, whatever this device's bowl and
+        // water were at.
+        revive();
+        state_ = STATE::NORMAL;
+        return;
+    }
     if (!prefs.hasKey(dieCountSaveKey)) {
         // The first death since installation is forgiven; the card of what happened while the
         // player was away tells it.
@@ -138,14 +146,8 @@ void AppManager::stepDie() {
         if (album::enabled(world()))
             album::recordMilestone(world(),
                                    {.kind = "forgiven", .day = growManager ? growManager->getDay() : 1});
-        if (waterManager) waterManager->reset();
-        if (foodManager) foodManager->reset();
+        revive();
         state_ = STATE::NORMAL;
-        // A cold start that found the pet dead stopped before its first refresh: without this the
-        // day label stayed empty (and hunger read 0%) although the pet lives on.
-        if (growManager) growManager->updateDayText();
-        if (waterManager) waterManager->updateWaterColor();
-        if (foodManager) foodManager->updateFoodText();
         return;
     }
     if (auto* canvas = uiCanvas.get()) canvas->setActive(false);
@@ -153,25 +155,70 @@ void AppManager::stepDie() {
     if (waterManager) waterManager->updateWaterColor();
     if (foodManager) foodManager->updateFoodText();
     state_ = STATE::CANT_UPDATE_WAITING;
-    showFarewell();
-    showDieDialog();
+    // The emptied home, its quiet music and no ads under the goodbye.
+    if (auto* f = farewell.get(); f && Farewell::Enabled(world())) f->Begin();
+    // Found dead again (back from the background with the goodbye still open): one goodbye is enough.
+    if (!dieDialogWaiting_) showDieDialog();
 }
 
-void AppManager::showFarewell() {
-    engine::Object* f = farewell.get();
-    if (!f) return;
-    std::string name = playerClass ? playerClass->GetPlayerName() : std::string();
-    StringMasterManager* strings = StringMasterManager::Instance();
-    for (auto* t : f->getComponentsInChildren<engine::Text>(true)) {
-        if (t->object().name() == "title") t->text = strings->Get("FAREWELL_TITLE", name);
-        if (t->object().name() == "body") t->text = strings->Get("FAREWELL_BODY", name);
-    }
-    f->setActive(true);
-    PlayGameSe(world(), "farewell");
+void AppManager::revive() {
+    if (waterManager) waterManager->reset();
+    if (foodManager) foodManager->reset();
+    // A cold start that found the pet dead stopped before its first refresh: without this the
+    // day label stayed empty (and hunger read 0%) although the pet lives on.
+    if (growManager) growManager->updateDayText();
+    if (waterManager) waterManager->updateWaterColor();
+    if (foodManager) foodManager->updateFoodText();
+}
+
+void AppManager::OnPetRestored() {
+    restored_ = true;
+    bool underWay = state_ == STATE::DIE || state_ == STATE::CANT_UPDATE_WAITING || state_ == STATE::RESET ||
+                    farewellPlaying_;
+    bool spent = (foodManager && !foodManager->isAlive()) || (waterManager && !waterManager->isAlive());
+    if (underWay || spent) revive();
+    // The goodbye already under way stops; a goodbye still open ends the same way when closed.
+    if (farewellPlaying_) keepRestoredPet();
+}
+
+void AppManager::keepRestoredPet() {
+    farewellPlaying_ = false;
+    if (auto* f = farewell.get()) f->End();
+    if (auto* canvas = uiCanvas.get()) canvas->setActive(true);
+    if (auto* pet = player.get()) pet->setActive(true);
+    state_ = STATE::NORMAL;
+    if (growManager) growManager->updateDayText();
+    if (waterManager) waterManager->updateWaterColor();
+    if (foodManager) foodManager->updateFoodText();
 }
 
 void AppManager::stepReset() {
+    if (restored_) {
+        // A restored save came in while this pet was leaving: it stays, and the restore's own dialog
+        // brings its scene.
+        keepRestoredPet();
+        return;
+    }
+    if (farewellPlaying_) return;  // the farewell runs; the reset follows at its end
+    Farewell* f = farewell.get();
+    if (!f || !Farewell::Enabled(world())) return resetNow();
+    farewellPlaying_ = true;
+    // Start Over on a living pet empties the home here; a death has done so already.
+    if (auto* canvas = uiCanvas.get()) canvas->setActive(false);
+    if (auto* pet = player.get()) pet->setActive(false);
+    if (isWatchMode) SetWatchMode(false);
+    std::string name = playerClass ? playerClass->GetPlayerName() : std::string();
+    int day = growManager ? growManager->getDay() : 1;
+    auto self = handleAs<AppManager>();
+    f->Play(name, day, [self] {
+        if (AppManager* app = self.get(); app && app->farewellPlaying_) app->resetNow();
+    });
+}
+
+void AppManager::resetNow() {
     engine::World& w = world();
+    farewellPlaying_ = false;
+    if (restored_) return keepRestoredPet();
     if (growManager) growManager->reset();
     if (waterManager) waterManager->reset();
     if (foodManager) foodManager->reset();
@@ -191,6 +238,9 @@ void AppManager::stepReset() {
 
 void AppManager::onPause(bool paused) {
     engine::Log::debug(std::string("OnApplicationPause: ") + (paused ? "true" : "false"));
+    // While the farewell plays the pet is leaving: no reminders for it, and nothing to resume (the
+    // reset follows the farewell, which goes on where it was).
+    if (farewellPlaying_) return;
     if (paused)
         _registerLocalNotifications();
     else
@@ -249,15 +299,21 @@ void AppManager::showDieDialog() {
     std::string name = playerClass ? playerClass->GetPlayerName() : std::string();
     Dialog::SetNormalLabel();
     auto self = handleAs<AppManager>();
+    dieDialogWaiting_ = true;
+    // It may wait behind another dialog; when it is closed, whatever came first, the farewell (or,
+    // after a restore, the restored pet) follows. It speaks for this scene's pet: a scene left first
+    // takes it along.
     DialogManager::Instance()->ShowSubmitDialog(
         strings->Get("DIALOG_DIE",
                      std::vector<std::optional<std::string>>{name, strings->Get("DEFAULT_NAME")}),
         [self](bool) {
             AppManager* app = self.get();
             if (!app) return;
+            app->dieDialogWaiting_ = false;
             app->sendDayScreen("/Die/Day");
             app->state_ = STATE::RESET;
-        });
+        },
+        {.owner = object().handle()});
 }
 
 void AppManager::sendDayScreen(const std::string& prefix) {

@@ -19,6 +19,7 @@ class GrowManager;
 class WaterManager;
 class FoodManager;
 class Player;
+class Farewell;
 
 class AppManager : public engine::Component, public AppState {
 public:
@@ -39,6 +40,10 @@ public:
     // Schedules the reminders and quits.
     void QuitApp();
     void SetDialogNomralLabel();
+    // A restored save was stored (the transfer's restore): that pet is the one that lives on. A
+    // death or a reset under way is not carried out; hunger and water that ran out are made good, as
+    // the reset would have made them for a new pet.
+    void OnPetRestored();
 
     // The photo step of PICTURE, and the start of the capture.
     void Picture();
@@ -52,8 +57,8 @@ public:
     engine::Handle<engine::Object> buttons;
     engine::Handle<engine::Object> texts;
     engine::Handle<engine::Object> watchEndButton;
-    // The farewell scene shown behind the last goodbye (inactive until then).
-    engine::Handle<engine::Object> farewell;
+    // The farewell that plays when a pet leaves (its last death, or Start Over).
+    engine::Handle<Farewell> farewell;
     Forgiven forgivenNow = Forgiven::None;
 
     bool isWatchMode = false;
@@ -62,7 +67,11 @@ private:
     void stepStartOrResume();
     void stepDie();
     void stepReset();
-    void showFarewell();
+    // The reset itself, at the end of the farewell: the new pet's values, then the scene again.
+    void resetNow();
+    // The pet stays after all (a restored save): the farewell ends and the home is shown again.
+    void keepRestoredPet();
+    void revive();
     engine::Routine flashAfterCapture();
     // Photo: every button on the game's own screens is hidden for the capture, then shown again.
     std::vector<engine::Handle<engine::Object>> hiddenForPhoto;
@@ -76,4 +85,8 @@ private:
     engine::Handle<FoodManager> foodManager;
     engine::Handle<Player> playerClass;
     engine::Handle<BannerAds> adManager;
+
+    bool restored_ = false;          // a restored save was stored since this scene began
+    bool dieDialogWaiting_ = false;  // the die dialog is up or waiting its turn
+    bool farewellPlaying_ = false;   // the farewell has begun and the reset is to follow
 };

@@ -79,6 +79,11 @@ void FoodManager::MinusCurrentFood(engine::Object& foodObj) {
     if (it != foodObjList.end()) foodObjList.erase(it);
 }
 
+void FoodManager::clearFood() {
+    for (engine::Object* pellet : GetFoodObjList()) world().destroy(*pellet);
+    foodObjList.clear();
+}
+
 bool FoodManager::IsFoodExist() {
     return !GetFoodObjList().empty();
 }

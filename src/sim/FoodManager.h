@@ -38,6 +38,8 @@ public:
     bool IsFoodExist();
     // The pellets still in the home, in the order they were dropped.
     std::vector<engine::Object*> GetFoodObjList();
+    // Takes every pellet out of the home (the farewell empties it).
+    void clearFood();
 
     // Set up in the scene.
     std::string foodTemplate = "Prefab/Food";

@@ -40,6 +40,12 @@ size_t WaterManager::dirtCount() const {
     return n;
 }
 
+void WaterManager::clearDirt() {
+    for (auto& h : sitList)
+        if (auto* dirt = h.get()) world().destroy(*dirt);
+    sitList.clear();
+}
+
 void WaterManager::updateWaterColor() {
     engine::World& w = world();
     int q = _getWaterQuality();

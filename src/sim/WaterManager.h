@@ -30,6 +30,9 @@ public:
     double getHalfWaterQualitySeconds();
     double getNearDeathWaterQualitySeconds();
     size_t dirtCount() const;
+    // Takes the dirt out of the home (the farewell empties it); the next refresh brings back what
+    // the water's quality calls for.
+    void clearDirt();
 
     // Set up in the scene.
     std::string dirtTemplate = "Prefab/Dirt";

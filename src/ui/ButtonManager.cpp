@@ -16,8 +16,10 @@
 #include "shell/YuansHTPanel.h"
 #include "shell/kel/CoreManager.h"
 #include "sim/AppManager.h"
+#include "sim/Farewell.h"
 #include "sim/FoodManager.h"
 #include "sim/GrowManager.h"
+#include "sim/Player.h"
 #include "text/StringMasterManager.h"
 #include "text/TextStringReplacer.h"
 #include "ui/ConfigManager.h"
@@ -82,6 +84,31 @@ void ButtonManager::CloseMenuPanel() {
         if (auto* p = panel.get()) p->setActive(false);
     });
     setYuans(false);
+}
+
+void ButtonManager::ConfirmStartOver(engine::Handle<AppManager> target) {
+    // The answer counts only for the living pet it was asked about: one that died meanwhile has its
+    // own goodbye under way.
+    auto startOver = [](const engine::Handle<AppManager>& app) {
+        if (app && app->state() == STATE::NORMAL) app->setState(STATE::RESET);
+    };
+    AppManager* app = target.get();
+    if (!app) return;
+    engine::World& w = app->world();
+    auto* grow = w.find<GrowManager>();
+    int day = grow ? grow->getDay() : 1;
+    if (day < 2 || !Farewell::Enabled(w)) return startOver(target);
+    // A pet older than a day: asked once more, by its name and its days with the player.
+    std::string name;
+    for (Player* pet : w.findAll<Player>(true)) name = pet->GetPlayerName();
+    StringMasterManager* strings = StringMasterManager::Instance();
+    Dialog::SetNormalLabel();
+    DialogManager::Instance()->ShowSelectDialog(
+        strings->Get("DIALOG_RESET_AGAIN",
+                     std::vector<std::optional<std::string>>{name, std::to_string(day)}),
+        [target, startOver](bool sure) {
+            if (sure) startOver(target);
+        });
 }
 
 void ButtonManager::OnButtonInput(const std::string& buttonName) {
@@ -150,7 +177,7 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
         std::string name = strings->Get("DEFAULT_NAME");
         engine::Handle<AppManager> target = appManager;
         DialogManager::Instance()->ShowSelectDialog(strings->Get("DIALOG_RESET", name), [target](bool yes) {
-            if (yes && target) target->setState(STATE::RESET);
+            if (yes) ConfirmStartOver(target);
         });
     } else if (buttonName == "data_transfer_add") {
         if (auto* transfer = w.find<DataTransferManager>()) transfer->AddData();

@@ -36,5 +36,8 @@ public:
 
 private:
     void CloseMenuPanel();
+    // Start Over was confirmed: the farewell follows, after a second question for a pet older than
+    // a day (naming it and its days).
+    static void ConfirmStartOver(engine::Handle<AppManager> target);
     engine::Handle<AppManager> appManager;
 };

@@ -10,6 +10,7 @@
 #include "online/DataTransferManager.h"
 #include "online/OnlineGame.h"
 #include "sim/AppManager.h"
+#include "sim/Farewell.h"
 #include "sim/GrowManager.h"
 #include "sim/Player.h"
 #include "ui/ButtonManager.h"
@@ -71,7 +72,7 @@ TEST(DataTransfer, UploadSendsNameMomentAndAStableUserId) {
 
     // A reset starts a new pet, without a name until it gets one, but keeps the device's user id.
     game.fx.find<AppManager>()->setState(STATE::RESET);
-    game.fx.step(5);
+    game.fx.advance(Farewell::SECONDS + 0.5);  // the farewell, then the new pet
     game.closeDialogs();
     game.fx.find<Player>()->SetPlayerName("");
     upload(game);

@@ -60,9 +60,9 @@ TEST(PetAcceptance, APetIsBornFedGrowsMovesHomeDiesOnceForgivenThenDiesAndIsRebo
         "panel-click ok\nframes 400\n"
         "dump\n"  // 9: in the bigger home
         + away(5) +
-        "dump\n"  // 10: starved again: the end
-        "panel-click close\nframes 3\n"
-        "dump\n";  // 11: a new pet
+        "dump\n"                                     // 10: starved again: the end
+        "panel-click close\nadvance 11\nframes 3\n"  // the farewell plays, then the new pet comes
+        "dump\n";                                    // 11: a new pet
     auto r = runHoglet(args(dir, "2024-01-01T00:00:00Z", "en"), script);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     auto d = r.jsonLines();
@@ -156,6 +156,9 @@ TEST(PetAcceptance, APetIsBornFedGrowsMovesHomeDiesOnceForgivenThenDiesAndIsRebo
     EXPECT_EQ(dead["hunger"], "0%");
     EXPECT_EQ(dead["water"], "29%");
     EXPECT_EQ(dead["name"], nullptr) << "the pet is hidden";
+    EXPECT_EQ(dead["farewell"]["phase"], "quiet");
+    EXPECT_EQ(dead["bgm"], "bgm_farewell");
+    EXPECT_EQ(dead["banner"], false);
     EXPECT_EQ(dead["dialog"]["title"], "");
     EXPECT_EQ(dead["dialog"]["msg"], name +
                                          " has passed away...\nThank you for all your love.\n"

@@ -85,11 +85,12 @@ TEST(SimScriptTest, ColdStartsDaysLaterGrowTheGraceRevivesThenALaterDeathResets)
     EXPECT_EQ(starved[0]["dialog"], nullptr);
     EXPECT_EQ(starved[0]["prefs"]["DIE_COUNT_SAVE_KEY"], 1);
 
-    // Four more days: this death ends the game; closing the dialog brings a new pet.
+    // Four more days: this death ends the game; closing the dialog brings the farewell, then a new pet.
     auto died = run(dir, "2024-01-11T03:00:00Z",
                     "dump\n"
                     "press food\n"
                     "panel-click close\n"
+                    "advance 11\n"  // the farewell
                     "frames 3\n"
                     "dump\n");
     ASSERT_EQ(died.size(), 2u);
@@ -146,13 +147,13 @@ TEST(SimScriptTest, TheSameSessionWithTheSameSeedAndClockGivesTheSameDump) {
 
 TEST(SimScriptTest, StartOverAsksAndOnlyOkWipesThePet) {
     TempDir dir;
-    // Cancel and the close cross both back out of the question; OK starts a new pet.
+    // Cancel and the close cross both back out of the question; OK starts a new pet (after its farewell).
     auto lines = run(dir, "2024-01-01T00:00:00Z",
                      "panel-click close\nframes 2\npanel-click close\nframes 2\n"
                      "press menu\nframes 30\npress name\nframes 30\npanel-click ok\nframes 2\ndump\n"
                      "press reset\nframes 2\ndump\npanel-click cancel\nframes 30\ndump\n"
                      "press reset\nframes 2\npanel-click close\nframes 30\ndump\n"
-                     "press reset\nframes 2\npanel-click ok\nframes 30\ndump\n");
+                     "press reset\nframes 2\npanel-click ok\nadvance 11\nframes 30\ndump\n");
     ASSERT_EQ(lines.size(), 5u);
     const std::string name = lines[0]["name"];
     ASSERT_NE(name, "Hedgehog");

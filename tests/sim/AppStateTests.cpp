@@ -14,6 +14,7 @@
 #include "shell/DialogPanel.h"
 #include "shell/KelUIManager.h"
 #include "sim/AppManager.h"
+#include "sim/Farewell.h"
 #include "sim/FoodManager.h"
 #include "sim/GrowManager.h"
 #include "sim/Player.h"
@@ -254,7 +255,11 @@ TEST(AppState, LaterDeathShowsTheDieDialogAndResetsToANewPet) {
 
     closeDialog(fx);
     EXPECT_EQ(screens().back(), "/Die/Day10");
-    fx.step(3);  // RESET, the reload, the new scene's first frame
+    fx.step(1);
+    EXPECT_EQ(state(fx), STATE::RESET) << "the farewell first";
+    EXPECT_TRUE(dying);
+    fx.advance(Farewell::SECONDS);
+    fx.step(3);  // the reset, the reload, the new scene's first frame
     EXPECT_EQ(state(fx), STATE::NORMAL);
     EXPECT_FALSE(dying);
     EXPECT_NE(fx.find<AppManager>(), nullptr);

@@ -1,6 +1,6 @@
 // Feedback for the player's actions on the booted game: a click for every button pressed (not for a
 // tap on the home), the shutter and the flash of a photo, the pouring of fresh water, the reward of a
-// watched video, and the farewell scene behind the last goodbye.
+// watched video (the farewell has tests of its own, in sim/FarewellTests).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -124,25 +124,4 @@ TEST(Reward, AWatchedVideoShowsItsRewardAndAFailedOneDoesNot) {
         fx.advance(RewardBurst::SHOW_SECONDS + 0.2);
         EXPECT_FALSE(burst->showing());
     }
-}
-
-TEST_F(Booted, TheLastGoodbyeShowsTheFarewellSceneBehindItsDialog) {
-    fx.prefs().setInt(AppManager::dieCountSaveKey, 1);  // the one grace has been used
-    fx.find<AppManager>()->setState(STATE::DIE);
-    fx.step(2);
-    engine::Object* farewell = fx.world().findObject("Farewell");
-    ASSERT_TRUE(farewell);
-    EXPECT_TRUE(farewell->activeInHierarchy());
-    EXPECT_EQ(played("farewell"), 1);
-    EXPECT_TRUE(openDialog());
-    for (auto* t : farewell->getComponentsInChildren<engine::Text>())
-        if (t->object().name() == "title") {
-            EXPECT_EQ(t->text, "Goodbye, Hedgehog");
-        }
-    // Closing the goodbye brings the new pet: the scene starts again without the farewell.
-    openDialog()->butClose->click();
-    fx.step(5);
-    engine::Object* again = fx.world().findObject("Farewell", true);
-    ASSERT_TRUE(again);
-    EXPECT_FALSE(again->activeInHierarchy());
 }

@@ -3,14 +3,14 @@
 
 Usage: python3 tools/audio/gen_audio.py [--out DIR]      (DIR defaults to the repo's assets/Audio)
 
-Writes BGM/bgm_1.wav, BGM/bgm_2.wav and SE/{eat,swallowing,shine3,click,photo,pour,reward,farewell,
-welcome_back}.wav as 16-bit mono PCM
-at 22050 Hz. Standard library only, and deterministic: every random choice comes from a generator
+Writes BGM/bgm_1.wav, BGM/bgm_2.wav, BGM/bgm_farewell.wav and
+SE/{eat,swallowing,shine3,click,photo,pour,reward,welcome_back}.wav as 16-bit mono PCM at 22050 Hz. Standard library only, and deterministic: every random choice comes from a generator
 with a fixed seed, so each run writes byte-identical files.
 
 The music tracks loop seamlessly: each is a whole number of bars long, and any note still ringing at
 the end of the last bar is folded back onto the start of the buffer, exactly as it would sound when
-the track repeats. Both tracks and effects are normalised to a peak of -3 dBFS.
+the track repeats. The tracks and effects are normalised to a peak of -3 dBFS, except the farewell's
+music, which stays quiet (-9 dBFS).
 """
 
 import argparse
@@ -23,6 +23,7 @@ import wave
 
 SR = 22050
 PEAK = 10 ** (-3 / 20)  # -3 dBFS
+QUIET_PEAK = 10 ** (-9 / 20)  # the farewell's music, under the other tracks
 TAU = 2 * math.pi
 
 NOTE_INDEX = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
@@ -182,6 +183,7 @@ def chord_notes(symbol):
         "C": ["C4", "E4", "G4"], "Am": ["A3", "C4", "E4"], "F": ["F3", "A3", "C4"], "G": ["G3", "B3", "D4"],
         "Em": ["E4", "G4", "B4"], "Dm": ["D4", "F4", "A4"], "G7": ["G3", "B3", "D4", "F4"],
         "D": ["D4", "F#4", "A4"], "D7": ["D4", "F#4", "A4", "C5"],
+        "Bb": ["Bb3", "D4", "F4"], "Gm": ["G3", "Bb3", "D4"],
     }
     return table[symbol]
 
@@ -435,17 +437,35 @@ def reward():
     return tr
 
 
-def farewell():
-    """The last goodbye: a slow, soft music-box phrase that comes to rest on the home chord."""
-    tr = Track(5.2, loop=False)
-    beat = 0.55
-    phrase = [("A5", 0, 1), ("G5", 1, 1), ("F5", 2, 1), ("E5", 3, 2), ("D5", 5, 1), ("E5", 6, 1), ("C5", 7, 2)]
-    for note, at, _ in phrase:
-        tr.add(at * beat, music_box(hz(note), 2.2), 0.5)
-    for note in ("F3", "C4", "A4"):
-        tr.add(0.0, pad(hz(note), 2.0), 0.12)
-    for note in ("C3", "G3", "E4"):
-        tr.add(2.2, pad(hz(note), 2.6), 0.12)
+def farewell_music():
+    """The farewell's own music: a slow, quiet music-box lullaby in F major, 3/4 at 66 beats per
+    minute, 12 bars (32.7 s), over a soft pad and a round bass; no percussion. Its tune falls gently
+    like the last phrase of the waltz and comes back to rest on the home chord, so it loops."""
+    bpm, bpb = 66, 3
+    beat = 60 / bpm
+    chords = ["F", "C", "Dm", "Am", "Bb", "F", "Gm", "C", "F", "Dm", "Bb", "C"]
+    tune = [
+        [("A5", 2), ("C6", 1)], [("G5", 3)], [("F5", 2), ("A5", 1)], [("E5", 3)],
+        [("D5", 1), ("F5", 1), ("Bb5", 1)], [("A5", 2), ("F5", 1)], [("G5", 1), ("Bb5", 1), ("D6", 1)],
+        [("C6", 3)],
+        [("A5", 1), ("G5", 1), ("F5", 1)], [("E5", 2), ("D5", 1)], [("D5", 1), ("C5", 1), ("D5", 1)],
+        [("E5", 2), ("r", 1)],
+    ]
+    tr = Track(len(chords) * bpb * beat, loop=True)
+    for pos, note, beats in melody_events(tune, bpb):
+        tr.add(pos * beat, music_box(hz(note), max(2.0, beats * beat + 1.2)), 0.5)
+    for i, sym in enumerate(chords):
+        t0 = i * bpb * beat
+        notes = chord_notes(sym)
+        tr.add(t0, soft_bass(hz(bass_of(sym, 2)), beat * 2.2), 0.30)
+        for note in notes[:3]:
+            tr.add(t0, pad(hz(note), bpb * beat - 0.2), 0.07)
+        # a soft broken chord on the second and third beats, an octave under the tune
+        for b, note in ((1, notes[1]), (2, notes[2])):
+            tr.add(t0 + b * beat, music_box(hz(note), 1.6), 0.12)
+    # a faint high bell at the end of every fourth bar, like a star coming out
+    for i in range(3, len(chords), 4):
+        tr.add((i * bpb + 2) * beat, glock(hz(chord_notes(chords[i])[2]) * 4, 1.4), 0.06)
     return tr
 
 
@@ -461,8 +481,8 @@ def welcome_back():
 # ---------------------------------------------------------------------------------------------
 
 
-def finish(tr, fade_end):
-    """Normalise to PEAK; an effect also gets a tiny fade-in and a short fade-out so that neither end
+def finish(tr, fade_end, peak_level=PEAK):
+    """Normalise to peak_level; an effect also gets a tiny fade-in and a short fade-out so that neither end
     clicks (a music track needs neither: its ends meet seamlessly)."""
     buf = tr.buf
     if fade_end:
@@ -475,7 +495,7 @@ def finish(tr, fade_end):
     peak = max(abs(v) for v in buf)
     if peak == 0:
         raise RuntimeError("silent buffer")
-    g = PEAK / peak
+    g = peak_level / peak
     pcm = array.array("h", (int(round(max(-1.0, min(1.0, v * g)) * 32767)) for v in buf))
     if sys.byteorder == "big":
         pcm.byteswap()
@@ -497,13 +517,15 @@ def main():
     ap.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "..", "assets", "Audio")))
     args = ap.parse_args()
     jobs = [("BGM/bgm_1.wav", waltz, False), ("BGM/bgm_2.wav", bouncy, False),
+            ("BGM/bgm_farewell.wav", farewell_music, False),
             ("SE/eat.wav", eat, True), ("SE/swallowing.wav", swallowing, True), ("SE/shine3.wav", shine3, True),
             ("SE/click.wav", click, True), ("SE/photo.wav", photo, True),
-            ("SE/pour.wav", pour, True), ("SE/reward.wav", reward, True), ("SE/farewell.wav", farewell, True),
+            ("SE/pour.wav", pour, True), ("SE/reward.wav", reward, True),
             ("SE/welcome_back.wav", welcome_back, True)]
     for rel, make, is_effect in jobs:
         tr = make()
-        write_wav(os.path.join(args.out, rel), finish(tr, is_effect))
+        level = QUIET_PEAK if make is farewell_music else PEAK
+        write_wav(os.path.join(args.out, rel), finish(tr, is_effect, level))
         print(f"{rel}: {tr.n / SR:.3f} s")
 
 

@@ -12,6 +12,7 @@
 #include "shell/DialogPanel.h"
 #include "shell/KelUIManager.h"
 #include "sim/AppManager.h"
+#include "sim/Farewell.h"
 #include "sim/FoodManager.h"
 #include "sim/GrowManager.h"
 #include "sim/HomeLook.h"
@@ -155,6 +156,19 @@ void registerSimCommands(ScriptRunner& r) {
         for (const DialogConfig& d : panel->waiting())
             out.push_back({{"title", d.title}, {"msg", d.msg}, {"question", d.question}});
         return out;
+    });
+    // The farewell to a leaving pet: null while none plays, else its phase ("quiet" under the
+    // goodbye, "pause", "card", "leaving") and the card's texts once it shows.
+    r.addDumpField("farewell", [](GameApp& app) -> nlohmann::json {
+        auto* f = app.world().find<Farewell>();
+        if (!f || f->phase() == Farewell::Phase::Off) return nullptr;
+        engine::Object* card = f->card.get();
+        bool shown = card && card->activeInHierarchy();
+        return {{"phase", Farewell::phaseName(f->phase())},
+                {"card", shown},
+                {"title", shown ? labelText(f->title) : nlohmann::json(nullptr)},
+                {"days", shown ? labelText(f->days) : nlohmann::json(nullptr)},
+                {"body", shown ? labelText(f->body) : nlohmann::json(nullptr)}};
     });
     r.addDumpField("buttons", [](GameApp& app) -> nlohmann::json {
         auto* g = app.world().find<GrowManager>();
