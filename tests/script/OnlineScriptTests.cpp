@@ -2,72 +2,20 @@
 // `hoglet-server`, started here on a free loopback port with a fresh database.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
+#include "online/HogletServerProcess.h"
 #include "online/OnlineTestServer.h"
 #include "support/ScriptSession.h"
 
 namespace {
 
-#ifndef HOGLET_SERVER_BINARY
-#define HOGLET_SERVER_BINARY ""
-#endif
-
 const std::string kInputError = "Couldn't restore your data.\nPlease check the code and try again.";
 const std::string kUploadError = "Couldn't connect.\nPlease try again later.";
 
-// hoglet-server on 127.0.0.1 with a port of its choosing; stopped with SIGTERM at the end.
-class ServerProcess {
-public:
-    explicit ServerProcess(const std::string& db) : db_(db) {
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            int devnull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devnull, STDERR_FILENO);
-            ::close(out[0]);
-            ::execl(HOGLET_SERVER_BINARY, HOGLET_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        pollfd p{out[0], POLLIN, 0};
-        while (line.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0) {
-            char buf[256];
-            ssize_t n = ::read(out[0], buf, sizeof buf);
-            if (n <= 0) break;
-            line.append(buf, static_cast<size_t>(n));
-        }
-        ::close(out[0]);
-        std::smatch m;
-        if (!std::regex_search(line, m, std::regex(R"(listening on 127\.0\.0\.1:(\d+))")))
-            throw std::runtime_error("hoglet-server did not start: " + line);
-        port_ = std::stoi(m[1]);
-    }
-    ~ServerProcess() {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-    const std::string& db() const { return db_; }
-
-private:
-    std::string db_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
+using ServerProcess = HogletServerProcess;
 
 // A data folder of its own with a settings file pointing the game at `base`.
 std::vector<std::string> args(const TempDir& dir, const std::string& clock, const std::string& base,
