@@ -1,6 +1,7 @@
 #pragma once
 // hoglet-server itself on 127.0.0.1, on a port of its own choosing, with the database at `db`; stopped
-// with SIGTERM when the object goes. For the tests that take the game and the real server together.
+// with SIGINT when the object goes (at once: SIGTERM would first drain for seconds, as for a load
+// balancer). For the tests that take the game and the real server together.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -46,7 +47,7 @@ public:
         port_ = std::stoi(m[1]);
     }
     ~HogletServerProcess() {
-        ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGINT);
         int status = 0;
         ::waitpid(pid_, &status, 0);
     }
