@@ -51,7 +51,8 @@ void SaveStoreWatcher::awake() {
 bool SaveStoreWatcher::busy() const {
     if (auto* ui = DAVAVUD::KelUIManager::Inst()) {
         DialogPanel* panel = ui->Panel<DialogPanel>();
-        if (panel && panel->isEnable() && panel->object().activeInHierarchy()) return true;
+        // A dialog up, or one waiting its turn (between two dialogs the panel is hidden for a frame).
+        if (panel && panel->busy()) return true;
     }
     const auto* app = world().find<AppManager>();
     return app && app->state() != STATE::NORMAL;

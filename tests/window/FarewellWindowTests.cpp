@@ -1,5 +1,6 @@
 // The farewell as a player sees it, in a real SDL window on a private X server, in all five
-// languages: the goodbye over the emptied home without the banner, then the card with the pet's name
+// languages: Start Over's second question for an older pet, the goodbye over the emptied home
+// without the banner, then the card with the pet's name
 // and the days together, every one of its texts inside its box, then the new pet's welcome with the
 // home and the banner back. HOGLET_FAREWELL_SHOTS_OUT=DIR keeps the screenshots there.
 // Skipped (exit code 77) where Xvfb or the window build is missing.
@@ -108,6 +109,26 @@ TEST(FarewellWindow, TheFarewellInEveryLanguage) {
         game.send("frames 10");
         ASSERT_TRUE(game.dump()["banner"].get<bool>());
         PngImage home = game.shot(std::string("home-") + c.lang);
+
+        // Start Over on this pet of twelve days asks a second time, by its name and days; Cancel.
+        game.send("press reset");
+        game.send("frames 20");
+        game.send("panel-click ok");
+        game.send("frames 20");
+        auto again = game.dump();
+        ASSERT_TRUE(again["dialog"].is_object());
+        EXPECT_EQ(again["dialog"]["question"], true);
+        EXPECT_NE(again["dialog"]["msg"].get<std::string>().find("Mochi"), std::string::npos);
+        EXPECT_NE(again["dialog"]["msg"].get<std::string>().find("12"), std::string::npos);
+        game.shot(std::string("again-") + c.lang);
+        for (const auto& f : again["textFits"]) {
+            if (f["text"] == again["dialog"]["msg"]) {
+                EXPECT_FALSE(f["cut"].get<bool>()) << f.dump();
+            }
+        }
+        game.send("panel-click cancel");
+        game.send("frames 20");
+        ASSERT_EQ(game.dump()["state"], "NORMAL");
 
         // Three and a half days away with nothing to eat: the goodbye over the emptied home.
         game.send("skip 300000");
