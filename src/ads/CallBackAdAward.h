@@ -13,6 +13,4 @@ struct BackCoin {
 
 struct CallBackAdAward {
     std::vector<BackCoin> backCoin;
-    // The award for a placement, 0 when it has none.
-    int32_t awardFor(DAVAVUD::ADNAME name) const;
 };

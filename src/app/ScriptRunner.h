@@ -47,7 +47,6 @@ public:
     explicit ScriptRunner(GameApp& app);
     void addCommand(std::string name, Handler handler);
     void addDumpField(std::string name, DumpField field);
-    bool hasCommand(const std::string& name) const { return commands_.count(name) > 0; }
 
     // Runs every line; answers the process exit code (0, or 1 after any error).
     int run(std::istream& in, std::ostream& out);

@@ -25,10 +25,6 @@ void Component::setEnabled(bool enabled) {
     if (object_) object_->world().componentEnabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && object_ && object_->activeInHierarchy() && !destroyed_;
-}
-
 RoutineHandle Component::startRoutine(Routine routine) {
     return world().startRoutine(*this, std::move(routine));
 }

@@ -45,7 +45,6 @@ public:
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
     bool started() const { return started_; }
 
     // Routines owned by this component: they stop when the object is destroyed or deactivated.

@@ -32,7 +32,6 @@ void Input::endFrame() {
     pressedThisFrame_ = false;
     releasedThisFrame_ = false;
     keysUp_.clear();
-    typed_.clear();
 }
 
 }  // namespace engine

@@ -40,7 +40,6 @@ public:
     void pointerUp(Vec2 screen);
     void keyDown(Key key);
     void keyUp(Key key);
-    void typeText(const std::string& utf8) { typed_ += utf8; }
 
     // Reading (components).
     bool pointerHeld() const { return held_; }
@@ -50,7 +49,6 @@ public:
     Vec2 pointerPressPosition() const { return pressPosition_; }
     bool keyReleasedThisFrame(Key key) const { return keysUp_.count(key) > 0; }
     bool keyHeld(Key key) const { return keysHeld_.count(key) > 0; }
-    const std::string& typedText() const { return typed_; }
 
     void endFrame();
 
@@ -62,7 +60,6 @@ private:
     Vec2 pressPosition_;
     std::set<Key> keysUp_;
     std::set<Key> keysHeld_;
-    std::string typed_;
 };
 
 }  // namespace engine

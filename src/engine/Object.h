@@ -42,7 +42,6 @@ public:
     Vec3 position() const;
     void setPosition(Vec3 world);
     float rotationZ() const;  // world rotation about z, degrees
-    Vec3 eulerAngles() const { return {0, 0, rotationZ()}; }
     void setRotationZ(float worldDegrees);
     Vec3 lossyScale() const;
 

@@ -74,15 +74,6 @@ std::optional<fs::path> Resources::findFont(std::string_view path) const {
     return std::nullopt;
 }
 
-std::optional<std::vector<unsigned char>> Resources::loadBytes(
-    std::string_view path, const std::vector<std::string>& extensions) const {
-    auto file = find(path, extensions);
-    if (!file) return std::nullopt;
-    auto text = readFile(*file);
-    if (!text) return std::nullopt;
-    return std::vector<unsigned char>(text->begin(), text->end());
-}
-
 void Resources::registerTemplate(std::string name, TemplateFactory factory) {
     templates_[std::move(name)] = std::move(factory);
 }

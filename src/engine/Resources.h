@@ -33,8 +33,6 @@ public:
     std::optional<std::filesystem::path> findSound(std::string_view path) const;
     std::optional<std::filesystem::path> findImage(std::string_view path) const;
     std::optional<std::filesystem::path> findFont(std::string_view path) const;
-    std::optional<std::vector<unsigned char>> loadBytes(std::string_view path,
-                                                        const std::vector<std::string>& extensions) const;
 
     void registerTemplate(std::string name, TemplateFactory factory);
     bool hasTemplate(std::string_view name) const;

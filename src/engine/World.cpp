@@ -184,10 +184,6 @@ std::shared_ptr<AsyncSceneLoad> World::loadSceneAsync(int buildIndex, LoadMode m
     return op;
 }
 
-std::shared_ptr<AsyncSceneLoad> World::loadSceneAsync(std::string_view name, LoadMode mode) {
-    return loadSceneAsync(buildIndexOf(name), mode);
-}
-
 void World::loadSceneNow(std::string_view name, LoadMode mode) {
     WorldScope running(*this);
     int index = buildIndexOf(name);

@@ -141,7 +141,6 @@ public:
     void loadScene(std::string_view name, LoadMode mode = LoadMode::Single);
     void loadScene(int buildIndex, LoadMode mode = LoadMode::Single);
     std::shared_ptr<AsyncSceneLoad> loadSceneAsync(int buildIndex, LoadMode mode = LoadMode::Single);
-    std::shared_ptr<AsyncSceneLoad> loadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Single);
     void loadSceneNow(std::string_view name, LoadMode mode = LoadMode::Single);
     // A scene change asked for in this frame (or between frames) that has not taken effect yet.
     bool sceneChangePending() const { return !pendingLoads_.empty(); }

@@ -74,10 +74,6 @@ bool WTToolTimeManager::hasDetectDateTime() {
     return s.hasDetectDateTime;
 }
 
-void WTToolTimeManager::setHasDetectDateTime(bool value) {
-    classState().hasDetectDateTime = value;
-}
-
 engine::LocalTime WTToolTimeManager::datetimeStart() {
     return classState().datetimeStart;
 }

@@ -27,7 +27,6 @@ public:
 
     // True once the reference moment comes from a server (or, with the debug menu, from the start).
     static bool hasDetectDateTime();
-    static void setHasDetectDateTime(bool value);
     // The reference moment plus the real seconds since the app started; false when it rests on the
     // device clock.
     static bool TryGetTimeNow(engine::LocalTime& dt);

@@ -25,7 +25,6 @@ public:
 
 protected:
     engine::CanvasGroup* canvasGroup();
-    engine::Button* backgroundButton() const { return bgBut.get(); }
 
 private:
     engine::Handle<engine::CanvasGroup> _canvasGroup;

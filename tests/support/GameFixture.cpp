@@ -1,7 +1,6 @@
 #include "support/GameFixture.h"
 
 #include <cstdlib>
-#include <ctime>
 
 #include "engine/Clock.h"
 #include "engine/NullServices.h"
@@ -85,25 +84,4 @@ bool GameFixture::runUntil(const std::function<bool()>& pred, int maxFrames) {
         step(1);
     }
     return pred();
-}
-
-std::unique_ptr<GameFixture> GameFixture::relaunch(double secondsLater, FixtureOptions changes) {
-    if (options_.memoryPrefs) throw std::runtime_error("relaunch needs memoryPrefs = false");
-    app_->flush();
-    auto now = app_->manualClock()->now();
-    auto later = now + std::chrono::microseconds(static_cast<int64_t>(secondsLater * 1e6));
-    auto secs = std::chrono::floor<std::chrono::seconds>(later);
-    std::time_t t =
-        std::chrono::system_clock::to_time_t(std::chrono::system_clock::time_point(secs.time_since_epoch()));
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[40];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    changes.clock = buf;
-    changes.dataDir = dataDir_;
-    changes.memoryPrefs = false;
-    app_.reset();  // the old game ends (as if the process quit)
-    auto next = std::make_unique<GameFixture>(changes);
-    next->ownedDir_ = std::move(ownedDir_);  // the folder now lives as long as the new game
-    return next;
 }

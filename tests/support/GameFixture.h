@@ -66,12 +66,9 @@ public:
         return world().find<T>();
     }
 
-    // Starts another game on the same data folder (a cold start later), keeping the store on disk.
-    std::unique_ptr<GameFixture> relaunch(double secondsLater, FixtureOptions changes);
-
 private:
     FixtureOptions options_;
     std::filesystem::path dataDir_;
-    std::unique_ptr<TempDir> ownedDir_;  // the default data folder, passed on by relaunch
+    std::unique_ptr<TempDir> ownedDir_;  // the default data folder
     std::unique_ptr<GameApp> app_;
 };

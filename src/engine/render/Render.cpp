@@ -48,8 +48,6 @@ void Animator::setTrigger(const std::string& name) {
     stateTime_ = 0;
     finished_ = false;
     ++triggerCount_;
-    history_.push_back(name);
-    if (history_.size() > 64) history_.erase(history_.begin());
 }
 
 void Animator::lateUpdate() {

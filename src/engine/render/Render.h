@@ -60,14 +60,11 @@ public:
     // states keep their own frames. An empty variant goes back to the plain frames.
     void setVariant(std::string variant, std::vector<std::string> states);
     const std::string& variant() const { return variant_; }
-    const std::string& spriteFolder() const { return spriteFolder_; }
     // The image of the current frame, or empty without sprite frames.
     std::string currentSprite() const;
     void setTrigger(const std::string& name);
     const std::string& state() const { return state_; }
-    float stateTime() const { return stateTime_; }
     int triggerCount() const { return triggerCount_; }
-    const std::vector<std::string>& history() const { return history_; }  // last 64 triggers
     void setClip(const std::string& name, Clip clip) { clips_[name] = clip; }
     bool finished() const { return finished_; }
     void lateUpdate() override;
@@ -77,7 +74,6 @@ private:
     float stateTime_ = 0;
     int triggerCount_ = 0;
     bool finished_ = false;
-    std::vector<std::string> history_;
     std::map<std::string, Clip> clips_;
     std::string spriteFolder_;
     std::string variant_;

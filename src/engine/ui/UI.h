@@ -171,8 +171,6 @@ public:
     const std::string& text() const { return text_; }
     // Sets the text as typing would: value-changed listeners run when it changes.
     void setText(const std::string& value);
-    // Sets the text without notifying (code writing the text back).
-    void setTextWithoutNotify(const std::string& value) { text_ = value; }
     std::string placeholder;
     int characterLimit = 0;  // 0 = none
     bool focused = false;

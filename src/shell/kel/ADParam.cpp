@@ -65,24 +65,4 @@ std::optional<ADParam> ADParam::fromJson(const std::string& text, std::string* w
     return p;
 }
 
-std::string ADParam::toJson() const {
-    nlohmann::json j = {
-        {"palatformName", palatformName},
-        {"msg", msg},
-        {"adName", adName},
-        {"adType", adType},
-        {"adSourceType", adSourceType},
-        {"adResult", adResult},
-        {"code", code},
-        {"ecpm", ecpm},
-        {"isPlayAgain", isPlayAgain},
-        {"rewardStatus", rewardStatus},
-        {"tradeId", tradeId},
-        {"sid", sid},
-        {"openType", openType},
-        {"status", status},
-        {"error", {{"errMsg", error.errMsg}, {"errCode", error.errCode}, {"err_code", error.err_code}}}};
-    return j.dump();
-}
-
 }  // namespace Kel

@@ -38,7 +38,6 @@ struct ADParam {
     // Reads the record from a JSON object text; fields absent or of another type keep their
     // defaults. Absent (with `why`) when the text is not a JSON object.
     static std::optional<ADParam> fromJson(const std::string& text, std::string* why = nullptr);
-    std::string toJson() const;
 };
 
 }  // namespace Kel

@@ -36,11 +36,4 @@ std::optional<Permission> Permission::fromJson(const std::string& text, std::str
     return p;
 }
 
-std::string Permission::toJson() const {
-    nlohmann::json items = nlohmann::json::array();
-    for (const auto& item : list)
-        items.push_back({{"permission", item.permission}, {"grantResult", item.grantResult}});
-    return nlohmann::json{{"requestCode", requestCode}, {"status", status}, {"list", items}}.dump();
-}
-
 }  // namespace Kel

@@ -20,7 +20,6 @@ struct Permission {
     // Absent (with `why`) when the text is not a JSON object; fields absent or of another type
     // keep their defaults.
     static std::optional<Permission> fromJson(const std::string& text, std::string* why = nullptr);
-    std::string toJson() const;
 };
 
 }  // namespace Kel

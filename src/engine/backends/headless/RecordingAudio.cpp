@@ -111,11 +111,4 @@ std::vector<RecordingAudio::Event> RecordingAudio::takeEvents() {
     return out;
 }
 
-std::vector<std::string> RecordingAudio::loopingNow() const {
-    std::vector<std::string> out;
-    for (auto& [id, v] : voices_)
-        if (v.playing && v.loop && v.clip) out.push_back(v.clip->name);
-    return out;
-}
-
 }  // namespace engine

@@ -45,7 +45,6 @@ public:
     const std::vector<Event>& events() const { return events_; }
     std::vector<Event> takeEvents();
     // The looping clips playing now, by name.
-    std::vector<std::string> loopingNow() const;
 
 private:
     void record(Event e);

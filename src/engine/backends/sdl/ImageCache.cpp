@@ -192,12 +192,6 @@ ImageCache::Source& ImageCache::source(const std::string& path) {
     return sources_.emplace(path, std::move(s)).first->second;
 }
 
-bool ImageCache::exists(const std::string& path) {
-    auto it = exists_.find(path);
-    if (it == exists_.end()) it = exists_.emplace(path, resources_.findImage(path).has_value()).first;
-    return it->second;
-}
-
 bool ImageCache::naturalSize(const std::string& path, float& w, float& h) {
     Source& s = source(path);
     if (!s.found) return false;

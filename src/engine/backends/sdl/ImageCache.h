@@ -51,8 +51,6 @@ public:
     ImageTexture image(const std::string& path, float pixelW, float pixelH);
     // A texture for picture bytes, kept while `owner` asks for the same version.
     ImageTexture picture(uint64_t owner, int version, const std::vector<unsigned char>& bytes);
-    // Whether the image exists, without a log line when it does not (optional variants).
-    bool exists(const std::string& path);
     // The image's own size without rasterising (false when missing).
     bool naturalSize(const std::string& path, float& w, float& h);
 
@@ -66,7 +64,6 @@ public:
     void endFrame();
     // Changes whenever a texture is made or dropped (a frame drawn with other textures differs).
     uint64_t generation() const { return generation_; }
-    size_t textureCount() const { return sized_.size() + exact_.size() + pictures_.size(); }
 
 private:
     struct Source {
@@ -108,7 +105,6 @@ private:
     std::map<std::tuple<const Source*, int, int>, Entry> exact_;  // by image and pixel size
     std::map<uint64_t, std::pair<int, Entry>> pictures_;          // by owner: version and texture
     std::set<std::string> warned_;
-    std::map<std::string, bool> exists_;
     uint64_t nextSerial_ = 1;
     std::unordered_map<uint64_t, Tiles> tiles_;  // by texture serial, for pictures big enough
 };

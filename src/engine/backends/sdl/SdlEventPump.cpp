@@ -248,7 +248,6 @@ void SdlEventPump::handle(const SDL_Event& e, World& world) {
             }
             break;
         case SDL_TEXTINPUT:
-            in.typeText(e.text.text);
             if (InputField* f = focused_.get()) f->setText(f->text() + e.text.text);
             break;
         case SDL_KEYDOWN:

@@ -30,7 +30,6 @@ public:
     // The app goes to the background (true) or comes back; calls the pause hook on a change only.
     // In a browser the page's visibility comes this way, at once, instead of as window events.
     void setHidden(bool hidden);
-    InputField* focusedField() const { return focused_.get(); }
 
 private:
     void pointerDown(World& world, float x, float y);

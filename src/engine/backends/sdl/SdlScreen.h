@@ -49,7 +49,6 @@ public:
     void invalidate() { invalid_ = true; }
     // Shows the drawn frame now.
     void present();
-    bool hasFrame() const { return framesDrawn_ > 0; }
     long framesDrawn() const { return framesDrawn_; }
 
 private:

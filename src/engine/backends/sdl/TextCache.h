@@ -38,7 +38,6 @@ public:
     void endFrame();
     // Changes whenever a texture is made or dropped.
     uint64_t generation() const { return generation_; }
-    size_t textureCount() const { return texts_.size(); }
 
 private:
     // One open face per font path, set to the size asked for (a CJK face is large: one is enough).
