@@ -11,14 +11,9 @@
 #include "engine/ui/UI.h"
 
 AudioManager* AudioManager::Instance() {
-    engine::World& w = engine::World::running("AudioManager::Instance()");
-    if (auto* existing = w.singleton<AudioManager>()) return existing;
-    engine::Object& obj = w.createObject("AudioManager");
-    auto& manager = obj.addComponent<AudioManager>();
-    w.keepAcrossLoads(obj);
-    manager.init();
-    w.registerSingleton(manager);
-    return &manager;
+    return &engine::World::running("AudioManager::Instance()")
+                .singletonOnItsOwnObject<AudioManager>("AudioManager",
+                                                       [](AudioManager& made) { made.init(); });
 }
 
 void AudioManager::awake() {

@@ -45,13 +45,8 @@ bool writeFile(const std::filesystem::path& path, const std::vector<unsigned cha
 }  // namespace
 
 ScreenShot* ScreenShot::Instance() {
-    engine::World& world = engine::World::running("ScreenShot::Instance()");
-    if (ScreenShot* held = world.singleton<ScreenShot>()) return held;
-    engine::Object& object = world.createObject("ScreenShot");
-    world.keepAcrossLoads(object);
-    auto& created = object.addComponent<ScreenShot>();
-    world.registerSingleton(created);
-    return &created;
+    return &engine::World::running("ScreenShot::Instance()")
+                .singletonOnItsOwnObject<ScreenShot>("ScreenShot");
 }
 
 std::string ScreenShot::fileNameFor(const engine::Clock& clock, engine::Instant at) {

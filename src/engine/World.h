@@ -186,6 +186,22 @@ public:
     void takeOverSingleton(T& one) {
         singletons_[kindOf<T>()] = SingletonEntry{&one, one.lifeToken()};
     }
+    // This world's T; the first time, a new one on an object of its own named `name`, kept across
+    // loads, which `setUp` prepares before it is recorded.
+    template <class T, class SetUp>
+    T& singletonOnItsOwnObject(std::string name, SetUp setUp) {
+        if (T* held = singleton<T>()) return *held;
+        Object& object = createObject(std::move(name));
+        T& created = object.addComponent<T>();
+        keepAcrossLoads(object);
+        setUp(created);
+        registerSingleton<T>(created);
+        return created;
+    }
+    template <class T>
+    T& singletonOnItsOwnObject(std::string name) {
+        return singletonOnItsOwnObject<T>(std::move(name), [](T&) {});
+    }
     // This world's T, or null when none is recorded or it has gone.
     template <class T>
     T* singleton() const {

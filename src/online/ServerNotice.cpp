@@ -17,13 +17,8 @@
 namespace {}
 
 ServerNotice* ServerNotice::Instance() {
-    engine::World& world = engine::World::running("ServerNotice::Instance()");
-    if (ServerNotice* held = world.singleton<ServerNotice>()) return held;
-    engine::Object& object = world.createObject("ServerNotice");
-    world.keepAcrossLoads(object);
-    auto& created = object.addComponent<ServerNotice>();
-    world.registerSingleton(created);
-    return &created;
+    return &engine::World::running("ServerNotice::Instance()")
+                .singletonOnItsOwnObject<ServerNotice>("ServerNotice");
 }
 
 std::string ServerNotice::requestUrl() {

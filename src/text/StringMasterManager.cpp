@@ -8,14 +8,9 @@
 #include "engine/World.h"
 
 StringMasterManager* StringMasterManager::Instance() {
-    engine::World& w = engine::World::running("StringMasterManager::Instance()");
-    if (auto* existing = w.singleton<StringMasterManager>()) return existing;
-    engine::Object& obj = w.createObject("StringMasterManager");
-    auto& manager = obj.addComponent<StringMasterManager>();
-    w.keepAcrossLoads(obj);
-    manager.init();
-    w.registerSingleton(manager);
-    return &manager;
+    return &engine::World::running("StringMasterManager::Instance()")
+                .singletonOnItsOwnObject<StringMasterManager>("StringMasterManager",
+                                                              [](StringMasterManager& made) { made.init(); });
 }
 
 void StringMasterManager::awake() {

@@ -3,13 +3,8 @@
 #include "engine/World.h"
 
 InstantTimer* InstantTimer::Instance() {
-    engine::World& w = engine::World::running("InstantTimer::Instance()");
-    if (auto* existing = w.singleton<InstantTimer>()) return existing;
-    engine::Object& obj = w.createObject("InstantTimer");
-    auto& timer = obj.addComponent<InstantTimer>();
-    w.keepAcrossLoads(obj);
-    w.registerSingleton(timer);
-    return &timer;
+    return &engine::World::running("InstantTimer::Instance()")
+                .singletonOnItsOwnObject<InstantTimer>("InstantTimer");
 }
 
 void InstantTimer::Wait(float sec, std::function<void()> callback) {
