@@ -2,6 +2,9 @@
 // The engine's log: debug, info, warning and error lines. Lines from the echo level up go to standard
 // error (unless silenced) and to the sink (the window's log file); every line, whatever its level,
 // goes into a capture buffer that the script mode's `log` command and tests read.
+// Much of what the game logs comes from outside (a pet's name, a notice's link, a server's reply), so
+// every line is written with its control characters escaped (see escapeForLog): one line is one
+// line, and nothing in it can move a terminal's cursor or forge another entry.
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -16,6 +19,13 @@ enum class LogLevel { Debug, Info, Warning, Error };
 const char* logLevelName(LogLevel level);  // "debug", "info", "warning", "error"
 // The level of a name as written in the settings ("error", "warning", "info", "debug").
 std::optional<LogLevel> parseLogLevel(std::string_view name);
+
+// `text` with everything that is not ordinary printable text written as an escape: a line break,
+// carriage return and tab as \n, \r and \t, other C0 controls and DEL as \xNN, the C1 controls and
+// the text-direction controls (embeddings, overrides, isolates, marks) as \uNNNN, and each byte
+// that is not part of well-formed UTF-8 as \xNN. Everything else, CJK and emoji included, is kept
+// byte for byte; a backslash itself stays as it is.
+std::string escapeForLog(std::string_view text);
 
 struct LogLine {
     LogLevel level;
@@ -32,6 +42,7 @@ public:
     // captured as an error, as the game wrote it, but echoed only at the debug level, because it
     // reports nothing wrong and a player's run would otherwise show it on every start.
     static void errorTrace(std::string_view text) { write(LogLevel::Error, text, true); }
+    // Every way in: the text is escaped (escapeForLog) for the echo, the sink and the capture alike.
     static void write(LogLevel level, std::string_view text, bool trace = false);
 
     // Lines written since the previous call (the capture buffer is bounded; oldest lines drop).

@@ -137,12 +137,13 @@ TEST_F(MasterFolder, WrongCellCountIsReportedAndSkipped) {
 }
 
 TEST_F(MasterFolder, QuotedLineBreakCountsInTheWarning) {
-    // The warning shows the logical line, joined across its physical lines.
+    // The warning shows the logical line, joined across its physical lines (the break inside the
+    // quoted field written as \n, as the log writes every control character).
     StringMasterTable table;
     ASSERT_TRUE(table.Load(write("T", "key,ja\r\nA,\"1\r\n2\",3\r\nB,b"), "Master/T"));
     EXPECT_EQ(rows(table), (std::vector<Row>{{"B", "b"}}));
-    EXPECT_TRUE(engine::logContains(LogLevel::Warning, "can't load: A,\"1\n2\",3"));
-    EXPECT_TRUE(engine::logContains(LogLevel::Debug, "1\n2"));
+    EXPECT_TRUE(engine::logContains(LogLevel::Warning, "can't load: A,\"1\\n2\",3"));
+    EXPECT_TRUE(engine::logContains(LogLevel::Debug, "1\\n2"));
 }
 
 TEST_F(MasterFolder, TypedFieldsFromCells) {
