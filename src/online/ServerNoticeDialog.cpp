@@ -87,7 +87,9 @@ void ServerNoticeDialog::Show() {
 void ServerNoticeDialog::OnButtonClick(const std::string& buttonName) {
     if (buttonName == "ok") {
         // Only a web page is opened: the notice comes from outside, and any other scheme (a file, an
-        // intent, a script) is not something a notice may make the device do.
+        // intent, a script) is not something a notice may make the device do. The whole text must be
+        // one valid address: a space or line break could end it early for whatever opens it and pass
+        // the rest on as something else (an option to the browser, a second address).
         const std::string link = data.link_url.value_or("");
         if (online::isWebAddress(link))
             world().browser().open(link);

@@ -28,8 +28,8 @@ public:
 
     void SetData(const serverNoticeData& notice);
     void Show();
-    // Bound to the buttons: "ok" opens link_url when it is an http or https address; every name
-    // closes the dialog.
+    // Bound to the buttons: "ok" opens link_url when the whole of it is a valid http or https address
+    // (online::isWebAddress); every name closes the dialog.
     void OnButtonClick(const std::string& buttonName);
 
 private:

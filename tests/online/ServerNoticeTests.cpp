@@ -140,12 +140,13 @@ TEST(ServerNotice, DialogLayoutsWithAndWithoutPicture) {
     EXPECT_EQ(d->bodyTextWithImage->text, "broken");
 }
 
-TEST(ServerNotice, OkOpensOnlyWebLinksAndEveryButtonCloses) {
+TEST(ServerNotice, OkOpensOnlyWholeValidWebLinksAndEveryButtonCloses) {
     engine::ScopedLogSilencer quiet;
     OnlineTestServer server;
     server.answer("/", 200, "[]");
     OnlineGame game(onlineOptions(server.base()));
     engine::WorldScope running{game.fx.world()};
+    const std::string longest = "https://example.com/" + std::string(2048 - 20, 'a');
     struct Case {
         std::string link, button;
         bool opened;
@@ -153,20 +154,38 @@ TEST(ServerNotice, OkOpensOnlyWebLinksAndEveryButtonCloses) {
     int id = 0;
     for (const Case& c : std::vector<Case>{{"https://example.com/campaign", "ok", true},
                                            {"http://example.com/", "ok", true},
+                                           {"https://example.com/a?b=%E3%81%82#c", "ok", true},
+                                           {longest, "ok", true},
                                            {"https://example.com/campaign", "close", false},
                                            {"javascript:alert(1)", "ok", false},
                                            {"file:///etc/passwd", "ok", false},
-                                           {"", "ok", false}}) {
+                                           {"", "ok", false},
+                                           {longest + "a", "ok", false},
+                                           {"https://example.com/a b", "ok", false},
+                                           {"https://example.com/ --help", "ok", false},
+                                           {" https://example.com/", "ok", false},
+                                           {"https://example.com/\n--new-window", "ok", false},
+                                           {"https://example.com/\x1b[2J", "ok", false},
+                                           {"https://example.com/\xc2\x9b", "ok", false},
+                                           {"https://exa mple.com/", "ok", false},
+                                           {"https://example.com:99999/", "ok", false}}) {
         std::string notice = std::to_string(++id);
-        server.answer("/", 200, R"([{"id":")" + notice + R"(","text":"t","link_url":")" + c.link + R"("}])");
+        server.answer(
+            "/", 200,
+            nlohmann::json::array({nlohmann::json{{"id", notice}, {"text", "t"}, {"link_url", c.link}}})
+                .dump());
         ASSERT_EQ(check(game), true) << c.link;
         size_t before = game.fx.browser().opened.size();
+        engine::Log::take();
         game.click("notice", c.button);
         game.fx.step(1);
         EXPECT_EQ(game.fx.browser().opened.size(), before + (c.opened ? 1 : 0)) << c.link << " " << c.button;
         if (c.opened) {
             EXPECT_EQ(game.fx.browser().opened.back(), c.link);
         }
+        // A refused link is logged, and never raw: no line of the log holds a control character.
+        for (const auto& line : engine::Log::take())
+            for (unsigned char ch : line.text) EXPECT_TRUE(ch >= 0x20 && ch != 0x7f) << line.text;
         EXPECT_TRUE(dialogs(game).empty());
         EXPECT_EQ(game.fx.prefs().getInt("serverNoticeResult_" + notice), 1);
     }
