@@ -6,21 +6,12 @@
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Png.h"
+#include "engine/PictureCheck.h"
 #include "engine/World.h"
 #include "online/Define.h"
 #include "online/OnlineText.h"
 
 namespace {
-
-// What the picture widget can show: PNG or JPEG bytes. Only the header is looked at.
-bool isPicture(const std::string& bytes) {
-    std::vector<unsigned char> data(bytes.begin(),
-                                    bytes.begin() + static_cast<long>(std::min<size_t>(bytes.size(), 64)));
-    int w = 0, h = 0;
-    if (engine::pngSize(data, w, h)) return w > 0 && h > 0;
-    return data.size() > 4 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-}
 
 void setShown(engine::Component* c, bool shown) {
     if (c) c->object().setActive(shown);
@@ -71,8 +62,11 @@ engine::Routine ServerNoticeDialog::LoadImage(std::string url) {
                            (reply->networkError ? reply->error : "HTTP " + std::to_string(reply->status)));
         co_return;
     }
-    if (!isPicture(reply->body)) {
-        engine::Log::debug("server notices: picture not loaded: not a PNG or JPEG image");
+    // Status 200 and an image type say nothing about whether every byte arrived: the picture is shown
+    // only when the whole of it decodes.
+    std::string why;
+    if (!engine::checkPicture(reply->body, &why)) {
+        engine::Log::debug("server notices: picture not loaded: " + why);
         co_return;
     }
     if (auto* image = rawImage.get())

@@ -11,6 +11,7 @@
 #include "online/OnlineGame.h"
 #include "online/ServerNotice.h"
 #include "online/ServerNoticeDialog.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -138,6 +139,74 @@ TEST(ServerNotice, DialogLayoutsWithAndWithoutPicture) {
     d = dialogs(game).at(0);
     EXPECT_EQ(d->rawImage->texture, nullptr);
     EXPECT_EQ(d->bodyTextWithImage->text, "broken");
+}
+
+// A picture counts only when all of it decodes: a server (or whatever answers in its place) may send
+// status 200, the right type and a length that matches what it sends, and still send half a picture.
+TEST(ServerNotice, APictureCutShortOrDamagedIsLeftOutAndTheTextStays) {
+    engine::ScopedLogSilencer quiet;
+    OnlineTestServer server;
+    server.answer("/", 200, "[]");
+    OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
+    const std::string png = test_pictures::png(64, 48);
+    const std::string interlaced = test_pictures::png(64, 48, {2, 8, true});
+    const std::string jpeg = test_pictures::jpeg(64, 48);
+    test_pictures::Jpeg progressiveKind;
+    progressiveKind.progressive = true;
+    const std::string progressive = test_pictures::jpeg(64, 48, progressiveKind);
+    std::string pngDamaged = png;
+    pngDamaged[png.size() / 2] = static_cast<char>(pngDamaged[png.size() / 2] ^ 0x20);  // inside IDAT
+    // An end marker in the middle of the compressed data: the picture stops there.
+    const std::string jpegStopped = jpeg.substr(0, jpeg.size() * 2 / 3) + "\xff\xd9";
+    ASSERT_FALSE(test_pictures::libjpegDecodesCleanly(jpegStopped));
+    struct Case {
+        const char* what;
+        std::string body, type;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"PNG", png, "image/png", true},
+        {"interlaced PNG", interlaced, "image/png", true},
+        {"JPEG", jpeg, "image/jpeg", true},
+        {"progressive JPEG", progressive, "image/jpeg", true},
+        {"whole PNG with another type", png, "application/octet-stream", true},
+        {"PNG cut in half", png.substr(0, png.size() / 2), "image/png", false},
+        {"PNG without its last byte", png.substr(0, png.size() - 1), "image/png", false},
+        {"PNG without IEND", png.substr(0, png.size() - 12), "image/png", false},
+        {"PNG damaged", pngDamaged, "image/png", false},
+        {"interlaced PNG cut", interlaced.substr(0, interlaced.size() - 40), "image/png", false},
+        {"JPEG cut in half", jpeg.substr(0, jpeg.size() / 2), "image/jpeg", false},
+        {"JPEG without its end marker", jpeg.substr(0, jpeg.size() - 2), "image/jpeg", false},
+        {"JPEG stopped early", jpegStopped, "image/jpeg", false},
+        {"progressive JPEG missing its last scans", progressive.substr(0, progressive.size() * 3 / 4),
+         "image/jpeg", false},
+        {"a PNG's header alone", png.substr(0, 33), "image/png", false},
+        {"an error page", "<html>busy</html>", "image/png", false},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        const std::string path = "/pic" + std::to_string(++id);
+        server.answer(path, OnlineTestServer::Answer{.body = c.body, .contentType = c.type});
+        server.answer("/", 200,
+                      nlohmann::json::array({nlohmann::json{{"id", std::to_string(id)},
+                                                            {"text", c.what},
+                                                            {"image_url", server.base() + path.substr(1)}}})
+                          .dump());
+        ASSERT_EQ(check(game), true) << c.what;
+        game.waitHttp();
+        ServerNoticeDialog* d = dialogs(game).at(0);
+        EXPECT_TRUE(d->bodyTextWithImage->object().activeSelf()) << c.what;
+        EXPECT_EQ(d->bodyTextWithImage->text, c.what);
+        if (c.shown) {
+            ASSERT_NE(d->rawImage->texture, nullptr) << c.what;
+            EXPECT_EQ(std::string(d->rawImage->texture->begin(), d->rawImage->texture->end()), c.body)
+                << c.what;
+        } else {
+            EXPECT_EQ(d->rawImage->texture, nullptr) << c.what;
+        }
+        game.click("notice", "close");
+    }
 }
 
 TEST(ServerNotice, OkOpensOnlyWholeValidWebLinksAndEveryButtonCloses) {
