@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/CheckedCast.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
@@ -15,6 +16,9 @@ namespace {
 using namespace std::chrono;
 
 constexpr int64_t kDay = 86400;
+// The longest delay a reminder may have: far beyond the year of weekly reminders, far below what
+// the moment arithmetic could overflow.
+constexpr double kMaxDelaySeconds = 100.0 * 366 * kDay;
 
 bool readClock(std::string_view text, int& minutes) {
     // "H:MM" or "HH:MM", 00:00 to 23:59.
@@ -94,57 +98,100 @@ std::string QuietHours::text() const {
     return two(start_ / 60) + ":" + two(start_ % 60) + "-" + two(end_ / 60) + ":" + two(end_ % 60);
 }
 
-bool QuietHours::contains(int minuteOfDay) const {
+bool QuietHours::insideSecond(int64_t utc, const engine::Clock& clock) const {
     if (!on_) return false;
-    if (start_ < end_) return minuteOfDay >= start_ && minuteOfDay < end_;
-    return minuteOfDay >= start_ || minuteOfDay < end_;  // across midnight
+    const int64_t second = floorMod(localSeconds(utc, clock), kDay);
+    const int64_t start = int64_t{start_} * 60, end = int64_t{end_} * 60;  // both inside
+    if (start < end) return second >= start && second <= end;
+    return second >= start || second <= end;  // across midnight
+}
+
+std::vector<int64_t> QuietHours::changes(int64_t from, int64_t to, const engine::Clock& clock) const {
+    std::vector<int64_t> out;
+    auto offset = [&](int64_t utc) { return clock.utcOffsetSeconds(fromSeconds(utc)); };
+    // The offsets in force, and the seconds at which a new one starts (looked for every three hours:
+    // no zone changes its clocks twice within that).
+    std::vector<int64_t> offsets = {offset(from)};
+    constexpr int64_t kStep = 3 * 3600;
+    int64_t before = from, beforeOffset = offsets.front();
+    while (before < to) {
+        const int64_t at = std::min(before + kStep, to);
+        const int64_t atOffset = offset(at);
+        if (atOffset != beforeOffset) {
+            int64_t lo = before, hi = at;  // lo has the old offset, hi another
+            while (hi - lo > 1) {
+                const int64_t mid = lo + (hi - lo) / 2;
+                (offset(mid) == beforeOffset ? lo : hi) = mid;
+            }
+            out.push_back(hi);
+            if (std::find(offsets.begin(), offsets.end(), atOffset) == offsets.end())
+                offsets.push_back(atOffset);
+        }
+        before = at;
+        beforeOffset = atOffset;
+    }
+    // The wall-clock edges of the window on every day of the range, under each offset; an edge that
+    // falls where that offset is not in force (the hour skipped or repeated) is not one.
+    const int64_t edges[2] = {int64_t{start_} * 60, int64_t{end_} * 60 + 1};
+    for (int64_t o : offsets) {
+        const int64_t firstDay = (from + o) / kDay - 2, lastDay = (to + o) / kDay + 2;
+        for (int64_t day = firstDay; day <= lastDay; ++day)
+            for (int64_t edge : edges) {
+                const int64_t utc = day * kDay + edge - o;
+                if (utc >= from && utc <= to && offset(utc) == o) out.push_back(utc);
+            }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// A window is shorter than a day of wall time, and a day at most 25 hours when the clocks change:
+// the edges around a second inside are always within this reach.
+constexpr int64_t kReach = 27 * 3600;
+
+std::optional<int64_t> QuietHours::nextOutside(int64_t utc, const engine::Clock& clock) const {
+    if (!insideSecond(utc, clock)) return utc;
+    // Being inside changes only at the seconds `changes` lists: the first of them outside is the one.
+    for (int64_t at : changes(utc + 1, utc + kReach, clock))
+        if (!insideSecond(at, clock)) return at;
+    return std::nullopt;
+}
+
+std::optional<int64_t> QuietHours::previousOutside(int64_t utc, const engine::Clock& clock) const {
+    if (!insideSecond(utc, clock)) return utc;
+    // The run of seconds inside that holds `utc` starts at one of the changes; the second before
+    // the latest change whose previous second is outside ends the evening.
+    const std::vector<int64_t> list = changes(utc - kReach, utc, clock);
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (!insideSecond(*it - 1, clock)) return *it - 1;
+    return std::nullopt;
+}
+
+bool QuietHours::contains(engine::Instant at, const engine::Clock& clock) const {
+    return insideSecond(wholeSeconds(at), clock);
 }
 
 engine::Instant QuietHours::firstOutside(engine::Instant at, const engine::Clock& clock) const {
-    const int64_t utc = wholeSeconds(at);
-    const int64_t local = localSeconds(utc, clock);
-    const int64_t intoDay = floorMod(local, kDay);
-    const int minute = static_cast<int>(intoDay / 60);
-    if (!contains(minute)) return at;
+    const int64_t second = wholeSeconds(at);
+    if (!insideSecond(second, clock)) return at;
+    auto found = nextOutside(second, clock);
+    return found ? fromSeconds(*found) : at;
+}
 
-    // The end as a local wall time: today's, or tomorrow's when the window started this evening.
-    const int64_t midnight = local - intoDay;
-    const bool endsTomorrow = start_ > end_ && minute >= start_;
-    const int64_t endLocal = midnight + (endsTomorrow ? kDay : 0) + int64_t(end_) * 60;
-
-    // A wall time maps to UTC through the offset in force then, which may differ from the one
-    // now when the clocks change during the night: refine the guess until it holds.
-    std::vector<int64_t> guesses;
-    int64_t guess = endLocal - (local - utc);
-    for (int i = 0; i < 3; ++i) {
-        guesses.push_back(guess);
-        guess = endLocal - clock.utcOffsetSeconds(fromSeconds(guess));
-    }
-    std::optional<int64_t> best;
-    for (int64_t g : guesses)
-        if (g > utc && localSeconds(g, clock) == endLocal && (!best || g < *best)) best = g;
-    if (!best) {
-        // The end falls in the hour skipped when the clocks go forward: the window then ends at
-        // the change itself, the first second that is outside it.
-        auto outside = [&](int64_t u) {
-            return !contains(static_cast<int>(floorMod(localSeconds(u, clock), kDay) / 60));
-        };
-        int64_t hi = utc + 2 * kDay;
-        for (int64_t g : guesses)
-            if (g > utc && outside(g)) hi = std::min(hi, g);
-        int64_t lo = utc;  // inside
-        while (hi - lo > 1) {
-            int64_t mid = lo + (hi - lo) / 2;
-            (outside(mid) ? hi : lo) = mid;
-        }
-        best = hi;
-    }
-    return fromSeconds(*best);
+engine::Instant QuietHours::lastOutsideBefore(engine::Instant at, const engine::Clock& clock) const {
+    const int64_t second = wholeSeconds(at);
+    if (!insideSecond(second, clock)) return at;
+    auto found = previousOutside(second, clock);
+    return found ? fromSeconds(*found) : at;
 }
 
 std::vector<QuietHours::Reminder> QuietHours::arrange(std::vector<Reminder> reminders, engine::Instant now,
                                                       const engine::Clock& clock) const {
     if (!on_) return reminders;
+    // Seconds are counted from the start of now's second: the service rings a reminder the whole
+    // seconds of its delay after now, inside the second `base + delay`.
+    const int64_t base = wholeSeconds(now);
     std::vector<Reminder> out;
     struct Landing {
         size_t index;        // in `out`
@@ -152,23 +199,36 @@ std::vector<QuietHours::Reminder> QuietHours::arrange(std::vector<Reminder> remi
     };
     std::map<int64_t, Landing> movedTo;  // by whole seconds from now
     for (Reminder& r : reminders) {
-        if (!std::isfinite(r.seconds)) {
+        // A time no service could hold (or none at all) is passed on for the service to refuse.
+        const std::optional<int64_t> delay = r.seconds > 0 && r.seconds < kMaxDelaySeconds
+                                                 ? engine::truncatedTo<int64_t>(r.seconds)
+                                                 : std::nullopt;
+        if (!delay || !insideSecond(base + *delay, clock)) {
             out.push_back(std::move(r));
             continue;
         }
-        const engine::Instant due = now + round<microseconds>(duration<double>(r.seconds));
-        const engine::Instant moved = firstOutside(due, clock);
-        if (moved == due) {
+        const int64_t ring = base + *delay;
+        // What the reminder warns of, in seconds from now (infinite: nothing at a moment).
+        const double event = r.seconds + r.margin;
+        const std::optional<int64_t> after = nextOutside(ring, clock);
+        std::optional<int64_t> moved;
+        if (after && static_cast<double>(*after - base) < event) {
+            moved = after;
+        } else {
+            // The morning is too late: the evening before, if it is not over yet (left in its last
+            // second, the reminder rings at once).
+            const std::optional<int64_t> evening = previousOutside(ring, clock);
+            moved = evening && *evening >= base ? evening : after;
+        }
+        if (!moved) {
             out.push_back(std::move(r));
             continue;
         }
         const double originalDue = r.seconds;
-        // Whole seconds, rounded up: the service counts whole seconds and the reminder must not
-        // ring a moment before the window's end.
-        r.seconds = std::ceil(duration<double>(moved - now).count());
-        // The margin counts from the original time: moving a reminder does not buy the pet time.
-        r.margin -= duration<double>(moved - due).count();
-        const int64_t key = static_cast<int64_t>(r.seconds);
+        r.seconds = static_cast<double>(*moved - base);
+        // The margin counts to the same moment: moving a reminder does not buy the pet time.
+        r.margin = event - r.seconds;
+        const int64_t key = *moved - base;
         auto it = movedTo.find(key);
         if (it == movedTo.end()) {
             movedTo.emplace(key, Landing{out.size(), originalDue});

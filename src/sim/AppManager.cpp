@@ -411,18 +411,19 @@ void AppManager::_registerLocalNotifications() {
     StringMasterManager* strings = StringMasterManager::Instance();
     std::string name = playerClass ? playerClass->GetPlayerName() : std::string();
     Notification::ResetAllLocalNotifications();
-    // Each reminder carries the margin the pet has left once it is due, so that quiet nights can
-    // keep the most urgent text when several reminders are merged into one.
+    // Each reminder carries the margin the pet has left once it is due (to the moment it starves or
+    // its water turns deadly), so that quiet nights can ring it before that moment and keep the most
+    // urgent text when several reminders are merged into one.
     std::vector<QuietHours::Reminder> reminders;
     static constexpr std::pair<int, const char*> kFeed[] = {{50, "NOTIFICATION_FEED_1"},
                                                             {25, "NOTIFICATION_FEED_2"},
                                                             {10, "NOTIFICATION_FEED_3"},
                                                             {5, "NOTIFICATION_FEED_4"}};
     if (foodManager) {
+        const double starving = foodManager->getStarvingSeconds();
         for (auto [per, key] : kFeed) {
             double sec = foodManager->getHungryNoticeSeconds(per);
-            if (sec > 0)
-                reminders.push_back({sec, strings->Get(key, name), per * FoodManager::SECONDS_PER_POINT});
+            if (sec > 0) reminders.push_back({sec, strings->Get(key, name), starving - sec});
         }
     }
     if (waterManager) {

@@ -32,6 +32,13 @@ int FoodManager::_getHungryParam() {
     return value;
 }
 
+double FoodManager::getStarvingSeconds() {
+    const int value = _getHungryParam();  // stores a lower value first, with a fresh moment
+    const double elapsed =
+        SavedMoment::elapsedSeconds(world(), lastHungryParamUpdateDateSaveKey).value_or(0.0);
+    return value * SECONDS_PER_POINT - std::max(elapsed, 0.0);
+}
+
 void FoodManager::_setSavedHungryParam(int num) {
     world().prefs().setInt(hungryParamSaveKey, std::clamp(num, 0, 100));
     SavedMoment::stamp(world(), lastHungryParamUpdateDateSaveKey);

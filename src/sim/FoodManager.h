@@ -30,6 +30,9 @@ public:
     bool isAlive() { return _getHungryParam() > 0; }
     void updateFoodText();
     double getHungryNoticeSeconds(int per) { return (_getHungryParam() - per) * SECONDS_PER_POINT; }
+    // Seconds from now until the hunger reaches 0 (the pet starves) if nobody feeds it: the hunger's
+    // points less the part of the current point already gone since the value was stored.
+    double getStarvingSeconds();
     void reset() { _setSavedHungryParam(100); }
     void PostFood();
     void EatFood();
