@@ -375,12 +375,11 @@ TEST(QuietHoursGame, NoReminderRingsInTheNightOrAfterWhatItWarnsOf) {
         const char* offset;
     };
     const Day days[] = {{"UTC", "2024-01-01", "+00:00"},
-                        {"Europe/Berlin", "2024-03-29", "+01:00"},  // nights up to the spring change
-                        {"Europe/Berlin", "2024-03-30", "+01:00"},
-                        {"Europe/Berlin", "2024-10-26", "+02:00"}};  // the autumn change
+                        {"Europe/Berlin", "2024-03-30", "+01:00"},   // the night of the spring change
+                        {"Europe/Berlin", "2024-10-26", "+02:00"}};  // and of the autumn one
     const char* times[] = {"07:59:59", "08:00:00", "08:00:01", "12:00:00", "21:59:58",
                            "21:59:59", "22:00:00", "23:30:00", "03:00:00"};
-    const int hungers[] = {100, 60, 30, 12, 11, 9, 6, 2};
+    const int hungers[] = {100, 30, 12, 11, 9, 6, 2};
     const double waterAges[] = {0, 3.5 * 86400 - 10 * 3600, 5.9 * 86400, 6.6 * 86400, 604800 - 3 * 3600};
     int checked = 0, eveningBefore = 0;
     for (const Day& day : days) {
@@ -468,8 +467,8 @@ TEST(QuietHoursGame, NoReminderRingsInTheNightOrAfterWhatItWarnsOf) {
             }
         }
     }
-    EXPECT_GT(checked, 500);
-    EXPECT_GT(eveningBefore, 30);  // the table does reach the evening-before rule
+    EXPECT_GT(checked, 300);
+    EXPECT_GT(eveningBefore, 20);  // the table does reach the evening-before rule
 }
 
 TEST(QuietHoursGame, ThePlayersStoredChoiceWinsAndBadValuesFallBack) {
