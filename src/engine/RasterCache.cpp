@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -36,7 +40,59 @@ uint64_t checksum(const uint8_t* data, size_t size) {
     return h;
 }
 
+// A picture of ours, or one being written ("<name>.rgba.tmp<pid>").
+bool isOurs(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    return name.size() > 5 &&
+           (name.compare(name.size() - 5, 5, ".rgba") == 0 || name.find(".rgba.tmp") != std::string::npos);
+}
+
 }  // namespace
+
+RasterCache::RasterCache(std::filesystem::path dir, uint64_t maxBytes)
+    : dir_(std::move(dir)), maxBytes_(maxBytes) {
+    if (enabled()) trim(maxBytes_);
+}
+
+void RasterCache::trim(uint64_t target) const {
+    namespace fs = std::filesystem;
+    struct File {
+        fs::path path;
+        fs::file_time_type used;
+        uint64_t bytes;
+        bool partial;
+    };
+    std::vector<File> files;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e;
+        if (!it->is_regular_file(e) || !isOurs(it->path())) continue;
+        const uint64_t bytes = it->file_size(e);
+        if (e) continue;
+        const fs::file_time_type used = it->last_write_time(e);
+        if (e) continue;
+        const bool partial = it->path().filename().string().find(".rgba.tmp") != std::string::npos;
+        // A file half written more than an hour ago belongs to a run that ended before renaming it.
+        if (partial && now - used > std::chrono::hours(1)) {
+            fs::remove(it->path(), e);
+            continue;
+        }
+        files.push_back({it->path(), used, bytes, partial});
+    }
+    uint64_t total = 0;
+    for (const File& f : files) total += f.bytes;
+    if (total > target) {
+        std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
+        for (const File& f : files) {
+            if (total <= target) break;
+            if (f.partial) continue;  // being written by a run that is still going
+            std::error_code e;
+            if (fs::remove(f.path, e)) total -= f.bytes;
+        }
+    }
+    total_ = total;
+}
 
 std::filesystem::path RasterCache::defaultDir() {
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
@@ -63,7 +119,7 @@ std::filesystem::path RasterCache::fileFor(uint64_t hash, int width, int height)
 }
 
 std::optional<std::vector<uint8_t>> RasterCache::load(uint64_t hash, int width, int height) const {
-    if (dir_.empty() || width <= 0 || height <= 0) return std::nullopt;
+    if (!enabled() || width <= 0 || height <= 0) return std::nullopt;
     auto file = fileFor(hash, width, height);
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
@@ -76,7 +132,13 @@ std::optional<std::vector<uint8_t>> RasterCache::load(uint64_t hash, int width, 
               h.hash == hash &&
               in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(size)) &&
               in.peek() == std::char_traits<char>::eof() && checksum(rgba.data(), size) == h.checksum;
-    if (ok) return rgba;
+    if (ok) {
+        // Used now: the last file to go when the folder is trimmed.
+        in.close();
+        std::error_code ec;
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
+        return rgba;
+    }
     // Damaged (cut short, overwritten, another format): it goes, and the picture is drawn again.
     in.close();
     std::error_code ec;
@@ -85,9 +147,12 @@ std::optional<std::vector<uint8_t>> RasterCache::load(uint64_t hash, int width, 
 }
 
 bool RasterCache::store(uint64_t hash, int width, int height, const std::vector<uint8_t>& rgba) const {
-    if (dir_.empty() || width <= 0 || height <= 0 ||
+    if (!enabled() || width <= 0 || height <= 0 ||
         rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return false;
+    // A picture bigger than the whole folder may hold is not kept.
+    const uint64_t bytes = sizeof(Header) + rgba.size();
+    if (bytes > maxBytes_) return false;
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
     auto file = fileFor(hash, width, height);
@@ -111,11 +176,20 @@ bool RasterCache::store(uint64_t hash, int width, int height, const std::vector<
             return false;
         }
     }
+    std::error_code replaced;
+    const uint64_t before =
+        std::filesystem::is_regular_file(file, replaced) ? std::filesystem::file_size(file, replaced) : 0;
     std::filesystem::rename(tmp, file, ec);
     if (ec) {
         std::filesystem::remove(tmp, ec);
         return false;
     }
+    if (!total_) {
+        trim(maxBytes_);  // counts what an earlier run left
+    } else {
+        *total_ = *total_ - std::min(*total_, replaced ? 0 : before) + bytes;
+    }
+    if (*total_ > maxBytes_) trim(maxBytes_ - maxBytes_ / 8);
     return true;
 }
 

@@ -5,6 +5,10 @@
 // rasterised afresh; a file that is cut short or whose pixels do not match their checksum is deleted
 // and answered as missing. Writing goes to a temporary file renamed into place, so a reader never sees
 // half a file. Failures to read or write cost only the time saved: the caller rasterises.
+// The folder is kept under a size limit (cache.maxBytes, 32 MB by default): every window size has
+// its own rasterisations, and a window resized again and again would otherwise fill the disk. When a
+// new file takes the folder past the limit, the least recently used files go first (a file's time is
+// that of its last write or read) until it holds at most seven eighths of the limit.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,8 +19,11 @@ namespace engine {
 
 class RasterCache {
 public:
-    // `dir` empty: nothing is kept.
-    explicit RasterCache(std::filesystem::path dir) : dir_(std::move(dir)) {}
+    static constexpr uint64_t kDefaultMaxBytes = 32u << 20;
+
+    // `dir` empty, or `maxBytes` 0: nothing is kept. A folder already over the limit (left by a run
+    // with a larger one) is trimmed at once.
+    explicit RasterCache(std::filesystem::path dir, uint64_t maxBytes = kDefaultMaxBytes);
     // The folder the window's pictures go to: $XDG_CACHE_HOME/hoglet, else ~/.cache/hoglet; empty
     // when neither is set.
     static std::filesystem::path defaultDir();
@@ -28,11 +35,17 @@ public:
     // Keeps them; false when they could not be written.
     bool store(uint64_t hash, int width, int height, const std::vector<uint8_t>& rgba) const;
 
-    bool enabled() const { return !dir_.empty(); }
+    bool enabled() const { return !dir_.empty() && maxBytes_ > 0; }
+    uint64_t maxBytes() const { return maxBytes_; }
     std::filesystem::path fileFor(uint64_t hash, int width, int height) const;
+    // Removes the least recently used pictures (and files a crash left half written) until the
+    // folder's pictures take at most `target` bytes. Other files in the folder are left alone.
+    void trim(uint64_t target) const;
 
 private:
     std::filesystem::path dir_;
+    uint64_t maxBytes_;
+    mutable std::optional<uint64_t> total_;  // bytes of the pictures, as last counted and since added
 };
 
 }  // namespace engine

@@ -368,6 +368,43 @@ TEST_F(WindowTest, PicturesKeptOnDiskDrawTheSameNextTime) {
     EXPECT_EQ(first.differingPixels(second, 0, 0, 1, 1, 0), 0);
 }
 
+// Every window size has rasterisations of its own: resized 25 times, the window kept 127 MB of them
+// on disk. The folder now stays under cache.maxBytes (32 MB by default), the least recently used
+// pictures going first, and the pictures of the size in use are still there to draw from.
+TEST_F(WindowTest, TheDiskCacheStaysUnderItsLimitThroughManyWindowSizes) {
+    if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    TempDir cache("window-cache-limit");
+    const fs::path folder = cache.dir() / "hoglet";
+    auto folderBytes = [&] {
+        uintmax_t n = 0;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(folder, ec)) n += e.file_size();
+        return n;
+    };
+    Game game("en", {}, Game::Pictures::Setting, cache.dir());
+    ASSERT_TRUE(game.started());
+    game.send("frames 300");
+    game.closeDialogs();
+    const std::string win = game.windowId();
+    ASSERT_FALSE(win.empty());
+    uintmax_t largest = 0;
+    for (int i = 0; i < 25; ++i) {
+        const int w = 330 + 15 * i, h = 560 + 27 * i;
+        ASSERT_TRUE(
+            runTool("xdotool windowsize --sync " + win + " " + std::to_string(w) + " " + std::to_string(h)));
+        game.send("frames 4");
+        game.dump();  // the frames are done
+        largest = std::max(largest, folderBytes());
+        EXPECT_LE(folderBytes(), uintmax_t{32} << 20) << "after " << w << "x" << h;
+    }
+    EXPECT_GT(largest, uintmax_t{16} << 20) << "the sizes did fill the cache";
+    // The pictures written last, those of the size in use, are kept: a restart draws from them.
+    int kept = 0;
+    const auto since = fs::file_time_type::clock::now() - std::chrono::seconds(5);
+    for (auto& e : fs::directory_iterator(folder)) kept += e.last_write_time() > since;
+    EXPECT_GT(kept, 5);
+}
+
 TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
     Game game("en");
     ASSERT_TRUE(game.started());
