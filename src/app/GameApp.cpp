@@ -7,6 +7,7 @@
 #include "app/DesktopServices.h"
 #include "app/XdgDirs.h"
 #include "engine/Audio.h"
+#include "engine/CheckedCast.h"
 #include "engine/Clock.h"
 #include "engine/Http.h"
 #include "engine/Input.h"
@@ -121,13 +122,10 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     if (!options.networkOff) {
         // Every reply is held in memory whole: a server (or anyone in its place) must not be able to
         // make the game hold gigabytes. Pictures have a limit of their own.
-        size_t maxBodyBytes = 1024 * 1024;
-        const int64_t maxReply = app->settings_->getInt("server.maxReplyBytes", 1024 * 1024);
-        if (maxReply > 0)
-            maxBodyBytes = static_cast<size_t>(maxReply);
-        else
-            engine::Log::error(
-                "setting server.maxReplyBytes must be a positive number of bytes; using 1048576");
+        // A whole number of at most 1 GB: it fits a size_t even in the browser's 32 bits.
+        const size_t maxBodyBytes = static_cast<size_t>(
+            engine::truncatedTo<uint32_t>(app->settings_->number(engine::number_settings::kServerMaxReply))
+                .value_or(1024 * 1024));
 #ifdef __EMSCRIPTEN__
         app->http_ = std::make_unique<engine::FetchHttp>(maxBodyBytes);
 #else
@@ -151,8 +149,8 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
     app->input_ = std::make_unique<engine::Input>();
     app->screen_ = backend.screen
                        ? std::move(backend.screen)
-                       : std::make_unique<engine::BlankScreen>(static_cast<int>(scenes::kCanvasSize.x),
-                                                               static_cast<int>(scenes::kCanvasSize.y));
+                       : std::make_unique<engine::BlankScreen>(engine::roundedTo<int>(scenes::kCanvasSize.x),
+                                                               engine::roundedTo<int>(scenes::kCanvasSize.y));
 #ifdef __EMSCRIPTEN__
     auto browser = std::make_unique<web::WebBrowser>();
     std::string systemLocale = platform::web::pageLanguage();

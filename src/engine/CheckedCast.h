@@ -48,6 +48,17 @@ Int roundedTo(double value, Int ifNaN = 0) {
     return clampedTo<Int>(std::round(value), ifNaN);
 }
 
+// The largest integer not above / the smallest not below `value`, held within `Int`'s range; a NaN
+// gives `ifNaN`. For pixel edges.
+template <class Int>
+Int floorTo(double value, Int ifNaN = 0) {
+    return std::isnan(value) ? ifNaN : clampedTo<Int>(std::floor(value), ifNaN);
+}
+template <class Int>
+Int ceilTo(double value, Int ifNaN = 0) {
+    return std::isnan(value) ? ifNaN : clampedTo<Int>(std::ceil(value), ifNaN);
+}
+
 // Seconds as whole microseconds, held within about ±146,000 years: enough for any time the game
 // computes, and far enough from the 64-bit limit that adding one to a moment of this era stays
 // defined. A NaN gives zero.
@@ -58,6 +69,18 @@ inline std::chrono::microseconds microsecondsFrom(double seconds) {
     if (micros >= kLimit) return std::chrono::microseconds(static_cast<int64_t>(kLimit));
     if (micros <= -kLimit) return std::chrono::microseconds(-static_cast<int64_t>(kLimit));
     return std::chrono::microseconds(static_cast<int64_t>(micros));
+}
+
+// Seconds as a std::chrono duration of whole ticks, rounded, held within a quarter of its range
+// either way (so that adding it to a clock's time point stays defined); a NaN gives zero.
+template <class Duration>
+Duration secondsAs(double seconds) {
+    using Rep = typename Duration::rep;
+    constexpr double ticksPerSecond =
+        static_cast<double>(Duration::period::den) / static_cast<double>(Duration::period::num);
+    constexpr Rep kLimit = std::numeric_limits<Rep>::max() / 4;
+    const Rep ticks = roundedTo<Rep>(seconds * ticksPerSecond);
+    return Duration(ticks > kLimit ? kLimit : ticks < -kLimit ? -kLimit : ticks);
 }
 
 }  // namespace engine

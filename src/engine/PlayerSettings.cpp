@@ -22,8 +22,8 @@ namespace {
 struct Reported {
     std::set<std::string> lines;
 };
-void reportOnce(const World& world, const std::string& line) {
-    if (const_cast<World&>(world).perWorld<Reported>().lines.insert(line).second) Log::error(line);
+void reportOnce(const World& world, const std::string& line, LogLevel level = LogLevel::Error) {
+    if (const_cast<World&>(world).perWorld<Reported>().lines.insert(line).second) Log::write(level, line);
 }
 
 std::optional<double> parseNumber(const std::string& text) {
@@ -31,14 +31,6 @@ std::optional<double> parseNumber(const std::string& text) {
     auto [end, ec] = floatFromChars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
-}
-
-double clampScale(const World& world, double value, const char* where) {
-    if (value >= kMinTextScale && value <= kMaxTextScale) return value;
-    const double clamped = std::clamp(value, kMinTextScale, kMaxTextScale);
-    reportOnce(world, std::string(where) + " " + kTextScale + " must be from 1.0 to 1.6; using " +
-                          std::to_string(clamped).substr(0, 3));
-    return clamped;
 }
 
 }  // namespace
@@ -57,16 +49,16 @@ bool flag(const World& world, std::string_view key, bool fallback) {
 
 double textScale(const World& world) {
     const Prefs& prefs = world.prefs();
+    const NumberSetting& range = number_settings::kTextScale;
     if (prefs.hasKey(kTextScale)) {
-        if (auto v = parseNumber(prefs.getString(kTextScale))) return clampScale(world, *v, "stored");
-        reportOnce(world, std::string("stored ") + kTextScale + " is not a number; using the settings file");
-    }
-    if (const nlohmann::json* value = world.settings().find(kTextScale)) {
-        if (value->is_number()) return clampScale(world, value->get<double>(), "setting");
+        const std::string stored = prefs.getString(kTextScale);
+        if (auto v = parseNumber(stored); v && *v >= range.min && *v <= range.max) return *v;
         reportOnce(world,
-                   std::string("setting ") + kTextScale + " must be a number from 1.0 to 1.6; using 1.0");
+                   std::string("stored ") + kTextScale + " \"" + stored +
+                       "\" is not a number from 1.0 to 1.6; using the settings file",
+                   LogLevel::Warning);
     }
-    return 1.0;
+    return world.settings().number(range);
 }
 
 void setFlag(World& world, std::string_view key, bool on) {
@@ -74,7 +66,7 @@ void setFlag(World& world, std::string_view key, bool on) {
 }
 
 void setTextScale(World& world, double scale) {
-    scale = std::clamp(scale, kMinTextScale, kMaxTextScale);
+    scale = std::isnan(scale) ? kMinTextScale : std::clamp(scale, kMinTextScale, kMaxTextScale);
     char text[16];
     std::snprintf(text, sizeof text, "%.2g", scale);
     world.prefs().setString(kTextScale, text);

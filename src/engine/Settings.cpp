@@ -1,10 +1,15 @@
 #include "engine/Settings.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
+#include "engine/CharConv.h"
+#include "engine/CheckedCast.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -72,9 +77,7 @@ int64_t Settings::getInt(std::string_view path, int64_t fallback) const {
     if (v->is_number_float()) {
         // Converting a float outside the 64-bit range (or not a number) is undefined: such a setting
         // is as good as absent. 2^63 itself is one past the largest value.
-        const double d = v->get<double>();
-        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return fallback;
-        return static_cast<int64_t>(d);
+        return truncatedTo<int64_t>(v->get<double>()).value_or(fallback);
     }
     if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
     if (v->is_string()) {
@@ -103,6 +106,59 @@ double Settings::getDouble(std::string_view path, double fallback) const {
         }
     }
     return fallback;
+}
+
+namespace {
+
+// A number as a setting may hold it: a JSON number, or a text that is one (in full, finite).
+std::optional<double> numberIn(const nlohmann::json& v) {
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) {
+        const std::string& text = v.get_ref<const std::string&>();
+        double d = 0;
+        auto [end, ec] = floatFromChars(text.data(), text.data() + text.size(), d);
+        if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) return d;
+    }
+    return std::nullopt;
+}
+
+// 30, 0.1, 1e+20, inf: as short as it reads.
+std::string shown(double v) {
+    char text[32];
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", v);
+    else
+        std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+std::string held(const nlohmann::json& v) {
+    if (v.is_number()) return shown(v.get<double>());
+    return v.dump();
+}
+
+}  // namespace
+
+double Settings::number(const NumberSetting& setting) const {
+    const nlohmann::json* v = find(setting.key);
+    if (!v) return setting.fallback;
+    const std::optional<double> n = numberIn(*v);
+    if (n && std::isfinite(*n) && *n >= setting.min && *n <= setting.max &&
+        (!setting.whole || *n == std::trunc(*n)))
+        return *n;
+    std::string unit = *setting.unit ? std::string(" of ") + setting.unit : std::string();
+    warnOnce(std::string("setting ") + setting.key + " is " + held(*v) + ": not a " +
+             (setting.whole ? "whole number" : "number") + unit + " from " + shown(setting.min) + " to " +
+             shown(setting.max) + "; using " + shown(setting.fallback));
+    return setting.fallback;
+}
+
+void Settings::warnOnce(const std::string& line) const {
+    {
+        std::lock_guard lock(told_->mutex);
+        if (!told_->lines.insert(line).second) return;
+    }
+    Log::warning(line);
 }
 
 bool Settings::getBool(std::string_view path, bool fallback) const {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "engine/CheckedCast.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
@@ -124,20 +125,11 @@ Define Define::build(const engine::Settings& settings, engine::SystemLanguage sy
     }
     d.TIME_SOURCE_URLS = std::move(sources);
 
-    double timeout = settings.getDouble("server.timeoutSeconds", 30);
-    if (!(timeout > 0)) {
-        engine::Log::error("setting server.timeoutSeconds must be a positive number of seconds; using 30");
-        timeout = 30;
-    }
-    d.SERVER_TIMEOUT_SECONDS = timeout;
-
-    const int64_t pictureBytes = settings.getInt("server.maxPictureBytes", 8 * 1024 * 1024);
-    if (pictureBytes > 0) {
-        d.SERVER_MAX_PICTURE_BYTES = static_cast<size_t>(pictureBytes);
-    } else {
-        engine::Log::error(
-            "setting server.maxPictureBytes must be a positive number of bytes; using 8388608");
-    }
+    namespace ns = engine::number_settings;
+    d.SERVER_TIMEOUT_SECONDS = settings.number(ns::kServerTimeout);
+    // A whole number of at most 1 GB: it fits a size_t even in the browser's 32 bits.
+    d.SERVER_MAX_PICTURE_BYTES = static_cast<size_t>(
+        engine::truncatedTo<uint32_t>(settings.number(ns::kServerMaxPicture)).value_or(8388608));
     return d;
 }
 

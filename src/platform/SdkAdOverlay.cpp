@@ -37,10 +37,8 @@ bool SdkAdOverlay::isRewarded(const std::string& placement) const {
 
 bool SdkAdOverlay::capped(const std::string& placement, double now) const {
     if (isRewarded(placement)) return false;
-    double firstDelay = std::max(
-        0.0, context_.settings.getDouble("ads.firstDelaySeconds", sdk_defaults::kAdFirstDelaySeconds));
-    double minInterval = std::max(
-        0.0, context_.settings.getDouble("ads.minIntervalSeconds", sdk_defaults::kAdMinIntervalSeconds));
+    const double firstDelay = context_.settings.number(engine::number_settings::kAdFirstDelay);
+    const double minInterval = context_.settings.number(engine::number_settings::kAdMinInterval);
     if (now < firstDelay) return true;
     return lastInterstitialAt_ && now - *lastInterstitialAt_ < minInterval;
 }
@@ -177,8 +175,7 @@ std::map<std::string, engine::Rect> SdkAdOverlay::cards() const {
 void SdkAdOverlay::frame(double now) {
     // An overlay removed from under us (it should not be) counts as closed, so its result still comes.
     if (ad_ && !ad_->root) closeFullScreen(true);
-    if (ad_ && now - ad_->openedAt >=
-                   context_.settings.getDouble("ads.autoCloseSeconds", sdk_defaults::kAdAutoCloseSeconds))
+    if (ad_ && now - ad_->openedAt >= context_.settings.number(engine::number_settings::kAdAutoClose))
         closeFullScreen(true);
 }
 

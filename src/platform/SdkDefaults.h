@@ -13,16 +13,14 @@ namespace platform::sdk_defaults {
 
 inline constexpr bool kAdReady = true;
 inline constexpr const char* kAdOutcome = "success";
-inline constexpr double kAdAutoCloseSeconds = 5;
-// The interstitials' frequency cap: none this early in a session, then one per interval.
-inline constexpr double kAdFirstDelaySeconds = 60;
-inline constexpr double kAdMinIntervalSeconds = 180;
+// The number settings' defaults and ranges are in engine/NumberSettings.h: ads.autoCloseSeconds,
+// ads.firstDelaySeconds and ads.minIntervalSeconds (the interstitials' frequency cap: none this early
+// in a session, then one per interval), sdk.toastSeconds.
 // The one rewarded placement when ads.rewardedPlacements is not a list.
 inline constexpr const char* kRewardedPlacement = "game_win";
 inline constexpr const char* kStoragePermission = "ask";
 inline constexpr bool kSupportExit = false;
 inline constexpr const char* kConfigResult = "0";
-inline constexpr double kToastSeconds = 2;
 
 inline nlohmann::json config() {
     return {{"jg", "40"}, {"hthd", "5"}};

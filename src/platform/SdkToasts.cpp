@@ -22,9 +22,8 @@ void SdkToasts::show(const std::string& text) {
     // Light text on the dark toast: the label's default dark brown would all but vanish on it.
     OverlayUi::label(*world, root, "text", text, r, 24).getComponent<engine::Text>()->color = {1.0f, 0.97f,
                                                                                                0.92f, 1};
-    views_.push_back(
-        {root.handle(), world->time().realtimeSinceStartup +
-                            context_.settings.getDouble("sdk.toastSeconds", sdk_defaults::kToastSeconds)});
+    views_.push_back({root.handle(), world->time().realtimeSinceStartup +
+                                         context_.settings.number(engine::number_settings::kToast)});
 }
 
 void SdkToasts::frame(double now) {

@@ -164,12 +164,20 @@ TEST(PlayerSettings, BadValuesAreLoggedAndFallBack) {
     options.settings = {{"ui.textScale", 3.0}, {"ui.highContrast", "yes"}};
     GameFixture fx(options);
     engine::WorldScope running{fx.world()};
-    EXPECT_DOUBLE_EQ(ps::textScale(fx.world()), 1.6);
-    EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "ui.textScale must be from 1.0 to 1.6"));
+    // Out of range: refused, the default used (not the nearest end).
+    EXPECT_DOUBLE_EQ(ps::textScale(fx.world()), 1.0);
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Warning,
+                                    "setting ui.textScale is 3: not a number from 1 to 1.6; using 1"));
     EXPECT_FALSE(ps::flag(fx.world(), ps::kHighContrast, false));
     EXPECT_TRUE(
         engine::logContains(engine::LogLevel::Error, "setting ui.highContrast must be true or false"));
-    fx.prefs().setString(ps::kTextScale, "big");
-    EXPECT_DOUBLE_EQ(ps::textScale(fx.world()), 1.6);  // the file's value, clamped
-    EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "stored ui.textScale is not a number"));
+    for (const char* stored : {"big", "9", "nan", "0.5"}) {
+        fx.prefs().setString(ps::kTextScale, stored);
+        EXPECT_DOUBLE_EQ(ps::textScale(fx.world()), 1.0) << stored;  // the file's, refused too
+        EXPECT_TRUE(engine::logContains(
+            engine::LogLevel::Warning,
+            std::string("stored ui.textScale \"") + stored + "\" is not a number from 1.0 to 1.6"));
+    }
+    fx.prefs().setString(ps::kTextScale, "1.4");
+    EXPECT_DOUBLE_EQ(ps::textScale(fx.world()), 1.4);
 }

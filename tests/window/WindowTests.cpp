@@ -564,8 +564,9 @@ TEST_F(WindowTest, HiddenWindowPausesTheGame) {
 }
 
 // Without a script the window runs in real time under its frame limiter. A rate far below one frame a
-// second is clamped with a warning: before, the loop slept 1000 s a frame and never saw SIGTERM.
-TEST(WindowRealTime, AnAbsurdFrameRateIsClampedAndSigtermStillEndsTheGame) {
+// second is refused with a warning and the default used: before, the loop slept 1000 s a frame and
+// never saw SIGTERM.
+TEST(WindowRealTime, AnAbsurdFrameRateIsRefusedAndSigtermStillEndsTheGame) {
     const fs::path dir = fs::temp_directory_path() / ("hoglet-window-fps-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -588,7 +589,9 @@ TEST(WindowRealTime, AnAbsurdFrameRateIsClampedAndSigtermStillEndsTheGame) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (logged().find("window.fps") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(logged().find("window.fps 0.001 is out of range (1 to 1000): using 1"), std::string::npos)
+    EXPECT_NE(logged().find("setting window.fps is 0.001: not a number of frames per second from 1 to 1000; "
+                            "using 60"),
+              std::string::npos)
         << logged();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // into the frame loop's sleeps
     const auto asked = std::chrono::steady_clock::now();

@@ -20,6 +20,8 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/ScriptRunner.h"
+#include "app/WindowNumbers.h"
+#include "engine/CheckedCast.h"
 #include "engine/Log.h"
 #include "engine/RasterCache.h"
 #include "engine/Settings.h"
@@ -78,13 +80,8 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     (void)settings;
 #else
-    int width = static_cast<int>(settings.getInt("window.width", 450));
-    int height = static_cast<int>(settings.getInt("window.height", 800));
-    if (width < 100 || height < 100 || width > 16384 || height > 16384) {
-        engine::Log::warning("window.width/window.height out of range: using 450x800");
-        width = 450;
-        height = 800;
-    }
+    const WindowNumbers chosen = windowNumbers(settings);
+    int width = chosen.width, height = chosen.height;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #endif
     w.window =
@@ -147,20 +144,6 @@ int runScript(GameApp& app, engine::SdlAudio& audio, const CommandLine& cl, std:
     }
     bool flushed = app.flush();
     return runner.failed() || !flushed ? 1 : 0;
-}
-
-// The frame limiter's rate from "window.fps", kept within 1..1000: below one frame a second the loop
-// would sleep through a quit request for minutes (0.001 slept 1000 s a frame and ignored SIGTERM).
-// 0: not set, the game's own rate.
-double windowFps(const engine::Settings& settings) {
-    constexpr double kMin = 1, kMax = 1000;
-    if (!settings.has("window.fps")) return 0;
-    const double fps = settings.getDouble("window.fps", 0);
-    if (fps >= kMin && fps <= kMax) return fps;
-    const double used = fps > kMax ? kMax : kMin;
-    engine::Log::warning("window.fps " + settings.getString("window.fps") +
-                         " is out of range (1 to 1000): using " + std::to_string(static_cast<int>(used)));
-    return used;
 }
 
 // One game in its window: the window, the game with the window's services, the drawing caches and
@@ -231,7 +214,8 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
     engine::SdlScreen& screenRef = *screen_;
 
     // Rasterised pictures are kept between runs; a folder that cannot be written only costs time.
-    rasters_ = std::make_unique<engine::RasterCache>(engine::RasterCache::defaultDir());
+    rasters_ = std::make_unique<engine::RasterCache>(engine::RasterCache::defaultDir(),
+                                                     windowNumbers(*settings).cacheMaxBytes);
     images_ = std::make_unique<engine::ImageCache>(window_.renderer, app_->resources(), rasters_.get());
     text_ = std::make_unique<engine::TextCache>(window_.renderer, app_->resources());
     drawer_ = std::make_unique<engine::SdlDrawer>(window_.renderer, *images_, *text_,
@@ -261,8 +245,8 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
         if (!mainSceneDrawn_ && wd.activeScene().name == "default") {
             mainSceneDrawn_ = true;
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - startedAt_).count();
-            engine::Log::debug("first frame of the main scene drawn " + std::to_string(static_cast<int>(ms)) +
-                               " ms after start");
+            engine::Log::debug("first frame of the main scene drawn " +
+                               std::to_string(engine::roundedTo<int64_t>(ms)) + " ms after start");
 #ifdef __EMSCRIPTEN__
             // The page hears of it too (its tests time the start from the page's own clock).
             // clang-format off
@@ -281,7 +265,7 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
         engine::Log::warning("window.startScene: no scene named '" + startScene + "': starting normally");
         app_->start();
     }
-    fpsSetting_ = windowFps(*settings);
+    fpsSetting_ = windowNumbers(*settings).fps;
     last_ = Clock::now();
     exitCode = 0;
     return true;
@@ -340,8 +324,7 @@ int runRealTime(WindowSession& session, std::atomic<bool>& stop) {
             if (!pump.hidden()) next = Clock::now();
             continue;
         }
-        auto period =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(session.frame()));
+        auto period = engine::secondsAs<Clock::duration>(session.frame());
         next += period;
         auto after = Clock::now();
         if (next < after - period) next = after;  // fell behind (a long frame): do not race to catch up
@@ -412,7 +395,7 @@ void browserFrame(void*) {
     // leaving out the callbacks that come too early.
     auto now = Clock::now();
     if (now + std::chrono::milliseconds(4) < game.due) return;
-    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(game.session.frame()));
+    auto period = engine::secondsAs<Clock::duration>(game.session.frame());
     game.due += period;
     if (game.due < now) game.due = now + period;  // fell behind: do not race to catch up
 }
