@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Clock.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
@@ -86,8 +87,9 @@ std::vector<Milestone> milestones(const engine::Prefs& prefs) {
         if (!m.is_object() || !m.contains("kind") || !m["kind"].is_string()) continue;
         Milestone one;
         one.kind = m["kind"].get<std::string>();
-        one.day = m.value("day", 1);
-        one.level = m.value("level", 0);
+        // Read from the store: a number that is not a whole int is taken as absent, not converted.
+        one.day = engine::intMember(m, "day", 1);
+        one.level = engine::intMember(m, "level", 0);
         one.at = m.value("at", std::string());
         out.push_back(std::move(one));
     }

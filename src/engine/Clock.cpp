@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "engine/CheckedCast.h"
+
 namespace engine {
 
 using namespace std::chrono;
@@ -30,7 +32,7 @@ int64_t ManualClock::utcOffsetSeconds(Instant at) const {
 }
 
 void ManualClock::advance(double seconds) {
-    now_ += round<microseconds>(duration<double>(seconds));
+    now_ += microsecondsFrom(seconds);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/CheckedCast.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -214,13 +215,14 @@ void CurlHttp::startTransfer(void* multi, std::unique_ptr<Transfer> transfer) {
     curl_->easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_->easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
     if (req.timeoutSeconds > 0) {
-        long ms = std::max(1L, static_cast<long>(req.timeoutSeconds * 1000));
+        // Whole milliseconds within what curl takes (a long), whatever the caller asked for.
+        long ms = std::max(1L, clampedTo<long>(req.timeoutSeconds * 1000));
         curl_->easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
-        long connectMs = static_cast<long>(options_.connectTimeoutSeconds * 1000);
+        long connectMs = clampedTo<long>(options_.connectTimeoutSeconds * 1000);
         curl_->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::clamp(connectMs, 1L, ms));
     } else if (options_.connectTimeoutSeconds > 0) {
         curl_->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                           static_cast<long>(options_.connectTimeoutSeconds * 1000));
+                           clampedTo<long>(options_.connectTimeoutSeconds * 1000));
     }
     transfer->maxBodyBytes = req.maxBodyBytes > 0 ? req.maxBodyBytes : options_.maxBodyBytes;
     curl_->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlHttp::onBody);

@@ -7,6 +7,7 @@
 
 #include "base/HttpDate.h"
 #include "base/TextScan.h"
+#include "engine/CheckedCast.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -54,7 +55,7 @@ double realSecondsSinceStart() {
 }
 
 engine::LocalTime plusSeconds(engine::LocalTime t, double s) {
-    return t + duration_cast<microseconds>(duration<double>(s));
+    return t + engine::microsecondsFrom(s);
 }
 
 bool blank(const std::string& s) {

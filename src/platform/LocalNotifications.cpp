@@ -163,9 +163,25 @@ void LocalNotifications::load() {
         PendingNotification n;
         n.title = item.value("title", "");
         n.body = item.value("body", "");
-        n.delaySeconds = item.value("delaySeconds", int64_t{0});
-        n.scheduledAt = fromMicros(item.value("scheduledAtMicros", int64_t{0}));
-        n.due = fromMicros(item.value("dueMicros", micros(n.scheduledAt) + n.delaySeconds * 1000000));
+        // The file is ours, but a damaged one must not give a number the arithmetic cannot hold: an
+        // entry whose numbers are not whole, a delay beyond a century or a moment beyond about 3000
+        // years from 1970, is dropped.
+        auto whole = [&](const char* key) { return engine::wholeNumber(item.value(key, nlohmann::json())); };
+        constexpr int64_t kCentury = int64_t{100} * 366 * 86400;
+        constexpr int64_t kMomentMicros = int64_t{100000000000000000};  // 1e17 us, about 3170 years
+        const auto delay = whole("delaySeconds");
+        const auto scheduled = whole("scheduledAtMicros");
+        const auto due = item.contains("dueMicros") ? whole("dueMicros") : std::optional<int64_t>(0);
+        auto moment = [&](int64_t micros) { return micros > -kMomentMicros && micros < kMomentMicros; };
+        if (!delay || !scheduled || !due || *delay < 0 || *delay > kCentury || !moment(*scheduled) ||
+            !moment(*due)) {
+            engine::Log::warning("notifications: a damaged entry in " + file_.string() + " is dropped");
+            continue;
+        }
+        n.delaySeconds = *delay;
+        n.scheduledAt = fromMicros(*scheduled);
+        n.due = item.contains("dueMicros") ? fromMicros(*due)
+                                           : n.scheduledAt + std::chrono::seconds(n.delaySeconds);
         pending_.push_back(std::move(n));
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/CheckedCast.h"
 #include "engine/Log.h"
 #include "text/StringMasterManager.h"
 
@@ -16,7 +17,7 @@ float LoadingScene::barValueFor(float p) {
 }
 
 int LoadingScene::percentFor(float barValue) {
-    return static_cast<int>(barValue * 100.0f);
+    return engine::clampedTo<int>(barValue * 100.0f);
 }
 
 void LoadingScene::setBar(float value) {
@@ -42,7 +43,7 @@ engine::Routine LoadingScene::coLoadScene(int sceneIndex) {
             loadTime = barValueFor(p);
             setBar(loadTime);
             loadPro = static_cast<float>(percentFor(loadTime));
-            if (engine::Text* t = progressText.get()) t->text = labelFor(static_cast<int>(loadPro));
+            if (engine::Text* t = progressText.get()) t->text = labelFor(engine::clampedTo<int>(loadPro));
             co_await engine::endOfFrame();
         } else {
             co_await engine::endOfFrame();
@@ -51,7 +52,7 @@ engine::Routine LoadingScene::coLoadScene(int sceneIndex) {
     }
     setBar(0.95f);
     loadPro = static_cast<float>(percentFor(0.95f));
-    if (engine::Text* t = progressText.get()) t->text = labelFor(static_cast<int>(loadPro));
+    if (engine::Text* t = progressText.get()) t->text = labelFor(engine::clampedTo<int>(loadPro));
     co_await engine::endOfFrame();
     co_await engine::endOfFrame();
     engine::Log::debug("GOTO SCENE " + std::to_string(sceneIndex));

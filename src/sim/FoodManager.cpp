@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/CheckedCast.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/render/Tween.h"
@@ -26,7 +27,7 @@ void FoodManager::update() {
 int FoodManager::_getHungryParam() {
     double elapsed = SavedMoment::elapsedSeconds(world(), lastHungryParamUpdateDateSaveKey).value_or(0.0);
     int stored = world().prefs().getInt(hungryParamSaveKey, NEVER_STORED_VALUE);
-    int drop = static_cast<int>(std::trunc(elapsed / SECONDS_FROM_FULL_TO_ZERO * 100.0));
+    int drop = engine::clampedTo<int>(elapsed / SECONDS_FROM_FULL_TO_ZERO * 100.0);
     int value = std::max(stored - drop, 0);
     if (value != stored) _setSavedHungryParam(value);
     return value;

@@ -1,9 +1,11 @@
 #include "sim/GrowManager.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
 #include "device/PhotoAlbum.h"
+#include "engine/CheckedCast.h"
 #include "engine/Prefs.h"
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
@@ -52,7 +54,9 @@ std::string GrowManager::_getSizeText(double size) {
 
 int GrowManager::_getDay() {
     double elapsed = timeManager ? timeManager->getPassedSecFromFirstSaveDate() : 0.0;
-    return static_cast<int>(std::trunc(elapsed / 86400.0)) + 1;
+    // Within what an int holds even for a clock set far off (the day is then the nearest end).
+    const int days = engine::clampedTo<int>(elapsed / 86400.0);
+    return days < INT_MAX ? days + 1 : days;
 }
 
 void GrowManager::_updatePlayerSize() {

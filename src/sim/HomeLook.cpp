@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
@@ -37,7 +38,7 @@ void HomeLook::awake() {
     if (j.contains("variants") && j["variants"].is_array())
         for (const auto& h : j["variants"]) variants_.push_back(readHome(h));
     if (j.contains("life")) {
-        lifeFrames_ = std::max(1, j["life"].value("frames", 1));
+        lifeFrames_ = engine::intMember(j["life"], "frames", 1, 1);
         lifeFps_ = j["life"].value("fps", 0.0f);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
@@ -72,7 +73,7 @@ void PetLook::readArt() {
     if (j.contains("moods") && j["moods"].is_object()) {
         const auto& m = j["moods"];
         for (const auto& name : m.value("order", std::vector<std::string>{}))
-            moods_.push_back({name, m.contains("below") ? m["below"].value(name, 0) : 0});
+            moods_.push_back({name, m.contains("below") ? engine::intMember(m["below"], name, 0) : 0});
         std::sort(moods_.begin(), moods_.end(),
                   [](const Mood& a, const Mood& b) { return a.below > b.below; });
         if (m.contains("animations") && m["animations"].is_object() && !moods_.empty())

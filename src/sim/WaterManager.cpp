@@ -5,6 +5,7 @@
 
 #include "audio/AudioManager.h"
 #include "audio/BgmManager.h"
+#include "engine/CheckedCast.h"
 #include "engine/ScreenFade.h"
 #include "engine/World.h"
 #include "sim/HomeLook.h"
@@ -30,7 +31,7 @@ double WaterManager::elapsedSinceChange() {
 
 int WaterManager::_getWaterQuality() {
     double elapsed = elapsedSinceChange();
-    int lost = static_cast<int>(std::trunc(elapsed / SECONDS_FROM_CLEAN_TO_DEAD * 100.0));
+    int lost = engine::clampedTo<int>(elapsed / SECONDS_FROM_CLEAN_TO_DEAD * 100.0);
     return std::max(100 - lost, 0);
 }
 

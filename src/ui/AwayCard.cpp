@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "audio/BgmManager.h"
+#include "engine/CheckedCast.h"
 #include "engine/PlayerSettings.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
@@ -28,7 +29,7 @@ std::string percent(int v) {
 // The water quality `secondsSinceChange` after a change (as the water manager counts it).
 int qualityAfter(double secondsSinceChange) {
     double drop = std::trunc(secondsSinceChange / WaterManager::SECONDS_FROM_CLEAN_TO_DEAD * 100.0);
-    return static_cast<int>(std::max(100.0 - drop, 0.0));
+    return engine::clampedTo<int>(std::max(100.0 - drop, 0.0));
 }
 
 double sizeAfter(double secondsSinceAdoption) {
@@ -40,7 +41,7 @@ double sizeAfter(double secondsSinceAdoption) {
 
 std::string awayDurationText(double seconds) {
     StringMasterManager* s = StringMasterManager::Instance();
-    long total = static_cast<long>(std::max(seconds, 0.0) / 60.0);  // whole minutes
+    long total = engine::clampedTo<long>(std::max(seconds, 0.0) / 60.0);  // whole minutes
     long days = total / 1440, hours = (total / 60) % 24, minutes = total % 60;
     auto two = [](long a, long b) {
         return std::vector<std::optional<std::string>>{std::to_string(a), std::to_string(b)};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/BgmManager.h"
+#include "engine/CheckedCast.h"
 #include "engine/World.h"
 #include "shell/AdManager.h"
 
@@ -39,7 +40,7 @@ engine::Routine RewardBurst::play() {
         p->transform().localScale = {pop, pop, 1};
         if (image)
             image->sprite =
-                std::string("Sprites/Moments/reward/") + (static_cast<int>(t * 4) % 2 ? "1" : "0");
+                std::string("Sprites/Moments/reward/") + (engine::clampedTo<int>(t * 4) % 2 ? "1" : "0");
         if (group) group->alpha = t > SHOW_SECONDS - 0.4f ? std::max(0.0f, (SHOW_SECONDS - t) / 0.4f) : 1.0f;
         co_await engine::nextFrame();
         t += world().time().unscaledDeltaTime;

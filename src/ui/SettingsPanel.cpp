@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "device/QuietHours.h"
+#include "engine/CheckedCast.h"
 #include "engine/PlayerSettings.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
@@ -51,7 +52,7 @@ std::string SettingsPanel::labelFor(const std::string& row) const {
     const engine::World& w = world();
     if (row == "text_size")
         return strings->Get("SETTINGS_TEXT_SIZE",
-                            std::to_string(static_cast<int>(std::lround(ps::textScale(w) * 100))) + "%");
+                            std::to_string(engine::roundedTo<int>(ps::textScale(w) * 100)) + "%");
     if (row == "contrast")
         return strings->Get("SETTINGS_CONTRAST", onOff(ps::flag(w, ps::kHighContrast, false)));
     if (row == "motion")

@@ -5,6 +5,7 @@
 #include "app/GameApp.h"
 #include "app/ScriptCommands.h"
 #include "app/ScriptRunner.h"
+#include "engine/CheckedCast.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -52,7 +53,7 @@ void registerCoreCommands(ScriptRunner& r) {
     });
     r.addCommand("advance", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
         double s = c.number(0, "seconds", 0, static_cast<double>(kMaxFrames) / 60.0);
-        runFrames(app, static_cast<int64_t>(std::llround(s * 60.0)));
+        runFrames(app, engine::roundedTo<int64_t>(s * 60.0));
         return std::nullopt;
     });
     r.addCommand("skip", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
@@ -60,7 +61,7 @@ void registerCoreCommands(ScriptRunner& r) {
         if (!app.manualClock()) throw ScriptError("skip: needs a manual clock (start with --clock)");
         // A moment outside years 1..9999 has no binary date: stored, it would spoil the save.
         using namespace std::chrono;
-        const auto to = app.manualClock()->now() + round<microseconds>(duration<double>(s));
+        const auto to = app.manualClock()->now() + engine::microsecondsFrom(s);
         const year y = year_month_day(floor<days>(to)).year();
         if (y < year{1} || y > year{9999})
             throw ScriptError("skip: the clock would leave the years 1 to 9999");

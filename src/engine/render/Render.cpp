@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/CheckedCast.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -73,11 +74,11 @@ bool Animator::useSpriteFrames(const Resources& resources, std::string folder,
     }
     for (auto& [name, c] : j["animations"].items()) {
         Clip clip;
-        clip.frames = std::max(1, c.value("frames", 1));
+        clip.frames = intMember(c, "frames", 1, 1);
         clip.fps = c.value("fps", 0.0f);
         clip.loop = c.value("loop", true);
         clip.length = clip.fps > 0 ? static_cast<float>(clip.frames) / clip.fps : 1.0f;
-        clip.loopFrom = c.value("loopFrom", -1);
+        clip.loopFrom = intMember(c, "loopFrom", -1);
         clip.loopFps = c.value("loopFps", 0.0f);
         clips_[name] = clip;
     }
@@ -91,13 +92,13 @@ std::string Animator::currentSprite() const {
     auto it = clips_.find(state_);
     if (it != clips_.end() && it->second.fps > 0) {
         const Clip& c = it->second;
-        frame = static_cast<int>(stateTime_ * c.fps);
+        frame = clampedTo<int>(stateTime_ * c.fps);
         int n = c.frames;
         if (c.loop) {
             frame %= n;
         } else if (c.loopFrom >= 0 && c.loopFrom < n && c.loopFps > 0 && stateTime_ >= c.length) {
             // Played once: the held pose keeps moving through its last frames.
-            int held = static_cast<int>((stateTime_ - c.length) * c.loopFps);
+            int held = clampedTo<int>((stateTime_ - c.length) * c.loopFps);
             frame = n - 1 + held;
             frame = c.loopFrom + (frame - c.loopFrom) % (n - c.loopFrom);
         } else {
@@ -148,7 +149,7 @@ void ParticleSystem::lateUpdate() {
         time_ += dt;
         if (ratePerSecond > 0) {
             rateAccumulator_ += ratePerSecond * dt;
-            int n = static_cast<int>(rateAccumulator_);
+            int n = clampedTo<int>(rateAccumulator_);
             rateAccumulator_ -= static_cast<float>(n);
             emit(n);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/CheckedCast.h"
 #include "engine/PlayerSettings.h"
 #include "engine/Resources.h"
 #include "engine/ScreenFade.h"
@@ -215,8 +216,8 @@ void SceneDrawer::addText(const World& world, const Text& t, const Rect& r, floa
     // Rendered at the unscaled size and wrapped at the unscaled width, then drawn scaled, so a
     // panel scaling in does not re-render its labels every frame.
     // The player's text size enlarges every text; the drawer's fitting keeps it to its box.
-    req.fontPixels = static_cast<int>(std::lround(t.fontSize * viewport_.scale * textScale_));
-    req.wrapWidth = std::max(static_cast<int>(std::floor(r.w / scale)), 1);
+    req.fontPixels = roundedTo<int>(t.fontSize * viewport_.scale * textScale_);
+    req.wrapWidth = std::max(floorTo<int>(r.w / scale), 1);
     req.scale = scale;
     req.align = t.align == TextAlign::Left ? 0 : t.align == TextAlign::Right ? 2 : 1;
     req.valign = t.valign == TextVAlign::Top ? 0 : t.valign == TextVAlign::Bottom ? 2 : 1;
@@ -235,8 +236,8 @@ void SceneDrawer::addFocusRing(const World& world) {
     Rect r = toScreen(layout_.rect(*rect));
     const float gap = 2 * viewport_.scale;
     Rect outer{r.x - gap, r.y - gap, r.w + 2 * gap, r.h + 2 * gap};
-    const int light = std::max(2, static_cast<int>(std::lround(2 * viewport_.scale)));
-    const int dark = std::max(3, static_cast<int>(std::lround(4 * viewport_.scale)));
+    const int light = std::max(2, roundedTo<int>(2 * viewport_.scale));
+    const int dark = std::max(3, roundedTo<int>(4 * viewport_.scale));
     out_->add(Kind::Outline, r, kFocusRingLight, clip_).thickness = light;
     out_->add(Kind::Outline, {outer.x - light, outer.y - light, outer.w + 2 * light, outer.h + 2 * light},
               kFocusRingDark, clip_)

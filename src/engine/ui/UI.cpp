@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/CheckedCast.h"
 #include "engine/Input.h"
 #include "engine/World.h"
 
@@ -142,8 +143,7 @@ Viewport viewportFor(int w, int h, Vec2 size) {
 Viewport gameViewportFor(int w, int h, const CanvasSettings& settings) {
     if (settings.bottomStrip <= 0) return viewportFor(w, h, settings.referenceSize);
     float strip = settings.bottomStrip * viewportFor(w, h, settings.referenceSize).scale;
-    return viewportFor(w, std::max(1, static_cast<int>(std::floor(static_cast<float>(h) - strip))),
-                       settings.referenceSize);
+    return viewportFor(w, std::max(1, floorTo<int>(static_cast<float>(h) - strip)), settings.referenceSize);
 }
 
 Viewport viewport(const World& world) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/Audio.h"
+#include "engine/CheckedCast.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/ui/UI.h"
@@ -163,10 +164,10 @@ void ADManager::OpenYsAd(const engine::UIRect& rect, const std::string& adName) 
     int screenH = world().screen().height();
     double sx = winWidth > 0 ? static_cast<double>(screenW) / winWidth : 0;
     double sy = winHeight > 0 ? static_cast<double>(screenH) / winHeight : 0;
-    auto w = static_cast<int32_t>(width * sx);
-    auto h = static_cast<int32_t>(height * sy);
-    auto px = static_cast<int32_t>(x * sx);
-    auto py = static_cast<int32_t>(y * sy);
+    auto w = engine::clampedTo<int32_t>(width * sx);
+    auto h = engine::clampedTo<int32_t>(height * sy);
+    auto px = engine::clampedTo<int32_t>(x * sx);
+    auto py = engine::clampedTo<int32_t>(y * sy);
     engine::Log::debug("openYsAd: w: " + std::to_string(w) + "  h:" + std::to_string(h) +
                        "  x:" + std::to_string(px) + "  y:" + std::to_string(py) + ", " +
                        std::to_string(screenW) + "," + std::to_string(screenH));

@@ -1,4 +1,5 @@
 #include "shell/kel/ADParam.h"
+#include "engine/CheckedCast.h"
 #include "engine/Json.h"
 
 #include <nlohmann/json.hpp>
@@ -30,8 +31,7 @@ void readInt(const nlohmann::json& j, const char* key, int32_t& into) {
         auto v = it->get<int64_t>();
         if (v >= INT32_MIN && v <= INT32_MAX) into = static_cast<int32_t>(v);
     } else {
-        double d = it->get<double>();
-        if (d >= INT32_MIN && d <= INT32_MAX) into = static_cast<int32_t>(d);
+        if (auto v = engine::truncatedTo<int32_t>(it->get<double>())) into = *v;
     }
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #include "shell/kel/Permission.h"
+#include "engine/CheckedCast.h"
 #include "engine/Json.h"
 
 #include <nlohmann/json.hpp>
@@ -9,8 +10,7 @@ namespace {
 int32_t intField(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_number()) return 0;
-    double v = it->get<double>();
-    return v >= INT32_MIN && v <= INT32_MAX ? static_cast<int32_t>(v) : 0;
+    return engine::truncatedTo<int32_t>(it->get<double>()).value_or(0);
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <regex>
 
+#include "engine/CheckedCast.h"
 #include "engine/Log.h"
 #include "engine/RasterCache.h"
 #include "engine/Resources.h"
@@ -239,8 +240,8 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
     Source& s = source(path);
     if (!s.found) return {};
     if (s.svg) {
-        int ew = std::clamp(static_cast<int>(std::lround(pixelW)), 1, kMaxTexture);
-        int eh = std::clamp(static_cast<int>(std::lround(pixelH)), 1, kMaxTexture);
+        int ew = std::clamp(roundedTo<int>(pixelW), 1, kMaxTexture);
+        int eh = std::clamp(roundedTo<int>(pixelH), 1, kMaxTexture);
         auto exactKey = std::make_tuple(static_cast<const Source*>(&s), ew, eh);
         if (auto it = exact_.find(exactKey); it != exact_.end()) {
             it->second.lastUsed = frame_;
@@ -277,7 +278,7 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
     if (s.svg) {
         // Size steps of a quarter octave: at most 19% more pixels than drawn.
         float scale = std::max({pixelW / s.w, pixelH / s.h, 1.0f / 64});
-        step = static_cast<int>(std::ceil(std::log2(scale) * 4 - 1e-4f));
+        step = ceilTo<int>(std::log2(scale) * 4 - 1e-4f);
         float limit = kMaxTexture / std::max(s.w, s.h);
         while (step > -24 && std::exp2(static_cast<float>(step) / 4) > limit) --step;
     }
@@ -289,7 +290,7 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
     ImageTexture t;
     if (s.svg) {
         float scale = std::exp2(static_cast<float>(step) / 4);
-        t = rasterise(s, std::max(1, static_cast<int>(std::ceil(s.w * scale))), 0);
+        t = rasterise(s, std::clamp(ceilTo<int>(s.w * scale), 1, kMaxTexture), 0);
     } else {
         t = fromSurface(IMG_Load(s.file.c_str()));
         if (t) {

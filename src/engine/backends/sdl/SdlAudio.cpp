@@ -12,6 +12,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/CheckedCast.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -46,30 +47,30 @@ constexpr int kChannels = 1;
 constexpr int kStartChannels = 32;
 
 int mixVolume(float volume) {
-    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    return roundedTo<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME);
 }
 
 int pitchKey(float pitch) {
-    return static_cast<int>(std::lround(std::clamp(pitch, 0.05f, 20.0f) * 100));
+    return roundedTo<int>(std::clamp(pitch, 0.05f, 20.0f) * 100);
 }
 
 // A copy of 16-bit interleaved sound played `pitch` times faster (linear interpolation).
 Mix_Chunk* resampled(const SdlAudio::Mixer& mix, const Mix_Chunk& source, int channels, float pitch) {
     const auto* in = reinterpret_cast<const int16_t*>(source.abuf);
     size_t inFrames = source.alen / (sizeof(int16_t) * channels);
-    size_t outFrames = static_cast<size_t>(static_cast<double>(inFrames) / pitch);
+    size_t outFrames = clampedTo<size_t>(static_cast<double>(inFrames) / pitch);
     if (inFrames < 2 || outFrames < 1) return nullptr;
     size_t bytes = outFrames * channels * sizeof(int16_t);
     auto* out = static_cast<int16_t*>(SDL_malloc(bytes));
     if (!out) return nullptr;
     for (size_t i = 0; i < outFrames; ++i) {
         double at = static_cast<double>(i) * pitch;
-        size_t i0 = std::min(static_cast<size_t>(at), inFrames - 1);
+        size_t i0 = std::min(clampedTo<size_t>(at), inFrames - 1);
         size_t i1 = std::min(i0 + 1, inFrames - 1);
         double t = at - static_cast<double>(i0);
         for (int c = 0; c < channels; ++c) {
             double v = in[i0 * channels + c] * (1 - t) + in[i1 * channels + c] * t;
-            out[i * channels + c] = static_cast<int16_t>(std::lround(v));
+            out[i * channels + c] = roundedTo<int16_t>(v);
         }
     }
     Mix_Chunk* chunk = mix.quickLoadRaw(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(bytes));

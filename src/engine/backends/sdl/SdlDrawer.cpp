@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/CheckedCast.h"
 #include "engine/Log.h"
 #include "engine/backends/sdl/ImageCache.h"
 #include "engine/backends/sdl/TextCache.h"
@@ -18,7 +19,7 @@ namespace {
 using Kind = DrawRequest::Kind;
 
 Uint8 byte(float v) {
-    return static_cast<Uint8>(std::lround(clamp01(v) * 255));
+    return roundedTo<Uint8>(clamp01(v) * 255);
 }
 
 // A horizontal edge exactly on a row of pixel centres is a tie the rasteriser breaks by which way
@@ -59,9 +60,8 @@ bool contains(const Box& outer, const Box& inner) {
 // A clip rectangle (whole pixels; empty clips nothing) as a box, within the screen.
 Box clipBox(const Rect& clip, const Box& screen) {
     if (clip.w <= 0 || clip.h <= 0) return screen;
-    return intersect(
-        screen, {static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
-                 static_cast<int>(std::ceil(clip.x + clip.w)), static_cast<int>(std::ceil(clip.y + clip.h))});
+    return intersect(screen, {floorTo<int>(clip.x), floorTo<int>(clip.y), ceilTo<int>(clip.x + clip.w),
+                              ceilTo<int>(clip.y + clip.h)});
 }
 
 // Changed boxes this close together are drawn as one: fewer passes over the list.
@@ -229,8 +229,8 @@ void SdlDrawer::measure(int pixelW, int pixelH) {
             f.placeKey = mix(f.placeKey, &tex.opaque, sizeof tex.opaque) | 1;  // never 0
             mutableRequest.path = std::move(path);
             f.serial = tex.serial;
-            f.x = static_cast<int>(r.bounds.x);
-            f.y = static_cast<int>(r.bounds.y);
+            f.x = clampedTo<int>(r.bounds.x);
+            f.y = clampedTo<int>(r.bounds.y);
         }
 
         bool drawsSomething =
@@ -257,9 +257,8 @@ void SdlDrawer::measure(int pixelW, int pixelH) {
         }
         Box clip = clipBox(r.clip, screen);
         // A pixel's worth of margin for filtering and line drawing.
-        f.touches = intersect(
-            clip, {static_cast<int>(std::floor(b.x)) - 1, static_cast<int>(std::floor(b.y)) - 1,
-                   static_cast<int>(std::ceil(b.x + b.w)) + 1, static_cast<int>(std::ceil(b.y + b.h)) + 1});
+        f.touches = intersect(clip, {floorTo<int>(b.x - 1), floorTo<int>(b.y - 1), ceilTo<int>(b.x + b.w + 1),
+                                     ceilTo<int>(b.y + b.h + 1)});
         // What it paints over whatever lies beneath: a full-opacity fill (not the background, which
         // may be left out), an opaque picture neither turned nor faded.
         bool hides = (r.kind == Kind::Fill && !r.background && r.color.a >= 1) ||
@@ -267,8 +266,7 @@ void SdlDrawer::measure(int pixelW, int pixelH) {
                       r.angle == 0);
         if (hides)
             f.hides = intersect(
-                clip, {static_cast<int>(std::ceil(b.x)), static_cast<int>(std::ceil(b.y)),
-                       static_cast<int>(std::floor(b.x + b.w)), static_cast<int>(std::floor(b.y + b.h))});
+                clip, {ceilTo<int>(b.x), ceilTo<int>(b.y), floorTo<int>(b.x + b.w), floorTo<int>(b.y + b.h)});
     }
 }
 
@@ -356,8 +354,7 @@ void SdlDrawer::resolve() {
                 // not fit is cut at the box, so it never runs over its panel or another text.
                 const Rect box = r.bounds;
                 int pixels = r.fontPixels;
-                const int minimum =
-                    std::max(kMinTextPixels, static_cast<int>(std::lround(r.fontPixels * kMinTextShrink)));
+                const int minimum = std::max(kMinTextPixels, roundedTo<int>(r.fontPixels * kMinTextShrink));
                 TextTexture t = text_.render(r.path, pixels, r.bold, r.text, r.wrapWidth, r.align);
                 auto tooBig = [&] {
                     return t.texture && (static_cast<float>(t.width) * r.scale > box.w + 0.5f ||
@@ -578,9 +575,8 @@ void SdlDrawer::drawNineSlice(const Resolved& tex, const DrawRequest& r) {
         for (int col = 0; col < 3; ++col) {
             if (dxs[col + 1] - dxs[col] <= 0 || dys[row + 1] - dys[row] <= 0) continue;
             if (sxs[col + 1] - sxs[col] <= 0 || sys[row + 1] - sys[row] <= 0) continue;
-            SDL_Rect src{static_cast<int>(std::lround(sxs[col])), static_cast<int>(std::lround(sys[row])),
-                         static_cast<int>(std::lround(sxs[col + 1] - sxs[col])),
-                         static_cast<int>(std::lround(sys[row + 1] - sys[row]))};
+            SDL_Rect src{roundedTo<int>(sxs[col]), roundedTo<int>(sys[row]),
+                         roundedTo<int>(sxs[col + 1] - sxs[col]), roundedTo<int>(sys[row + 1] - sys[row])};
             SDL_FRect dst{dxs[col], dys[row], dxs[col + 1] - dxs[col], dys[row + 1] - dys[row]};
             SDL_RenderCopyF(renderer_, tex.texture, &src, &dst);
         }
