@@ -405,6 +405,38 @@ TEST_F(WindowTest, TheDiskCacheStaysUnderItsLimitThroughManyWindowSizes) {
     EXPECT_GT(kept, 5);
 }
 
+// The window's own numbers (and every other) far out of range: each refused with one warning, the
+// window opened at its default size and run at its default rate. In the sanitizer pass this is the
+// instrumented game: a conversion the numbers made undefined would end it.
+TEST_F(WindowTest, NumberSettingsOutOfRangeAreRefusedAndTheWindowOpensAsByDefault) {
+    // Read as the game starts (the ads' and toasts' numbers only when one opens: set all the same).
+    const char* startKeys[] = {"window.width",         "window.height",         "window.fps",
+                               "cache.maxBytes",       "ui.textScale",          "server.timeoutSeconds",
+                               "server.maxReplyBytes", "server.maxPictureBytes"};
+    const char* laterKeys[] = {"ads.autoCloseSeconds", "ads.firstDelaySeconds", "ads.minIntervalSeconds",
+                               "sdk.toastSeconds"};
+    for (const char* value : {"1e20", "-1e20", "nan", "4294967746.5"}) {
+        std::vector<std::string> extra;
+        for (const char* key : startKeys)
+            extra.insert(extra.end(), {"--set", std::string(key) + "=" + value});
+        for (const char* key : laterKeys)
+            extra.insert(extra.end(), {"--set", std::string(key) + "=" + value});
+        Game game("en", extra);
+        ASSERT_TRUE(game.started());
+        game.send("frames 120");
+        PngImage img = game.shot("extreme");
+        EXPECT_EQ(img.width(), kWindowW) << value;
+        EXPECT_EQ(img.height(), kWindowH) << value;
+        const std::string log = game.logText();
+        for (const char* key : startKeys) {
+            const std::string told = std::string("setting ") + key + " is ";
+            size_t count = 0;
+            for (size_t at = log.find(told); at != std::string::npos; at = log.find(told, at + 1)) ++count;
+            EXPECT_EQ(count, 1u) << key << "=" << value;
+        }
+    }
+}
+
 TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
     Game game("en");
     ASSERT_TRUE(game.started());
