@@ -40,7 +40,7 @@ int runHeadless(GameApp& app, const CommandLine& cl) {
         if (*cl.script == "-") return runner.run(std::cin, std::cout);
         std::ifstream in(*cl.script);
         if (!in) {
-            std::cerr << "hoglet: cannot read script " << *cl.script << "\n";
+            std::cerr << "hoglet: cannot read script " << engine::escapeForLog(*cl.script) << "\n";
             return 2;
         }
         return runner.run(in, std::cout);
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto cl = parseCommandLine(args, error);
     if (!cl) {
-        std::cerr << "hoglet: " << error << "\n" << usageText();
+        std::cerr << "hoglet: " << engine::escapeForLog(error) << "\n" << usageText();
         return 2;
     }
     if (cl->help) {
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     }
     auto session = DesktopSession::start(*cl, error);
     if (!session) {
-        std::cerr << "hoglet: " << error << "\n";
+        std::cerr << "hoglet: " << engine::escapeForLog(error) << "\n";
         return 2;
     }
     std::signal(SIGINT, onSignal);
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     if (cl->app.headless) {
         auto app = GameApp::create(cl->app, error);
         if (!app) {
-            std::cerr << "hoglet: " << error << "\n";
+            std::cerr << "hoglet: " << engine::escapeForLog(error) << "\n";
             return 2;
         }
         return runHeadless(*app, *cl);

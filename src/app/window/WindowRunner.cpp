@@ -131,7 +131,7 @@ int runScript(GameApp& app, engine::SdlAudio& audio, const CommandLine& cl, std:
     if (*cl.script != "-") {
         file.open(*cl.script);
         if (!file) {
-            std::cerr << "hoglet: cannot read script " << *cl.script << "\n";
+            std::cerr << "hoglet: cannot read script " << engine::escapeForLog(*cl.script) << "\n";
             return 2;
         }
         in = &file;
@@ -185,11 +185,12 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
     std::string error;
     auto settings = windowSettings(cl, error);
     if (!settings) {
-        std::cerr << "hoglet: " << error << "\n";
+        std::cerr << "hoglet: " << engine::escapeForLog(error) << "\n";
         return false;
     }
     if (!openWindow(window_, *settings, error)) {
-        std::cerr << "hoglet: " << error << " (run with --headless where there is no display)\n";
+        std::cerr << "hoglet: " << engine::escapeForLog(error)
+                  << " (run with --headless where there is no display)\n";
         return false;
     }
 
@@ -207,7 +208,7 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
     options.headless = false;
     app_ = GameApp::create(options, error, std::move(backend));
     if (!app_) {
-        std::cerr << "hoglet: " << error << "\n";
+        std::cerr << "hoglet: " << engine::escapeForLog(error) << "\n";
         return false;
     }
     engine::World& world = app_->world();
