@@ -19,8 +19,8 @@ namespace {
 
 uint8_t sample(int x, int y, int channel) {
     // A gradient with a little deterministic noise.
-    uint32_t n = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663) ^
-                 static_cast<uint32_t>(channel * 83492791);
+    uint32_t n = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+                 static_cast<uint32_t>(channel) * 83492791u;
     n = (n ^ (n >> 13)) * 0x5bd1e995u;
     return static_cast<uint8_t>((x * 3 + y * 2 + channel * 50) % 256 / 2 + (n >> 24) % 64);
 }
