@@ -23,17 +23,6 @@ namespace {
 constexpr int kMaxTexture = 4096;
 constexpr int64_t kKeepFrames = 300;  // an unused texture goes after about five seconds
 constexpr int kNatural = INT_MIN;     // the size step of an image that is not rasterised
-// Tiles for comparing two pictures: only pictures of at least kTiledPixels are tiled (a small sprite
-// is redrawn whole at no cost worth saving).
-constexpr int kTile = 16;
-constexpr int kTiledPixels = 128 * 128;
-
-uint64_t mixWord(uint64_t h, uint64_t v) {
-    h ^= v * 0x9E3779B97F4A7C15ull;
-    h = (h << 27) | (h >> 37);
-    return h * 0xC2B2AE3D27D4EB4Full + 0x165667B19E3779F9ull;
-}
-
 // The drawing size of an SVG: its width/height attributes, else its view box.
 bool svgSize(const std::string& text, float& w, float& h) {
     std::smatch m;
@@ -64,7 +53,8 @@ ImageTexture ImageCache::fromSurface(SDL_Surface* surface) {
     t.width = surface->w;
     t.height = surface->h;
     t.serial = nextSerial_++;
-    const bool tiled = t.texture && surface->format->BytesPerPixel == 4 && t.width * t.height >= kTiledPixels;
+    const bool tiled =
+        t.texture && surface->format->BytesPerPixel == 4 && TileHashes::worthTiling(t.width, t.height);
     if (surface->format->Amask == 0 && !tiled) {
         t.opaque = true;
     } else if (surface->format->BytesPerPixel == 4 && SDL_LockSurface(surface) == 0) {
@@ -72,14 +62,7 @@ ImageTexture ImageCache::fromSurface(SDL_Surface* surface) {
         // big one gets its tiles' hashes, to tell later which parts of it another frame changes.
         Uint32 a = surface->format->Amask;
         t.opaque = true;
-        Tiles tiles;
-        if (tiled) {
-            tiles.width = t.width;
-            tiles.height = t.height;
-            tiles.columns = (t.width + kTile - 1) / kTile;
-            tiles.rows = (t.height + kTile - 1) / kTile;
-            tiles.hash.assign(static_cast<size_t>(tiles.columns) * tiles.rows, 0);
-        }
+        TileHashes tiles = tiled ? TileHashes(t.width, t.height) : TileHashes();
         const auto* px = static_cast<const uint8_t*>(surface->pixels);
         for (int y = 0; y < surface->h; ++y) {
             const auto* row = reinterpret_cast<const Uint32*>(px + static_cast<size_t>(y) * surface->pitch);
@@ -94,13 +77,7 @@ ImageTexture ImageCache::fromSurface(SDL_Surface* surface) {
                 if (!t.opaque) break;
                 continue;
             }
-            uint64_t* hashes = tiles.hash.data() + static_cast<size_t>(y / kTile) * tiles.columns;
-            for (int x = 0; x < surface->w; x += 2) {
-                uint64_t v = row[x];
-                if (x + 1 < surface->w) v |= static_cast<uint64_t>(row[x + 1]) << 32;
-                uint64_t& h = hashes[x / kTile];
-                h = mixWord(h, v);
-            }
+            tiles.addRow(y, row);
         }
         SDL_UnlockSurface(surface);
         if (tiled) {
@@ -123,31 +100,7 @@ bool ImageCache::differingTiles(uint64_t was, uint64_t now, std::vector<PixelBox
     if (was == 0 || now == 0) return false;
     auto a = tiles_.find(was), b = tiles_.find(now);
     if (a == tiles_.end() || b == tiles_.end()) return false;
-    const Tiles& ta = a->second;
-    const Tiles& tb = b->second;
-    if (ta.width != tb.width || ta.height != tb.height) return false;
-    size_t differing = 0;
-    for (int r = 0; r < ta.rows; ++r) {
-        const uint64_t* ha = ta.hash.data() + static_cast<size_t>(r) * ta.columns;
-        const uint64_t* hb = tb.hash.data() + static_cast<size_t>(r) * tb.columns;
-        for (int c = 0; c < ta.columns;) {
-            if (ha[c] == hb[c]) {
-                ++c;
-                continue;
-            }
-            int from = c;
-            while (c < ta.columns && ha[c] != hb[c]) ++c;
-            differing += static_cast<size_t>(c - from);
-            out.push_back({from * kTile, r * kTile, std::min(c * kTile, ta.width),
-                           std::min((r + 1) * kTile, ta.height)});
-        }
-    }
-    // Mostly different: the whole picture is cheaper to take than many boxes.
-    if (differing * 2 > ta.hash.size()) {
-        out.clear();
-        return false;
-    }
-    return true;
+    return TileHashes::differing(a->second, b->second, out);
 }
 
 ImageCache::ImageCache(SDL_Renderer* renderer, const Resources& resources, const RasterCache* disk)

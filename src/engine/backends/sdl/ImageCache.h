@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/TileHashes.h"
+
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -34,15 +36,10 @@ struct ImageTexture {
     explicit operator bool() const { return texture != nullptr; }
 };
 
-// A rectangle of texture pixels, [x0, x1) x [y0, y1).
-struct PixelBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-class ImageCache {
+class ImageCache : public PictureTiles {
 public:
     ImageCache(SDL_Renderer* renderer, const Resources& resources, const RasterCache* disk = nullptr);
-    ~ImageCache();
+    ~ImageCache() override;
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
 
@@ -58,7 +55,7 @@ public:
     // along a row of tiles). False when either texture is gone, was too small to be tiled, or the
     // sizes differ: the caller then takes the whole picture as changed. The frames of a living home
     // differ in a few bubbles and leaves, so only those few boxes need drawing again.
-    bool differingTiles(uint64_t was, uint64_t now, std::vector<PixelBox>& out) const;
+    bool differingTiles(uint64_t was, uint64_t now, std::vector<PixelBox>& out) const override;
 
     // Drops textures not used for a while (call once per frame).
     void endFrame();
@@ -79,11 +76,6 @@ private:
     struct Entry {
         ImageTexture tex;
         int64_t lastUsed = 0;
-    };
-    // A hash per square of kTile x kTile pixels (the last row and column may be smaller).
-    struct Tiles {
-        int width = 0, height = 0, columns = 0, rows = 0;
-        std::vector<uint64_t> hash;
     };
     Source& source(const std::string& path);
     ImageTexture fromSurface(SDL_Surface* surface);
@@ -106,7 +98,7 @@ private:
     std::map<uint64_t, std::pair<int, Entry>> pictures_;          // by owner: version and texture
     std::set<std::string> warned_;
     uint64_t nextSerial_ = 1;
-    std::unordered_map<uint64_t, Tiles> tiles_;  // by texture serial, for pictures big enough
+    std::unordered_map<uint64_t, TileHashes> tiles_;  // by texture serial, for pictures big enough
 };
 
 }  // namespace engine
