@@ -61,7 +61,7 @@ DrawRequest& DrawList::add(DrawRequest::Kind kind, Rect bounds, Color color, Rec
 
 namespace {
 
-void hashRequest(Hasher& h, const DrawRequest& r) {
+void hashRequest(Hasher& h, const DrawRequest& r, bool withPath = true) {
     h.value(r.kind);
     h.rect(r.bounds);
     h.color(r.color);
@@ -71,7 +71,7 @@ void hashRequest(Hasher& h, const DrawRequest& r) {
             h.value(r.background);
             break;
         case DrawRequest::Kind::Image:
-            h.text(r.path);
+            if (withPath) h.text(r.path);
             h.value(r.pixelSize.x);
             h.value(r.pixelSize.y);
             h.value(r.angle);
@@ -120,6 +120,12 @@ uint64_t DrawList::fingerprint() const {
 uint64_t DrawList::fingerprint(const DrawRequest& request) {
     Hasher h;
     hashRequest(h, request);
+    return h.h;
+}
+
+uint64_t DrawList::fingerprintBesidesImage(const DrawRequest& request) {
+    Hasher h;
+    hashRequest(h, request, false);
     return h.h;
 }
 

@@ -82,6 +82,9 @@ public:
     uint64_t fingerprint() const;
     // The same for one request: equal requests draw the same pixels with the same textures.
     static uint64_t fingerprint(const DrawRequest& request);
+    // The same but for which image an Image request draws (its `path`): two frames of one picture
+    // drawn alike in one place hash alike.
+    static uint64_t fingerprintBesidesImage(const DrawRequest& request);
 
 private:
     std::vector<DrawRequest> requests_;

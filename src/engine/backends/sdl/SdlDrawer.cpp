@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -35,45 +34,6 @@ SDL_FRect frect(const Rect& r) {
     return {r.x, top, r.w, bottom - top};
 }
 
-uint64_t mix(uint64_t h, const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;  // FNV-1a
-    return h;
-}
-
-using Box = SdlDrawer::Box;
-
-Box intersect(const Box& a, const Box& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
-Box unite(const Box& a, const Box& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-bool contains(const Box& outer, const Box& inner) {
-    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
-}
-
-// A clip rectangle (whole pixels; empty clips nothing) as a box, within the screen.
-Box clipBox(const Rect& clip, const Box& screen) {
-    if (clip.w <= 0 || clip.h <= 0) return screen;
-    return intersect(screen, {floorTo<int>(clip.x), floorTo<int>(clip.y), ceilTo<int>(clip.x + clip.w),
-                              ceilTo<int>(clip.y + clip.h)});
-}
-
-// Changed boxes this close together are drawn as one: fewer passes over the list.
-constexpr int kMergeGap = 16;
-// More boxes than this become their common bounding box.
-constexpr size_t kMaxBoxes = 8;
-
-bool near(const Box& a, const Box& b) {
-    return a.x0 <= b.x1 + kMergeGap && b.x0 <= a.x1 + kMergeGap && a.y0 <= b.y1 + kMergeGap &&
-           b.y0 <= a.y1 + kMergeGap;
-}
-
 }  // namespace
 
 SdlDrawer::SdlDrawer(SDL_Renderer* renderer, ImageCache& images, TextCache& text, bool cacheLayers)
@@ -86,14 +46,14 @@ SdlDrawer::~SdlDrawer() {
 bool SdlDrawer::draw(const World& world, int pixelW, int pixelH, Redraw what) {
     scene_.build(world, pixelW, pixelH, list_);
     resolve();
-    measure(pixelW, pixelH);
-    Box screen{0, 0, pixelW, pixelH};
-    bool whole = what == Redraw::Everything || !shownValid_ || pixelW != shownW_ || pixelH != shownH_;
-    std::vector<Box> boxes;
+    damage_.measure(list_, drawn_, pixelW, pixelH);
+    const PixelBox screen = damage_.screen();
+    bool whole = what == Redraw::Everything || !damage_.knowsShown();
+    std::vector<PixelBox> boxes;
     if (whole)
         boxes.push_back(screen);
     else
-        boxes = changedBoxes(pixelW, pixelH);
+        boxes = damage_.changedBoxes(&images_);
     if (boxes.empty() && what == Redraw::IfChanged && !backBufferStale_) return false;
 
     if (cacheLayers_ && !ensureCanvas(pixelW, pixelH)) whole = true, boxes.assign(1, screen);
@@ -106,7 +66,7 @@ bool SdlDrawer::draw(const World& world, int pixelW, int pixelH, Redraw what) {
             SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
             SDL_RenderClear(renderer_);
         }
-        for (const Box& b : boxes) replay(b);
+        for (const PixelBox& b : boxes) replay(b);
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_RenderSetClipRect(renderer_, nullptr);
         clipped_ = false;
@@ -115,33 +75,22 @@ bool SdlDrawer::draw(const World& world, int pixelW, int pixelH, Redraw what) {
         SDL_SetTextureColorMod(canvas_, 255, 255, 255);
         SDL_SetTextureAlphaMod(canvas_, 255);
         // The back buffer needs what changed since the picture it still holds.
-        std::vector<Box> copy;
-        if (whole || backBufferStale_ || backBufferAge_ < 1 || backBufferAge_ > 2) {
-            copy.assign(1, screen);
-        } else {
-            copy = boxes;
-            if (backBufferAge_ == 2) copy.insert(copy.end(), lastCopied_.begin(), lastCopied_.end());
-        }
-        if (copy.size() == 1 && copy[0].x0 == 0 && copy[0].y0 == 0 && copy[0].x1 == pixelW &&
-            copy[0].y1 == pixelH) {
+        std::vector<PixelBox> copy = damage_.backBufferCopy(boxes, whole || backBufferStale_, backBufferAge_);
+        if (copy.size() == 1 && copy[0] == screen) {
             SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
         } else {
-            for (const Box& b : copy) {
+            for (const PixelBox& b : copy) {
                 SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
                 SDL_RenderCopy(renderer_, canvas_, &r, &r);
             }
         }
-        lastCopied_ = whole ? std::vector<Box>{screen} : boxes;
     } else {
         // The back buffer holds nothing after a present: the frame is drawn whole.
         whole = true;
         replay(screen);
     }
     if (!boxes.empty()) ++(whole ? wholeFrames_ : partialFrames_);
-    shown_.swap(now_);
-    shownW_ = pixelW;
-    shownH_ = pixelH;
-    shownValid_ = true;
+    damage_.shown();
     backBufferStale_ = false;
     return true;
 }
@@ -149,8 +98,8 @@ bool SdlDrawer::draw(const World& world, int pixelW, int pixelH, Redraw what) {
 void SdlDrawer::drawGameOnly(const World& world, int pixelW, int pixelH) {
     scene_.build(world, pixelW, pixelH, list_, true);
     resolve();
-    measure(pixelW, pixelH);
-    replay({0, 0, pixelW, pixelH});
+    damage_.measure(list_, drawn_, pixelW, pixelH);
+    replay(damage_.screen());
     backBufferStale_ = true;  // the next frame is put back whatever it holds
 }
 
@@ -200,140 +149,19 @@ bool SdlDrawer::ensureCanvas(int pixelW, int pixelH) {
     }
     canvasW_ = pixelW;
     canvasH_ = pixelH;
-    shownValid_ = false;
+    damage_.forgetShown();
     return true;
 }
 
-void SdlDrawer::measure(int pixelW, int pixelH) {
-    Box screen{0, 0, pixelW, pixelH};
-    const auto& requests = list_.requests();
-    now_.assign(requests.size(), Footprint{});
-    for (size_t i = 0; i < requests.size(); ++i) {
-        const DrawRequest& r = requests[i];
-        const Resolved& tex = resolved_[i];
-        Footprint& f = now_[i];
-        uint64_t extra[2] = {reinterpret_cast<uintptr_t>(tex.texture),
-                             (static_cast<uint64_t>(tex.width) << 32) | static_cast<uint32_t>(tex.height)};
-        f.key = mix(DrawList::fingerprint(r), extra, sizeof extra);
-        f.key = mix(f.key, &tex.opaque, sizeof tex.opaque);
-        // Only for pictures whose tiles the cache keeps (the home, not the ~40 small sprites): the
-        // second fingerprint is asked for every frame.
-        if (r.kind == Kind::Image && tex.texture && tex.tiled && r.angle == 0 &&
-            r.bounds.w == static_cast<float>(tex.width) && r.bounds.h == static_cast<float>(tex.height) &&
-            r.bounds.x == std::floor(r.bounds.x) && r.bounds.y == std::floor(r.bounds.y)) {
-            // The same request but for its picture: the path is set aside while hashing.
-            DrawRequest& mutableRequest = list_[i];
-            std::string path = std::move(mutableRequest.path);
-            mutableRequest.path.clear();
-            f.placeKey = mix(DrawList::fingerprint(mutableRequest), &extra[1], sizeof extra[1]);
-            f.placeKey = mix(f.placeKey, &tex.opaque, sizeof tex.opaque) | 1;  // never 0
-            mutableRequest.path = std::move(path);
-            f.serial = tex.serial;
-            f.x = clampedTo<int>(r.bounds.x);
-            f.y = clampedTo<int>(r.bounds.y);
-        }
-
-        bool drawsSomething =
-            r.kind == Kind::Fill || r.kind == Kind::Outline ? r.color.a > 0 : tex.texture != nullptr;
-        if (!drawsSomething) continue;
-        Rect b = r.bounds;
-        if (r.kind == Kind::Image && r.angle != 0) {
-            // Turned about its centre: the box around the turned picture.
-            double rad = r.angle * M_PI / 180.0;
-            double c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
-            double hw = b.w / 2.0, hh = b.h / 2.0;
-            double ex = hw * c + hh * s, ey = hw * s + hh * c;
-            double cx = b.x + hw, cy = b.y + hh;
-            b = {static_cast<float>(cx - ex), static_cast<float>(cy - ey), static_cast<float>(2 * ex),
-                 static_cast<float>(2 * ey)};
-        } else if (r.kind == Kind::Outline) {
-            auto t = static_cast<float>(r.thickness);
-            b = {b.x - t, b.y - t, b.w + 2 * t, b.h + 2 * t};
-        }
-        if (r.kind == Kind::Text && r.plate.a > 0) {
-            // Its plate reaches `platePad` beyond the text.
-            float p = std::max(0.0f, r.platePad);
-            b = {b.x - p, b.y - p, b.w + 2 * p, b.h + 2 * p};
-        }
-        Box clip = clipBox(r.clip, screen);
-        // A pixel's worth of margin for filtering and line drawing.
-        f.touches = intersect(clip, {floorTo<int>(b.x - 1), floorTo<int>(b.y - 1), ceilTo<int>(b.x + b.w + 1),
-                                     ceilTo<int>(b.y + b.h + 1)});
-        // What it paints over whatever lies beneath: a full-opacity fill (not the background, which
-        // may be left out), an opaque picture neither turned nor faded.
-        bool hides = (r.kind == Kind::Fill && !r.background && r.color.a >= 1) ||
-                     ((r.kind == Kind::Image || r.kind == Kind::Picture) && tex.opaque && r.color.a >= 1 &&
-                      r.angle == 0);
-        if (hides)
-            f.hides = intersect(
-                clip, {ceilTo<int>(b.x), ceilTo<int>(b.y), floorTo<int>(b.x + b.w), floorTo<int>(b.y + b.h)});
-    }
-}
-
-std::vector<Box> SdlDrawer::changedBoxes(int pixelW, int pixelH) const {
-    std::vector<Box> boxes;
-    auto add = [&boxes](const Box& b) {
-        if (!b.empty()) boxes.push_back(b);
-    };
-    size_t n = shown_.size(), m = now_.size();
-    if (n == m) {
-        // The usual case: the same requests, some moved or changed. Each is drawn where it was and
-        // where it is now.
-        std::vector<PixelBox> tiles;
-        for (size_t i = 0; i < n; ++i) {
-            const Footprint& was = shown_[i];
-            const Footprint& is = now_[i];
-            if (was.key == is.key) continue;
-            // Another frame of the same picture in the same place (a living home): only the tiles
-            // where the two pictures' pixels differ, each with the pixel of margin of any request.
-            if (was.placeKey != 0 && was.placeKey == is.placeKey && was.x == is.x && was.y == is.y &&
-                images_.differingTiles(was.serial, is.serial, tiles)) {
-                for (const PixelBox& t : tiles)
-                    add(intersect(is.touches,
-                                  {is.x + t.x0 - 1, is.y + t.y0 - 1, is.x + t.x1 + 1, is.y + t.y1 + 1}));
-                continue;
-            }
-            add(was.touches);
-            add(now_[i].touches);
-        }
-    } else {
-        // Something came or went: what lies between the common start and the common end changed.
-        size_t head = 0;
-        while (head < n && head < m && shown_[head].key == now_[head].key) ++head;
-        size_t tail = 0;
-        while (tail < n - head && tail < m - head && shown_[n - 1 - tail].key == now_[m - 1 - tail].key)
-            ++tail;
-        for (size_t i = head; i < n - tail; ++i) add(shown_[i].touches);
-        for (size_t i = head; i < m - tail; ++i) add(now_[i].touches);
-    }
-    // Boxes that overlap or nearly touch become one, so each pixel is drawn once.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t a = 0; a < boxes.size() && !merged; ++a)
-            for (size_t b = a + 1; b < boxes.size() && !merged; ++b)
-                if (near(boxes[a], boxes[b])) {
-                    boxes[a] = unite(boxes[a], boxes[b]);
-                    boxes.erase(boxes.begin() + static_cast<long>(b));
-                    merged = true;
-                }
-    }
-    if (boxes.size() > kMaxBoxes) {
-        Box all;
-        for (const Box& b : boxes) all = unite(all, b);
-        boxes.assign(1, all);
-    }
-    Box screen{0, 0, pixelW, pixelH};
-    for (Box& b : boxes) b = intersect(b, screen);
-    std::erase_if(boxes, [](const Box& b) { return b.empty(); });
-    return boxes;
-}
-
 void SdlDrawer::resolve() {
-    resolved_.assign(list_.size(), Resolved{});
+    // Each entry is set whole below.
+    resolved_.resize(list_.size());
+    drawn_.resize(list_.size());
     textFits_.clear();
     for (size_t i = 0; i < list_.size(); ++i) {
         DrawRequest& r = list_[i];
         Resolved& out = resolved_[i];
+        DrawnTexture& drawn = drawn_[i];
         ImageTexture tex;
         switch (r.kind) {
             case Kind::Image:
@@ -365,8 +193,9 @@ void SdlDrawer::resolve() {
                     t = text_.render(r.path, pixels, r.bold, r.text, r.wrapWidth, r.align);
                 }
                 bool cut = tooBig();
-                out = {t.texture, t.width, t.height, 0, 0, false};
-                if (out.texture) fit(r, out);
+                out = {t.texture, 0, 0};
+                drawn = {reinterpret_cast<uintptr_t>(t.texture), t.width, t.height};
+                if (out.texture) fit(r, out, drawn);
                 if (cut) {
                     Rect c = r.clip.w > 0 ? r.clip : box;
                     float x0 = std::max(c.x, std::floor(box.x)), y0 = std::max(c.y, std::floor(box.y));
@@ -379,11 +208,18 @@ void SdlDrawer::resolve() {
             }
             case Kind::Fill:
             case Kind::Outline:
+                out = {};
+                drawn = {};
                 continue;
         }
-        out = {tex.texture,  tex.width,  tex.height, tex.naturalW,
-               tex.naturalH, tex.opaque, tex.serial, tex.tiled};
-        if (out.texture) fit(r, out);
+        out = {tex.texture, tex.naturalW, tex.naturalH};
+        drawn = {reinterpret_cast<uintptr_t>(tex.texture),
+                 tex.width,
+                 tex.height,
+                 tex.opaque,
+                 tex.serial,
+                 tex.tiled};
+        if (out.texture) fit(r, out, drawn);
     }
 }
 
@@ -398,7 +234,7 @@ bool oneToOne(const Rect& dst, int texW, int texH, float angle) {
 
 }  // namespace
 
-void SdlDrawer::fit(DrawRequest& r, const Resolved& tex) {
+void SdlDrawer::fit(DrawRequest& r, const Resolved& tex, const DrawnTexture& drawn) {
     switch (r.kind) {
         case Kind::Image:
             if (r.preserveAspect && tex.naturalW > 0 && tex.naturalH > 0) {
@@ -412,7 +248,8 @@ void SdlDrawer::fit(DrawRequest& r, const Resolved& tex) {
         case Kind::Text: {
             // Placed by its rendered size within the box; the box becomes what it covers.
             const Rect& b = r.bounds;
-            float w = static_cast<float>(tex.width) * r.scale, h = static_cast<float>(tex.height) * r.scale;
+            float w = static_cast<float>(drawn.width) * r.scale,
+                  h = static_cast<float>(drawn.height) * r.scale;
             float x = r.align == 0 ? b.x : r.align == 2 ? b.x + b.w - w : b.x + (b.w - w) / 2;
             float y = r.valign == 0 ? b.y : r.valign == 2 ? b.y + b.h - h : b.y + (b.h - h) / 2;
             r.bounds = {x, y, w, h};
@@ -424,14 +261,14 @@ void SdlDrawer::fit(DrawRequest& r, const Resolved& tex) {
         default:
             return;
     }
-    if (oneToOne(r.bounds, tex.width, tex.height, r.angle)) {
+    if (oneToOne(r.bounds, drawn.width, drawn.height, r.angle)) {
         const Rect& b = r.bounds;
-        auto w = static_cast<float>(tex.width), h = static_cast<float>(tex.height);
+        auto w = static_cast<float>(drawn.width), h = static_cast<float>(drawn.height);
         r.bounds = {std::round(b.x + (b.w - w) / 2), std::round(b.y + (b.h - h) / 2), w, h};
     }
 }
 
-void SdlDrawer::setClip(const Box& clip) {
+void SdlDrawer::setClip(const PixelBox& clip) {
     if (clipped_ && clip.x0 == clip_.x0 && clip.y0 == clip_.y0 && clip.x1 == clip_.x1 && clip.y1 == clip_.y1)
         return;
     clipped_ = true;
@@ -442,19 +279,12 @@ void SdlDrawer::setClip(const Box& clip) {
 
 // The requests that touch `region`, in order, clipped to it; a request entirely under a later one
 // that paints opaquely over its pixels there is left out.
-void SdlDrawer::replay(const Box& region) {
+void SdlDrawer::replay(const PixelBox& region) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     clipped_ = false;
-    const auto& requests = list_.requests();
-    for (size_t i = 0; i < requests.size(); ++i) {
-        Box touched = intersect(now_[i].touches, region);
-        if (touched.empty()) continue;
-        bool hidden = false;
-        for (size_t j = i + 1; j < requests.size() && !hidden; ++j)
-            hidden = !now_[j].hides.empty() && contains(now_[j].hides, touched);
-        if (hidden) continue;
-        Box clip = intersect(clipBox(requests[i].clip, {0, 0, INT32_MAX, INT32_MAX}), region);
-        if (clip.empty()) continue;
+    PixelBox clip;
+    for (size_t i = 0; i < list_.size(); ++i) {
+        if (!damage_.drawsIn(i, region, clip)) continue;
         setClip(clip);
         drawRequest(i);
     }
@@ -466,14 +296,15 @@ void SdlDrawer::drawRequest(size_t i) {
     const auto& requests = list_.requests();
     const DrawRequest& r = requests[i];
     const Resolved& tex = resolved_[i];
+    const DrawnTexture& drawn = drawn_[i];
     switch (r.kind) {
         case Kind::Fill: {
             if (r.color.a <= 0) break;
             if (r.background && i + 1 < requests.size()) {
                 // An opaque picture over the whole view hides the background: no need to paint it.
                 const DrawRequest& next = requests[i + 1];
-                const Resolved& nextTex = resolved_[i + 1];
-                if (next.kind == Kind::Image && next.hidesBackground && nextTex.texture && nextTex.opaque)
+                if (next.kind == Kind::Image && next.hidesBackground && resolved_[i + 1].texture &&
+                    drawn_[i + 1].opaque)
                     break;
             }
             SDL_SetRenderDrawBlendMode(renderer_, r.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -485,21 +316,21 @@ void SdlDrawer::drawRequest(size_t i) {
         }
         case Kind::Image: {
             if (!tex.texture) break;
-            tint(tex.texture, r.color, tex.opaque && r.mayBeOpaque);
+            tint(tex.texture, r.color, drawn.opaque && r.mayBeOpaque);
             int flip = (r.flipX ? SDL_FLIP_HORIZONTAL : 0) | (r.flipY ? SDL_FLIP_VERTICAL : 0);
-            blit(tex.texture, tex.width, tex.height, frect(r.bounds), r.angle,
+            blit(tex.texture, drawn.width, drawn.height, frect(r.bounds), r.angle,
                  static_cast<SDL_RendererFlip>(flip));
             break;
         }
         case Kind::NineSlice:
             if (!tex.texture) break;
             tint(tex.texture, r.color);
-            drawNineSlice(tex, r);
+            drawNineSlice(tex, drawn, r);
             break;
         case Kind::Picture:
             if (!tex.texture) break;
             tint(tex.texture, r.color);
-            blit(tex.texture, tex.width, tex.height, frect(r.bounds));
+            blit(tex.texture, drawn.width, drawn.height, frect(r.bounds));
             break;
         case Kind::Text:
             if (!tex.texture) break;
@@ -513,7 +344,7 @@ void SdlDrawer::drawRequest(size_t i) {
                 SDL_RenderFillRectF(renderer_, &f);
             }
             tint(tex.texture, r.color);  // placed when it was fitted
-            blit(tex.texture, tex.width, tex.height, frect(r.bounds));
+            blit(tex.texture, drawn.width, drawn.height, frect(r.bounds));
             break;
         case Kind::Outline: {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -549,13 +380,13 @@ void SdlDrawer::blit(SDL_Texture* tex, int texW, int texH, SDL_FRect dst, double
         SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
 }
 
-void SdlDrawer::drawNineSlice(const Resolved& tex, const DrawRequest& r) {
+void SdlDrawer::drawNineSlice(const Resolved& tex, const DrawnTexture& drawn, const DrawRequest& r) {
     // Source margins in texture pixels, destination margins in screen pixels; when the box is
     // smaller than its two caps, the caps shrink together.
     const Rect& d = r.bounds;
     const float* m = r.margins;
-    float sx = static_cast<float>(tex.width) / tex.naturalW,
-          sy = static_cast<float>(tex.height) / tex.naturalH;
+    float sx = static_cast<float>(drawn.width) / tex.naturalW,
+          sy = static_cast<float>(drawn.height) / tex.naturalH;
     float dl = m[0] * r.scale, dr = m[2] * r.scale, dt = m[1] * r.scale, db = m[3] * r.scale;
     if (dl + dr > d.w && dl + dr > 0) {
         float k = d.w / (dl + dr);
@@ -567,8 +398,10 @@ void SdlDrawer::drawNineSlice(const Resolved& tex, const DrawRequest& r) {
         dt *= k;
         db *= k;
     }
-    float sxs[4] = {0, m[0] * sx, static_cast<float>(tex.width) - m[2] * sx, static_cast<float>(tex.width)};
-    float sys[4] = {0, m[1] * sy, static_cast<float>(tex.height) - m[3] * sy, static_cast<float>(tex.height)};
+    float sxs[4] = {0, m[0] * sx, static_cast<float>(drawn.width) - m[2] * sx,
+                    static_cast<float>(drawn.width)};
+    float sys[4] = {0, m[1] * sy, static_cast<float>(drawn.height) - m[3] * sy,
+                    static_cast<float>(drawn.height)};
     float dxs[4] = {d.x, d.x + dl, d.x + d.w - dr, d.x + d.w};
     float dys[4] = {untie(d.y), untie(d.y + dt), untie(d.y + d.h - db), untie(d.y + d.h)};
     for (int row = 0; row < 3; ++row) {

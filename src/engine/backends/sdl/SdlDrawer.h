@@ -4,15 +4,14 @@
 // and text is fitted to its texture (placed, and snapped to whole pixels where it is copied pixel for
 // pixel), so a request changes only where its drawn pixels can.
 //
-// The frame is composed in a canvas-sized texture that stays from frame to frame: only the screen
-// boxes where a request changed (where it was and where it is now) are drawn again, clipped to those
-// boxes, with everything that touches them in its order; then the texture is copied to the window in
-// one opaque copy (only the changed boxes, where the window keeps its back buffer's picture). So the home,
-// its frame and the labels that stay put cost nothing while the pet walks, and a hedgehog standing still
-// costs next to nothing (an unchanged frame is not drawn at all). Inside a box the same requests draw the
-// same pixels as a whole frame would. Whatever lies entirely under an opaque picture is not drawn. Without
-// the cached canvas (`cacheLayers` false, or no target textures) a changed frame is drawn whole, straight
-// into the back buffer.
+// The frame is composed in a canvas-sized texture that stays from frame to frame: the engine's
+// FrameDamage says which screen boxes changed (where a request was and where it is now) and which
+// requests to draw in each, clipped to it; then the texture is copied to the window in one opaque copy
+// (only the changed boxes, where the window keeps its back buffer's picture). So the home, its frame
+// and the labels that stay put cost nothing while the pet walks, and a hedgehog standing still costs
+// next to nothing (an unchanged frame is not drawn at all). Inside a box the same requests draw the
+// same pixels as a whole frame would. Without the cached canvas (`cacheLayers` false, or no target
+// textures) a changed frame is drawn whole, straight into the back buffer.
 #include <SDL_render.h>
 
 #include <cstdint>
@@ -21,6 +20,7 @@
 
 #include "engine/backends/sdl/SdlScreen.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/FrameDamage.h"
 #include "engine/render/SceneDrawer.h"
 
 namespace engine {
@@ -61,48 +61,26 @@ public:
     long wholeFrames() const { return wholeFrames_; }
     long partialFrames() const { return partialFrames_; }
 
-    // Whole screen pixels, [x0, x1) x [y0, y1).
-    struct Box {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool empty() const { return x1 <= x0 || y1 <= y0; }
-    };
-
 private:
     // The textures each request draws with, looked up every frame (drawn or not) so the caches see
-    // every size asked for and keep what is shown.
+    // every size asked for and keep what is shown: the texture and its image's own size here, its
+    // pixel size, opacity and the image cache's number for it in `drawn_` (what the damage tracking
+    // reads; its id is the texture).
     struct Resolved {
         SDL_Texture* texture = nullptr;
-        int width = 0, height = 0;
         float naturalW = 0, naturalH = 0;
-        bool opaque = false;
-        uint64_t serial = 0;  // the image cache's number of the texture (0: a text or none)
-        bool tiled = false;   // the image cache can tell where two such textures differ
-    };
-    // What one request of the frame is: its fingerprint with its texture, the pixels it may touch
-    // and the pixels it surely paints over opaquely.
-    struct Footprint {
-        uint64_t key = 0;
-        Box touches, hides;
-        // A picture drawn pixel for pixel: everything about it but which picture it is (0 for any
-        // other request), its texture's number and where its top left pixel lands. Two frames of
-        // one such picture in one place differ only where their pixels do.
-        uint64_t placeKey = 0;
-        uint64_t serial = 0;
-        int x = 0, y = 0;
     };
     void resolve();
-    void fit(DrawRequest& request, const Resolved& texture);
-    void measure(int pixelW, int pixelH);
-    std::vector<Box> changedBoxes(int pixelW, int pixelH) const;
+    void fit(DrawRequest& request, const Resolved& texture, const DrawnTexture& drawn);
     bool ensureCanvas(int pixelW, int pixelH);
     int probeBackBufferAge();
-    void replay(const Box& region);
+    void replay(const PixelBox& region);
     void drawRequest(size_t i);
     void tint(SDL_Texture* texture, Color color, bool opaque = false);
     void blit(SDL_Texture* texture, int texW, int texH, SDL_FRect dst, double angle = 0,
               SDL_RendererFlip flip = SDL_FLIP_NONE);
-    void drawNineSlice(const Resolved& tex, const DrawRequest& request);
-    void setClip(const Box& clip);
+    void drawNineSlice(const Resolved& tex, const DrawnTexture& drawn, const DrawRequest& request);
+    void setClip(const PixelBox& clip);
 
     std::vector<TextFit> textFits_;
     SDL_Renderer* renderer_;
@@ -111,21 +89,19 @@ private:
     SceneDrawer scene_;
     DrawList list_;
     std::vector<Resolved> resolved_;
-    std::vector<Footprint> now_, shown_;  // this frame's requests, and those of the frame last drawn
+    std::vector<DrawnTexture> drawn_;
+    FrameDamage damage_;  // what changed since the frame in the canvas
     bool cacheLayers_;
     SDL_Texture* canvas_ = nullptr;
     int canvasW_ = 0, canvasH_ = 0;
-    int shownW_ = 0, shownH_ = 0;
-    bool shownValid_ = false;      // `shown_` (and the canvas) hold the last frame
     bool backBufferStale_ = true;  // the back buffer holds something else (a capture's frame)
     // How many frames old the back buffer's picture is when a frame starts (1: the one shown last,
     // kept by a copying swap; 2: the one before, with two buffers taking turns); 0: unknown, so
     // the whole canvas is copied every frame. Found once by drawing two marked frames.
     int backBufferAge_ = -1;
-    std::vector<Box> lastCopied_;  // what the previous frame copied into its back buffer
     long wholeFrames_ = 0, partialFrames_ = 0;
     bool clipped_ = false;
-    Box clip_;
+    PixelBox clip_;
 };
 
 }  // namespace engine
