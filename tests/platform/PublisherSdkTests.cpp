@@ -143,6 +143,40 @@ TEST(PublisherSdk, FullScreenAdClosesByItsButtonOrByItselfAndBannerAndCardsAreDr
     EXPECT_TRUE(w.sdk().cards().empty());
 }
 
+TEST(PublisherSdk, TheFrequencyCapEndsExactlyAtItsSeconds) {
+    // Nothing before ads.firstDelaySeconds, then one interstitial per ads.minIntervalSeconds: one
+    // asked for exactly that long after the last is shown, half a second sooner it is not. The
+    // clock moves in half seconds, so the times are exact.
+    engine::ScopedLogSilencer quiet;
+    StandInWorld w(
+        json{{"ads", {{"firstDelaySeconds", 2}, {"minIntervalSeconds", 4}, {"autoCloseSeconds", 60}}}});
+    engine::WorldScope running{*w.world};
+    auto now = [&] { return w.world->time().realtimeSinceStartup; };
+    // Asks for an interstitial now: whether it was shown (and closed again) or answered as not ready.
+    auto shown = [&] {
+        std::vector<ADResult> results;
+        Kel::ADManager::Instance()->OpenAd("level_win",
+                                           [&](ADResult r, const Kel::ADParam*) { results.push_back(r); });
+        bool up = w.sdk().shownAd().has_value();
+        if (up) w.sdk().closeShownAd();
+        w.step(1, 0);  // the answer arrives
+        EXPECT_EQ(results, std::vector<ADResult>{up ? ADResult::Success : ADResult::NotReady});
+        return up;
+    };
+    w.step(3, 0.5);
+    ASSERT_EQ(now(), 1.5);
+    EXPECT_FALSE(shown()) << "within the first delay";
+    w.step(1, 0.5);
+    EXPECT_TRUE(shown()) << "at the first delay's end";
+    const double last = now();
+    w.step(7, 0.5);
+    ASSERT_EQ(now() - last, 3.5);
+    EXPECT_FALSE(shown()) << "half a second before the interval is over";
+    w.step(1, 0.5);
+    ASSERT_EQ(now() - last, 4.0);
+    EXPECT_TRUE(shown()) << "exactly the interval after the last one";
+}
+
 TEST(PublisherSdk, StoragePermissionIsAskedOnceAndRememberedAcrossRuns) {
     engine::ScopedLogSilencer quiet;
     const std::string storage = "android.permission.WRITE_EXTERNAL_STORAGE";
