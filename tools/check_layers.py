@@ -3,14 +3,17 @@
 
 Every source file belongs to the layer named by its first folder under src/ (engine/backends/<name>
 counts as a layer of its own). A file may include its own layer and the layers its table entry lists;
-anything else is an include that points up or sideways and fails the check. src/README.md shows
-the same table; keep the two in step.
+anything else is an include that points up or sideways and fails the check. Both forms are read:
+"folder/File.h" and <folder/File.h> where folder is one of the project's layers (src/ is on the
+include path, so the compiler finds either); <SDL.h>, <vector> or <nlohmann/json.hpp> are not ours
+and are left alone. src/README.md shows the same table; keep the two in step.
 
     python3 tools/check_layers.py            # checks src/ of this checkout
     python3 tools/check_layers.py --root DIR # checks DIR/src/
 """
 import argparse
 import os
+import posixpath
 import re
 import sys
 
@@ -44,7 +47,10 @@ ALLOWED = {
 PENDING = set()
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# `#include "path"` (group 1) or `#include <path>` (group 2).
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+# The first folders of the layers: an <...> include starting with one of them is one of ours.
+LAYER_FOLDERS = {name.split("/")[0] for name in ALLOWED}
 
 
 def layer_of(path):
@@ -56,6 +62,16 @@ def layer_of(path):
         name = "engine/backends/" + parts[2]
         return name if name in ALLOWED else None
     return parts[0] if parts[0] in ALLOWED else None
+
+
+def resolve(src_root, rel, target, quoted):
+    """The included file's path relative to src/, as the compiler finds it: a quoted include is looked
+    for beside the including file first, then (like <...>) from src/, which is on the include path."""
+    if quoted:
+        beside = posixpath.normpath(posixpath.join(posixpath.dirname(rel), target))
+        if not beside.startswith("../") and os.path.isfile(os.path.join(src_root, beside)):
+            return beside
+    return posixpath.normpath(target)
 
 
 def check(src_root):
@@ -76,15 +92,20 @@ def check(src_root):
                     m = INCLUDE.match(line)
                     if not m:
                         continue
-                    target = m.group(1)
+                    quoted = m.group(1) is not None
+                    written = f'"{m.group(1)}"' if quoted else f"<{m.group(2)}>"
+                    target = resolve(src_root, rel, m.group(1) if quoted else m.group(2), quoted)
                     if "/" not in target:
-                        # Same-folder includes stay inside the layer.
+                        # Not beside the file and not in a folder of src/: <vector>, <SDL.h>.
+                        continue
+                    if not quoted and target.split("/")[0] not in LAYER_FOLDERS:
+                        # A library's header (<nlohmann/json.hpp>, <sys/stat.h>).
                         continue
                     to = layer_of(target)
                     if to is None:
-                        errors.append(f"{rel}:{number}: includes \"{target}\", which is in no known layer")
+                        errors.append(f"{rel}:{number}: includes {written}, which is in no known layer")
                     elif to != own and to not in ALLOWED[own]:
-                        where = f"{rel}:{number}: {own} includes \"{target}\" ({to})"
+                        where = f"{rel}:{number}: {own} includes {written} ({to})"
                         if (rel, to) in PENDING:
                             warnings.append(where + " [pending removal]")
                         else:
