@@ -19,16 +19,19 @@ cleanup() { for p in $pids; do kill "$p" 2>/dev/null || true; done; rm -rf "$wor
 trap cleanup EXIT INT TERM
 
 # One display per run: two windows on one display would uncover each other and be drawn again.
+# Started in this shell (not in a $(...) subshell), so `pids` keeps them and the cleanup ends them.
 display() {
     fifo="$work/fifo.$1"
     mkfifo "$fifo"
     Xvfb -displayfd 4 -screen 0 720x1280x24 -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
     pids="$pids $!"
     read -r num <"$fifo"
-    echo ":$num"
+    shown=":$num"
 }
-d1=$(display 1)
-d2=$(display 2)
+display 1
+d1=$shown
+display 2
+d2=$shown
 export SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$work/cache"
 
 # count BIN FRAMES DISPLAY: the instructions of the game's frames (its start left out)
