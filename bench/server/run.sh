@@ -14,21 +14,24 @@
 # on exit. BENCH_POSTGRES=0 leaves PostgreSQL out. BENCH_BASELINE_SERVER=PATH adds the uploads of
 # another hoglet-server build (e.g. one from before a change) on SQLite, measured in the same run.
 #
+# BENCH_SERVER=PATH runs that hoglet-server binary instead of BUILD_DIR's (to compare builds run by run).
+#
 # More instances stand for more machines: on a machine with 15 cores or more (or with BENCH_PIN=1) each
 # PostgreSQL-backed instance runs on BENCH_INSTANCE_CORES cores of its own (default 1; taskset), wrk on
-# cores 0-2 (for every run) and PostgreSQL on all the cores left between them (9 of 15 by default), so
-# one instance and three get the same CPU budget per instance and the same database, and the three are
-# not slowed by competing for one set of cores. nginx and the SQLite server are not pinned. Before each
-# PostgreSQL upload run the transfers table is emptied and PostgreSQL checkpoints, so both runs start
-# from the same database state. BENCH_PIN=0 pins nothing. BENCH_WRK_CORES (default 0-2) and
-# BENCH_PG_FIRST_CORE (default 3) move wrk and PostgreSQL to other cores (on a shared machine whose
-# first cores are kept for other timing runs: BENCH_WRK_CORES=2-4 BENCH_PG_FIRST_CORE=5).
+# the first three cores of the run (for every run) and PostgreSQL on all the cores left between them
+# (7 of 13 by default), so one instance and three get the same CPU budget per instance and the same
+# database, and the three are not slowed by competing for one set of cores. The run keeps to
+# BENCH_CORES (default 2 to the last core: cores 0 and 1 stay free for the machine's other timing runs);
+# nginx and the SQLite server may use all of those. Before each PostgreSQL upload run the transfers
+# table is emptied and PostgreSQL checkpoints, so both runs start from the same database state.
+# BENCH_PIN=0 pins nothing. BENCH_WRK_CORES and BENCH_PG_FIRST_CORE move wrk and PostgreSQL to other
+# cores (e.g. BENCH_WRK_CORES=2-3 BENCH_PG_FIRST_CORE=4 gives PostgreSQL one more).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 build="${1:-$repo/build-server}"
-server_bin="$build/src/server/hoglet-server"
+server_bin="${BENCH_SERVER:-$build/src/server/hoglet-server}"
 duration="${BENCH_DURATION:-10s}"
 threads="${BENCH_THREADS:-2}"
 connections="${BENCH_CONNECTIONS:-64}"
@@ -39,20 +42,30 @@ nginx_port="${BENCH_NGINX_PORT:-18788}"
 cores="$(nproc)"
 instance_cores="${BENCH_INSTANCE_CORES:-1}"
 pin="${BENCH_PIN:-$((cores >= 15 ? 1 : 0))}"
-first_instance_core=$((cores - pg_instances * instance_cores))
-if [[ "$pin" == 1 ]] && { ((first_instance_core < 5)) || ! command -v taskset > /dev/null; }; then
-    echo "BENCH_PIN=1 needs taskset and at least $((5 + pg_instances * instance_cores)) cores" >&2
+# The cores this run may use, as a taskset list and one by one.
+run_cores="${BENCH_CORES:-$((cores >= 15 ? 2 : 0))-$((cores - 1))}"
+mapfile -t allowed < <(awk -v list="$run_cores" 'BEGIN {
+    n = split(list, parts, ",")
+    for (i = 1; i <= n; i++) {
+        if (split(parts[i], range, "-") == 2) { for (c = range[1]; c <= range[2]; c++) print c }
+        else print parts[i]
+    } }')
+first_instance=$((${#allowed[@]} - pg_instances * instance_cores))
+if [[ "$pin" == 1 ]] && { ((first_instance < 5)) || ! command -v taskset > /dev/null; }; then
+    echo "BENCH_PIN=1 needs taskset and at least $((5 + pg_instances * instance_cores)) cores in BENCH_CORES" >&2
     exit 1
 fi
-# Cores: wrk 0-2, PostgreSQL 3 up to the instances', the instances the last ones, in turn.
-pin_wrk=() pin_pg=()
+# Cores: wrk the first three of the run, PostgreSQL from the fourth up to the instances', the instances
+# the last ones, in turn; nginx and the SQLite server anywhere in the run's cores.
+pin_wrk=() pin_pg=() pin_run=()
+if command -v taskset > /dev/null; then pin_run=(taskset -c "$run_cores"); fi
 if [[ "$pin" == 1 ]]; then
-    pin_wrk=(taskset -c "${BENCH_WRK_CORES:-0-2}")
-    pin_pg=(taskset -c "${BENCH_PG_FIRST_CORE:-3}-$((first_instance_core - 1))")
+    pin_wrk=(taskset -c "${BENCH_WRK_CORES:-${allowed[0]}-${allowed[2]}}")
+    pin_pg=(taskset -c "${BENCH_PG_FIRST_CORE:-${allowed[3]}}-${allowed[$((first_instance - 1))]}")
 fi
 pin_instance() {  # i: the taskset prefix for PostgreSQL-backed instance i (1, 2, ...)
-    local from=$((first_instance_core + ($1 - 1) * instance_cores))
-    [[ "$pin" == 1 ]] && echo "taskset -c $from-$((from + instance_cores - 1))"
+    local from=$((first_instance + ($1 - 1) * instance_cores))
+    [[ "$pin" == 1 ]] && echo "taskset -c ${allowed[$from]}-${allowed[$((from + instance_cores - 1))]}"
     return 0
 }
 
@@ -97,7 +110,7 @@ cat > "$work/server.json" << JSON
 {"threads": $((connections + 4)), "upload_throttle": {"max_uploads": 1000000000},
  "max_stored_saves": 1000000000, "max_connections_per_address": $((connections + 16))}
 JSON
-"$server_bin" --listen "127.0.0.1:$server_port" --db "$work/bench.db" --config "$work/server.json" \
+"${pin_run[@]}" "$server_bin" --listen "127.0.0.1:$server_port" --db "$work/bench.db" --config "$work/server.json" \
     > "$work/server.out" 2> "$work/server.log" &
 server_pid=$!
 
@@ -123,7 +136,7 @@ http {
 }
 NGINX
 mkdir -p "$work/tmp"
-"$nginx_bin" -c "$work/nginx.conf" -p "$work" &
+"${pin_run[@]}" "$nginx_bin" -c "$work/nginx.conf" -p "$work" &
 nginx_pid=$!
 
 wait_listening() {  # OUT LOG
@@ -228,14 +241,15 @@ fresh_pg() {
 
 echo "wrk: $threads threads, $connections connections, $duration each; loopback only" >&2
 if [[ "$pin" == 1 ]]; then
-    echo "pinned: wrk on cores ${BENCH_WRK_CORES:-0-2}, PostgreSQL on ${BENCH_PG_FIRST_CORE:-3}-$((first_instance_core - 1)), its instances on" \
-        "$instance_cores core(s) each from $first_instance_core" >&2
+    echo "pinned: wrk on cores ${BENCH_WRK_CORES:-${allowed[0]}-${allowed[2]}}," \
+        "PostgreSQL on ${BENCH_PG_FIRST_CORE:-${allowed[3]}}-${allowed[$((first_instance - 1))]}," \
+        "its instances on $instance_cores core(s) each from ${allowed[$first_instance]}; the rest on $run_cores" >&2
 fi
 run_wrk nginx-static "http://127.0.0.1:$nginx_port/time.json"
 run_wrk getTime "http://127.0.0.1:$server_port/getTime"
 run_wrk dataTransfer_add "http://127.0.0.1:$server_port/" -s "$work/upload.lua"
 if [[ -n "$baseline_bin" ]]; then
-    "$baseline_bin" --listen "127.0.0.1:$((server_port + 2))" --db "$work/baseline.db" --config "$work/server.json" \
+    "${pin_run[@]}" "$baseline_bin" --listen "127.0.0.1:$((server_port + 2))" --db "$work/baseline.db" --config "$work/server.json" \
         > "$work/baseline.out" 2> "$work/baseline.log" &
     baseline_pid=$!
     wait_listening "$work/baseline.out" "$work/baseline.log"

@@ -1,17 +1,11 @@
 #include "server/SqliteDatabase.h"
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "server/Schema.h"
 #include "server/ServerLog.h"
-#include "server/SqliteWalBuffer.h"
 
 namespace server {
 namespace {
@@ -54,7 +48,6 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
         checkpointPages_ = static_cast<int>(kCheckpointBytes / pageSize);
         writerCheckpointPages_ = static_cast<int>(kWriterCheckpointBytes / pageSize);
         reader_ = open(path);
-        openLog();
         startCheckpoints(path);
     } catch (...) {
         sqlite3_close_v2(checkpointer_);
@@ -74,7 +67,6 @@ SqliteDatabase::~SqliteDatabase() {
         checkpointThread_.join();
     }
     sqlite3_close_v2(checkpointer_);
-    if (logFd_ >= 0) ::close(logFd_);
     sqlite3_close_v2(reader_);
     sqlite3_close_v2(writer_);
 }
@@ -106,26 +98,16 @@ void SqliteDatabase::migrate() {
 
 void SqliteDatabase::setWriterSync(Sync sync) {
     if (sync == writerSync_) return;
-    exec(writer_, sync == Sync::Full    ? "PRAGMA synchronous = FULL"
-                  : sync == Sync::Later ? "PRAGMA synchronous = NORMAL"
-                                        : "PRAGMA synchronous = OFF");
+    exec(writer_, sync == Sync::Full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
     writerSync_ = sync;
 }
 
-void SqliteDatabase::openLog() {
-    // The writer has the log open since the schema check (WAL mode keeps it for the connection's life,
-    // and no other connection removes it while ours are open). Anything else (an in-memory database, a
-    // journal mode other than WAL) leaves syncLog() unused and every commit synced by SQLite itself.
+void SqliteDatabase::startCheckpoints(const std::string& path) {
+    // Anything but a WAL file on disk (an in-memory database) keeps SQLite's own checkpoints.
     base::SqliteStatement mode(writer_, "PRAGMA journal_mode");
     if (!mode.step() || mode.text(0) != "wal") return;
     const char* file = sqlite3_db_filename(writer_, "main");
     if (file == nullptr || *file == '\0') return;
-    logPath_ = std::string(file) + "-wal";
-    logFd_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
-}
-
-void SqliteDatabase::startCheckpoints(const std::string& path) {
-    if (logFd_ < 0) return;  // not in WAL mode: SQLite's own checkpoints stay
     checkpointer_ = open(path);
     // Replaces SQLite's automatic checkpoint on the writer (which would run inside a commit).
     sqlite3_wal_hook(writer_, &SqliteDatabase::onCommit, this);
@@ -180,26 +162,10 @@ void SqliteDatabase::checkpointLoop() {
     }
 }
 
-void SqliteDatabase::syncLog() {
-    if (logFd_ < 0) throw base::SqliteError("SQLite: the log file is not open for syncing");
-    if (::fdatasync(logFd_) != 0) {
-        throw base::SqliteError(std::string("SQLite: cannot sync the log to disk: ") + std::strerror(errno));
-    }
-    // Syncing a file SQLite no longer writes would prove nothing: check it is still the one at the path.
-    struct stat mine {};
-    struct stat current {};
-    if (::fstat(logFd_, &mine) != 0 || ::stat(logPath_.c_str(), &current) != 0 ||
-        mine.st_ino != current.st_ino || mine.st_dev != current.st_dev) {
-        throw base::SqliteError("SQLite: the log file was replaced; cannot confirm the commit is on disk");
-    }
-}
-
 sqlite3* SqliteDatabase::open(const std::string& path) {
     sqlite3* db = nullptr;
-    // Through the layer that writes each transaction's log pages with one system call.
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        SqliteWalBuffer::vfsName());
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);

@@ -4,11 +4,6 @@
 // commands can work while the server runs, and the schema (versioned; see Schema.h). One connection writes
 // and one reads, each behind its own lock: SQLite connections are not shared between threads here, and in WAL
 // mode the notice list can be read while an upload commits.
-//
-// Uploads may also commit without waiting for the disk and have the log synced apart, afterwards, by
-// syncLog(): a commit in WAL mode appends its pages and commit record to the log file, and synchronous=FULL
-// only adds a sync of that file at the end. Syncing the same file ourselves, on another thread, makes
-// the commit exactly as durable, and lets the next transaction be written while the disk syncs this one.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -46,20 +41,6 @@ public:
         setWriterSync(Sync::Off);
         return fn(writer_);
     }
-    // Runs fn(sqlite3*) holding the writing connection with its commits written to the log but not yet
-    // synced: a commit made here is durable only after a syncLog() that began after it returned. Only
-    // where canSyncLog(); elsewhere use withWriter.
-    template <class F>
-    auto withWriterSyncedLater(F&& fn) {
-        std::lock_guard lock(writerMutex_);
-        setWriterSync(Sync::Later);
-        return fn(writer_);
-    }
-    // Whether the log file is open for syncLog() (a WAL file on disk; not for an in-memory database).
-    bool canSyncLog() const { return logFd_ >= 0; }
-    // Makes every commit to the log so far durable (fdatasync). Safe beside the writer. Throws
-    // base::SqliteError when the disk reports a failure, or when the log is no longer the file opened.
-    void syncLog();
     // Runs fn(sqlite3*) holding the reading connection.
     template <class F>
     auto withReader(F&& fn) {
@@ -73,10 +54,8 @@ private:
     sqlite3* open(const std::string& path);
     // Creates the tables or brings them to this build's version; refuses a newer file (SchemaError).
     void migrate();
-    void openLog();
-    enum class Sync { Full, Later, Off };
-    // Under writerMutex_: the writer's synchronous setting, changed only when it differs (uploads keep
-    // it at Later, so their transactions pay no setting of their own).
+    enum class Sync { Full, Off };
+    // Under writerMutex_: the writer's synchronous setting, changed only when it differs.
     void setWriterSync(Sync sync);
     void startCheckpoints(const std::string& path);
     void checkpointLoop();
@@ -87,8 +66,6 @@ private:
     sqlite3* writer_ = nullptr;
     Sync writerSync_ = Sync::Full;
     sqlite3* reader_ = nullptr;
-    int logFd_ = -1;  // the WAL file, for syncLog()
-    std::string logPath_;
     sqlite3* checkpointer_ = nullptr;
     std::thread checkpointThread_;
     std::mutex checkpointMutex_;

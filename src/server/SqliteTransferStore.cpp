@@ -3,13 +3,6 @@
 #include <pthread.h>
 
 namespace server {
-namespace {
-
-// Two: a new sync can begin while the last one runs. One alone stored about a tenth fewer uploads per
-// second in the benchmark, three about as many as two, four fewer again.
-constexpr int kSyncThreads = 2;
-
-}  // namespace
 
 // Found through the index on the hash's prefix, whose expression must be written as indexed. The full
 // hash is compared as `+code_hash`: a plain `code_hash = ?1` would let SQLite put ?1 into the prefix
@@ -18,18 +11,11 @@ const char* const SqliteTransferStore::kFindSql =
     "SELECT name, date_text, expires_at, consumed_at, id FROM transfers "
     "WHERE substr(code_hash, 1, 16) = substr(?1, 1, 16) AND +code_hash = ?1 AND app = ?2";
 
-SqliteTransferStore::SqliteTransferStore(SqliteDatabase& database)
-    : database_(database), syncApart_(database.canSyncLog()) {
+SqliteTransferStore::SqliteTransferStore(SqliteDatabase& database) : database_(database) {
     writer_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "store-writer");
         writeLoop();
     });
-    for (int i = 0; i < kSyncThreads; ++i) {
-        syncers_.emplace_back([this] {
-            pthread_setname_np(pthread_self(), "store-sync");
-            syncLoop();
-        });
-    }
 }
 
 SqliteTransferStore::~SqliteTransferStore() {
@@ -39,7 +25,6 @@ SqliteTransferStore::~SqliteTransferStore() {
     }
     writerWake_.notify_one();
     writer_.join();
-    for (auto& syncer : syncers_) syncer.join();
 }
 
 bool SqliteTransferStore::insert(const TransferUpload& upload) {
@@ -57,64 +42,19 @@ bool SqliteTransferStore::insert(const TransferUpload& upload) {
 void SqliteTransferStore::writeLoop() {
     std::unique_lock lock(queueMutex_);
     while (true) {
-        // Whatever waits is written at once, in one transaction: the sync threads take the written ones
-        // to disk meanwhile, each sync covering every transaction written before it began, so neither
-        // the disk nor this thread waits for the other.
+        // Whatever waits is written at once, in one transaction; what arrives while it commits (and the
+        // disk syncs) waits for the next. Nothing waits for a batch to fill.
         writerWake_.wait(lock, [&] { return !queue_.empty() || stop_; });
         if (queue_.empty()) break;  // stopping, and everything was written
         Batch batch;
         batch.swap(queue_);
-        const bool syncedLater = syncApart_;
         lock.unlock();
-        const bool ok = commitBatch(batch, syncedLater);
+        commitBatch(batch);
         lock.lock();
         counts_.commits += 1;
-        if (ok && syncedLater) {
-            written_.push_back(std::move(batch));
-            syncWake_.notify_one();  // an idle sync thread, if any; a busy one looks when it is done
-        } else {
-            // Synced by SQLite's own commit, or failed: answered now.
-            if (ok) counts_.syncs += 1;
-            counts_.uploads += static_cast<int64_t>(batch.size());
-            lock.unlock();
-            finish(batch);
-            lock.lock();
-        }
-    }
-    writerDone_ = true;
-    syncWake_.notify_all();
-}
-
-void SqliteTransferStore::syncLoop() {
-    std::unique_lock lock(queueMutex_);
-    while (true) {
-        syncWake_.wait(lock, [&] { return !written_.empty() || writerDone_; });
-        if (written_.empty()) break;  // the writer has stopped and everything was synced
-        std::vector<Batch> batches;
-        batches.swap(written_);
+        counts_.uploads += static_cast<int64_t>(batch.size());
         lock.unlock();
-        std::exception_ptr error;
-        try {
-            database_.syncLog();  // began after these commits returned: they are on disk when it does
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) {
-            // Committed but not known to be on disk: none is acknowledged (the player uploads again, and
-            // the unanswered codes are never shown to anyone).
-            for (Batch& batch : batches) {
-                for (Pending* pending : batch) {
-                    pending->inserted = false;
-                    pending->error = error;
-                }
-            }
-        }
-        lock.lock();
-        if (error) syncApart_ = false;  // from now on each commit syncs itself
-        if (!error) counts_.syncs += 1;
-        for (Batch& batch : batches) counts_.uploads += static_cast<int64_t>(batch.size());
-        lock.unlock();
-        for (Batch& batch : batches) finish(batch);
+        finish(batch);
         lock.lock();
     }
 }
@@ -123,50 +63,44 @@ void SqliteTransferStore::finish(const Batch& batch) {
     for (Pending* pending : batch) pending->answered.release();  // the waiter may be gone right after
 }
 
-bool SqliteTransferStore::commitBatch(const Batch& batch, bool syncedLater) {
-    auto write = [&](sqlite3* db) {
-        if (!insert_) {
-            // Kept prepared, the transaction's own two statements too: compiling them anew for every
-            // transaction was a noticeable part of the writer's time.
-            begin_ = std::make_unique<base::SqliteStatement>(db, "BEGIN IMMEDIATE");
-            commit_ = std::make_unique<base::SqliteStatement>(db, "COMMIT");
-            insert_ = std::make_unique<base::SqliteStatement>(
-                db,
-                "INSERT INTO transfers (code_hash, app, user_id, name, date_text, created_at, expires_at) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
-        }
-        SqliteTransaction transaction(db, *begin_, *commit_);
-        base::SqliteStatement& insert = *insert_;
-        for (Pending* pending : batch) {
-            const TransferUpload& upload = *pending->upload;
-            insert.bind(1, upload.codeHash)
-                .bind(2, upload.app)
-                .bind(3, upload.userId)
-                .bind(4, upload.name)
-                .bind(5, upload.dateText)
-                .bind(6, upload.createdAt)
-                .bind(7, upload.expiresAt);
-            insert.step();
-            // 0: the hash (or its indexed prefix) is taken, also within the batch.
-            pending->inserted = sqlite3_changes(db) == 1;
-            insert.reset();
-        }
-        transaction.commit();
-    };
+void SqliteTransferStore::commitBatch(const Batch& batch) {
     try {
-        if (syncedLater) {
-            database_.withWriterSyncedLater(write);
-        } else {
-            database_.withWriter(write);  // synchronous=FULL: on disk when this returns
-        }
-        return true;
+        database_.withWriter([&](sqlite3* db) {  // synchronous=FULL: on disk when the commit returns
+            if (!insert_) {
+                // Kept prepared, the transaction's own two statements too: compiling them anew for every
+                // transaction was a noticeable part of the writer's time.
+                begin_ = std::make_unique<base::SqliteStatement>(db, "BEGIN IMMEDIATE");
+                commit_ = std::make_unique<base::SqliteStatement>(db, "COMMIT");
+                insert_ = std::make_unique<base::SqliteStatement>(
+                    db,
+                    "INSERT INTO transfers (code_hash, app, user_id, name, date_text, created_at, "
+                    "expires_at) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
+            }
+            SqliteTransaction transaction(db, *begin_, *commit_);
+            base::SqliteStatement& insert = *insert_;
+            for (Pending* pending : batch) {
+                const TransferUpload& upload = *pending->upload;
+                insert.bind(1, upload.codeHash)
+                    .bind(2, upload.app)
+                    .bind(3, upload.userId)
+                    .bind(4, upload.name)
+                    .bind(5, upload.dateText)
+                    .bind(6, upload.createdAt)
+                    .bind(7, upload.expiresAt);
+                insert.step();
+                // 0: the hash (or its indexed prefix) is taken, also within the batch.
+                pending->inserted = sqlite3_changes(db) == 1;
+                insert.reset();
+            }
+            transaction.commit();
+        });
     } catch (...) {
         // Nothing of the batch was stored; every upload in it hears so.
         for (Pending* pending : batch) {
             pending->inserted = false;
             pending->error = std::current_exception();
         }
-        return false;
     }
 }
 

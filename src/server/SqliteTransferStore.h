@@ -1,8 +1,8 @@
 #pragma once
 // Uploaded saves in the server's SQLite file. Uploads are written by one thread of the store's own, in
-// transactions that take everything waiting at that moment, and a second thread syncs the log to disk
-// behind it: while the disk syncs one transaction, the next is written. Each upload's answer comes only
-// after the sync that covers its commit, so an acknowledged upload survives a crash or a power cut.
+// transactions that take everything waiting at that moment (while one commits, the next uploads queue
+// up for the one after it). Each commit is synced to disk by SQLite itself (synchronous=FULL) before
+// its uploads are answered, so an acknowledged upload survives a crash or a power cut.
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -30,12 +30,10 @@ public:
     bool claimPurge(int64_t now, int64_t nextDue) override;
     int64_t countSaves() override;
 
-    // Uploads written so far, the transactions that held them (one or more uploads each) and the disk
-    // syncs that made those durable (one or more transactions each).
+    // Uploads written so far and the transactions that held them (one or more uploads each).
     struct CommitCounts {
         int64_t uploads = 0;
         int64_t commits = 0;
-        int64_t syncs = 0;
     };
     CommitCounts commitCounts();
 
@@ -53,9 +51,8 @@ private:
     using Batch = std::vector<Pending*>;
 
     void writeLoop();
-    void syncLoop();
-    // Writes one transaction; false when it failed (every upload in it then holds the error).
-    bool commitBatch(const Batch& batch, bool syncedLater);
+    // Writes and commits one transaction; on failure every upload in it holds the error.
+    void commitBatch(const Batch& batch);
     // Answers the uploads of the batch (without queueMutex_: each wakes its own waiter only).
     static void finish(const Batch& batch);
 
@@ -65,20 +62,11 @@ private:
     std::unique_ptr<base::SqliteStatement> commit_;
     std::unique_ptr<base::SqliteStatement> insert_;
     std::mutex queueMutex_;
-    // Each thread is woken only for its own work: the writer for uploads queued (or the stop), a sync
-    // thread for a transaction written (or the writer's end).
-    std::condition_variable writerWake_;
-    std::condition_variable syncWake_;
-    Batch queue_;                 // waiting to be written
-    std::vector<Batch> written_;  // committed, waiting for the sync
-    bool syncApart_ = false;      // the log can be synced by us; otherwise each commit syncs itself
+    std::condition_variable writerWake_;  // uploads queued, or the stop
+    Batch queue_;                         // waiting to be written
     bool stop_ = false;
-    bool writerDone_ = false;
     CommitCounts counts_;
     std::thread writer_;
-    // Several: a sync that starts while another still runs covers the commits since, so those do not
-    // wait for the first one to end before theirs can begin.
-    std::vector<std::thread> syncers_;
 };
 
 }  // namespace server

@@ -318,23 +318,7 @@ TEST(SqliteStoreTest, UploadsWaitingTogetherShareOneCommitAndEachIsStored) {
     EXPECT_EQ(transfers.countSaves(), kThreads * kEach);
     auto counts = transfers.commitCounts();
     EXPECT_EQ(counts.uploads, kThreads * kEach + 1);
-    EXPECT_LE(counts.syncs, counts.commits);
-    EXPECT_LT(counts.syncs, counts.uploads / 2) << "uploads waiting at one moment share a disk sync";
-}
-
-TEST(SqliteStoreTest, AnUploadWhoseLogCannotBeConfirmedOnDiskFailsInsteadOfBeingAcknowledged) {
-    servertest::TempDir dir;
-    const std::string db = dir.file("server.db");
-    server::SqliteDatabase database(db);
-    server::SqliteTransferStore transfers(database);
-    ASSERT_TRUE(transfers.insert({"before", "hoglet", "0a1b2", "Pip", "1", 1, 1000}));
-    // The log file at its path is no longer the one SQLite writes: a sync of ours would prove nothing.
-    ASSERT_EQ(std::rename((db + "-wal").c_str(), (db + "-wal.moved").c_str()), 0);
-    EXPECT_THROW(transfers.insert({"during", "hoglet", "0a1b2", "Pip", "1", 1, 1000}), std::exception);
-    ASSERT_EQ(std::rename((db + "-wal.moved").c_str(), (db + "-wal").c_str()), 0);
-    // Later uploads are synced by SQLite's own commit and answered as before.
-    EXPECT_TRUE(transfers.insert({"after", "hoglet", "0a1b2", "Pip", "1", 1, 1000}));
-    EXPECT_EQ(transfers.commitCounts().uploads, 3);
+    EXPECT_LT(counts.commits, counts.uploads / 2) << "uploads waiting at one moment share a commit";
 }
 
 }  // namespace
