@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <tuple>
 
 #include "server/AddressRange.h"
-
-#include "server/ServerStores.h"
 
 namespace server {
 namespace {
@@ -74,7 +73,9 @@ void Config::applyJson(const std::string& jsonText) {
                                                    "cors_origins",
                                                    "access_log",
                                                    "drain_seconds",
-                                                   "log_file"};
+                                                   "log_file",
+                                                   "db_connect_timeout_seconds",
+                                                   "db_statement_timeout_seconds"};
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
             throw ConfigError("unknown config key \"" + it.key() + "\"");
@@ -167,6 +168,14 @@ void Config::applyJson(const std::string& jsonText) {
             trustedProxies.push_back(entry.get<std::string>());
         }
     }
+    if (root.contains("db_connect_timeout_seconds")) {
+        dbConnectTimeoutSeconds =
+            static_cast<int>(std::min<int64_t>(positiveAt(root, "db_connect_timeout_seconds"), 24 * 3600));
+    }
+    if (root.contains("db_statement_timeout_seconds")) {
+        dbStatementTimeoutSeconds =
+            static_cast<int>(std::min<int64_t>(positiveAt(root, "db_statement_timeout_seconds"), 24 * 3600));
+    }
     if (root.contains("metrics_listen")) setMetricsListen(stringAt(root, "metrics_listen"));
     if (root.contains("access_log")) {
         if (!root["access_log"].is_boolean())
@@ -249,6 +258,38 @@ void Config::validate() const {
     if (metricsHost && *metricsHost == listenHost && metricsPort == listenPort && listenPort != 0) {
         throw ConfigError("\"metrics_listen\" must differ from \"listen\"");
     }
+}
+
+namespace {
+
+// Two spellings of one database: the same URL, or paths to the same file.
+bool sameDatabase(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    if (ServerStores::isPostgres(a) || ServerStores::isPostgres(b)) return false;
+    std::error_code error;
+    auto canonical = [&](const std::string& path) {
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    };
+    return canonical(a) == canonical(b) && !error;
+}
+
+}  // namespace
+
+void Config::setDatabaseFromCommandLine(const std::string& db) {
+    if (!databasePath.empty() && !sameDatabase(databasePath, db)) {
+        throw ConfigError("--db " + ServerStores::describe(db) + " differs from \"db\" in the config file (" +
+                          ServerStores::describe(databasePath) + "); name the database in one place only");
+    }
+    databasePath = db;
+}
+
+StoreOptions Config::storeOptions() const {
+    StoreOptions options;
+    // A PostgreSQL connection per worker thread at most (each request holds one while it runs).
+    options.connections = threads > 0 ? static_cast<size_t>(threads) : 16;
+    options.connectTimeoutSeconds = dbConnectTimeoutSeconds;
+    options.statementTimeoutSeconds = dbStatementTimeoutSeconds;
+    return options;
 }
 
 bool Config::acceptsApp(const std::string& appId) const {

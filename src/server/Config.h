@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "server/ServerStores.h"
+
 namespace server {
 
 // The ad-kind record the game asks for: which network serves each kind of ad.
@@ -56,6 +58,9 @@ struct Config {
     bool accessLog = true;
     int64_t drainSeconds = 5;
     std::optional<std::string> logFile;
+    // PostgreSQL: how long connecting and each statement may take before a request gets 503.
+    int dbConnectTimeoutSeconds = 5;
+    int dbStatementTimeoutSeconds = 5;
 
     // Reads a config file over the defaults. Throws ConfigError naming the key at fault.
     static Config fromFile(const std::string& path);
@@ -68,6 +73,11 @@ struct Config {
     static std::pair<std::string, int> parseHostPort(const std::string& address);
     // Throws ConfigError when the settings cannot work together.
     void validate() const;
+    // The database named on the command line (--db). When the config file names another, that is an
+    // error naming both (a unit file's --db must not quietly replace the operator's choice).
+    void setDatabaseFromCommandLine(const std::string& db);
+    // How the stores reach the database (PostgreSQL's connections and time-outs).
+    StoreOptions storeOptions() const;
 
     bool acceptsApp(const std::string& appId) const;
 };

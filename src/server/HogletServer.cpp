@@ -21,6 +21,7 @@
 #include "server/PgDatabase.h"
 #include "server/ServerLog.h"
 #include "server/ServerStores.h"
+#include "server/StoreError.h"
 #include "server/TransferCode.h"
 #include "server/UploadCheck.h"
 #include "server/Utf8.h"
@@ -46,7 +47,6 @@ constexpr const char* kDefaultOtherAppsPage = R"html(<!DOCTYPE html>
 </html>
 )html";
 
-constexpr auto kSavesRecountInterval = std::chrono::seconds(5);
 // After a write failed for want of space, /healthz says so this long unless a write goes through.
 constexpr auto kStoreFullMemory = std::chrono::seconds(30);
 constexpr uint64_t kMinFreeBytes = 1024 * 1024;
@@ -385,6 +385,13 @@ void HogletServer::handle(HttpRequest& req, HttpResponse& res) {
         // A Range header is ignored: every answer is whole (a partial restore would spend the code).
         try {
             (this->*route->handler)(req, res);
+        } catch (const StoreUnavailable& e) {
+            // The database is away for now (unreachable, frozen, restarting, out of disk): nothing is
+            // wrong with the request, and it may be sent again.
+            ServerLog::error(std::string("request failed, the database is not available: ") + e.what());
+            res = HttpResponse{};
+            res.setHeader("Retry-After", "5");
+            sendError(res, 503, "the server's database is not available now; try again later");
         } catch (const std::exception& e) {
             ServerLog::error(std::string("request failed: ") + e.what());
             res = HttpResponse{};
@@ -480,36 +487,6 @@ void HogletServer::handleNotices(const HttpRequest& req, HttpResponse& res) {
     sendJson(res, 200, list);
 }
 
-bool HogletServer::reserveSave() {
-    auto now = std::chrono::steady_clock::now();
-    std::unique_lock lock(savesMutex_);
-    // Counting every save on every upload would cost a scan each; counting every few seconds and
-    // adding what passed through here since keeps the limit close (other instances' uploads included).
-    // The count scans the whole table: one upload does it while the others go on with the last figure,
-    // instead of all of them waiting behind the scan.
-    if (!savesCounted_ || (now - savesCountedAt_ >= kSavesRecountInterval && !savesRecounting_)) {
-        const bool first = !savesCounted_;
-        savesRecounting_ = true;
-        savesCountedAt_ = now;
-        if (!first) lock.unlock();
-        int64_t counted = 0;
-        try {
-            counted = timedStore([&] { return transfers_.countSaves(); });
-        } catch (...) {
-            if (!first) lock.lock();
-            savesRecounting_ = false;
-            throw;
-        }
-        if (!first) lock.lock();
-        savesHeld_ = counted;
-        savesCounted_ = true;
-        savesRecounting_ = false;
-    }
-    if (savesHeld_ >= live().config.maxStoredSaves) return false;
-    ++savesHeld_;
-    return true;
-}
-
 void HogletServer::handleUpload(const HttpRequest& req, HttpResponse& res) {
     auto reject = [&](const std::string& message) {
         metrics_.countUpload(ServerMetrics::Upload::Rejected);
@@ -541,29 +518,30 @@ void HogletServer::handleUpload(const HttpRequest& req, HttpResponse& res) {
         res.setHeader("Retry-After", std::to_string(wait));
         return sendError(res, 429, "too many uploads; try again later");
     }
-    bool stored = false;
     try {
-        if (!reserveSave()) {
-            uploadThrottle_.forgive(key, now);
-            metrics_.countUpload(ServerMetrics::Upload::StoreFull);
-            return sendError(res, 507, "the server cannot take more saves now; try again later");
-        }
         TransferUpload upload{{}, *query->get("appid"), *userId, *name, *dateText, now, now + lifetime};
-        std::string code;
-        for (int attempt = 0; attempt < kInsertAttempts && !stored; ++attempt) {
-            code = TransferCode::generate();
+        for (int attempt = 0; attempt < kInsertAttempts; ++attempt) {
+            std::string code = TransferCode::generate();
             upload.codeHash = hasher_.hash(code);
-            stored = timedStore([&] { return transfers_.insert(upload); });
-        }
-        if (stored) {
-            storeFullAt_.store(0);  // the store takes writes again
-            metrics_.countUpload(ServerMetrics::Upload::Stored);
-            purgeIfDue(now);
-            return sendJson(
-                res, 200,
-                json{{"title", "Transfer code"},
-                     {"text", "Enter this code on your new device within " + lifetimeText(lifetime) + "."},
-                     {"code", TransferCode::display(code)}});
+            // The store counts the saves it holds, over every server on the database, and refuses one
+            // beyond the cap.
+            const TransferStore::Insert stored =
+                timedStore([&] { return transfers_.insert(upload, live().config.maxStoredSaves); });
+            if (stored == TransferStore::Insert::Full) {
+                uploadThrottle_.forgive(key, now);
+                metrics_.countUpload(ServerMetrics::Upload::StoreFull);
+                return sendError(res, 507, "the server cannot take more saves now; try again later");
+            }
+            if (stored == TransferStore::Insert::Stored) {
+                storeFullAt_.store(0);  // the store takes writes again
+                metrics_.countUpload(ServerMetrics::Upload::Stored);
+                purgeIfDue(now);
+                return sendJson(
+                    res, 200,
+                    json{{"title", "Transfer code"},
+                         {"text", "Enter this code on your new device within " + lifetimeText(lifetime) + "."},
+                         {"code", TransferCode::display(code)}});
+            }
         }
     } catch (...) {
         uploadThrottle_.forgive(key, now);  // our failure: it does not use up the player's uploads
@@ -579,6 +557,11 @@ void HogletServer::handleRestore(const HttpRequest& req, HttpResponse& res) {
     if (!query) return;
     auto typed = required(*query, "code", res);
     if (!typed) return;
+    // The restoring device's id (the game sends it): the same device may ask again for a while and get
+    // the save once more, should the first answer not have reached it.
+    const std::string userId = query->get("user_id").value_or("");
+    if (query->get("user_id") && !isUserId(userId))
+        return sendError(res, 400, "user_id is not five lower-case hex digits");
     res.setHeader("Cache-Control", "no-store");
 
     const std::string client = clientKey(req.client);
@@ -595,20 +578,20 @@ void HogletServer::handleRestore(const HttpRequest& req, HttpResponse& res) {
     }
     TransferRestore restore;
     try {
-        restore =
-            timedStore([&] { return transfers_.consume(*query->get("appid"), hasher_.hash(*code), now); });
+        restore = timedStore(
+            [&] { return transfers_.consume(*query->get("appid"), hasher_.hash(*code), userId, now); });
     } catch (...) {
         throttle_.forgive(client, now);  // our failure, not the player's guess
         throw;
     }
     switch (restore.status) {
-        case TransferRestore::Status::Restored: {
+        case TransferRestore::Status::Restored:
+        case TransferRestore::Status::Repeated:
             throttle_.forgive(client, now);
-            metrics_.countRestore(ServerMetrics::Restore::Restored);
-            std::lock_guard lock(savesMutex_);
-            if (savesHeld_ > 0) --savesHeld_;
+            metrics_.countRestore(restore.status == TransferRestore::Status::Restored
+                                      ? ServerMetrics::Restore::Restored
+                                      : ServerMetrics::Restore::Repeated);
             return sendJson(res, 200, json{{"date_text", restore.dateText}, {"name", restore.name}});
-        }
         case TransferRestore::Status::Unknown:
             metrics_.countRestore(ServerMetrics::Restore::Unknown);
             return sendError(res, 404, "unknown transfer code");
@@ -680,9 +663,11 @@ void HogletServer::handleMetrics(const HttpRequest&, HttpResponse& res) {
         config_.threads > 0 ? config_.threads : (ServerStores::isPostgres(config_.databasePath) ? 16 : 0);
     gauges.logLinesDropped = ServerLog::droppedLines();
     gauges.storedSavesLimit = live().config.maxStoredSaves;
-    {
-        std::lock_guard lock(savesMutex_);
-        if (savesCounted_) gauges.storedSaves = savesHeld_;
+    // The store's counter of the saves held (over every instance on the database): one small read.
+    try {
+        gauges.storedSaves = timedStore([&] { return transfers_.countSaves(); });
+    } catch (const std::exception& e) {
+        ServerLog::error(std::string("metrics: counting the saves held failed: ") + e.what());
     }
     res.setContent(metrics_.render(gauges), "text/plain; version=0.0.4; charset=utf-8");
 }
@@ -718,16 +703,6 @@ int HogletServer::bindMetrics(const std::string& host, int port) {
 bool HogletServer::run() {
     if (stopRequested_.load()) return true;
     purgeIfDue(nowSeconds());
-    // The saves held, for /metrics and the cap, counted once now rather than on a scrape.
-    try {
-        int64_t saves = timedStore([&] { return transfers_.countSaves(); });
-        std::lock_guard lock(savesMutex_);
-        savesHeld_ = saves;
-        savesCountedAt_ = std::chrono::steady_clock::now();
-        savesCounted_ = true;
-    } catch (const std::exception& e) {
-        ServerLog::error(std::string("counting the saves held failed: ") + e.what());
-    }
     return http_->run();
 }
 

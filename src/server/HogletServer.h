@@ -99,8 +99,6 @@ private:
     void handleHealth(const HttpRequest& req, HttpResponse& res);
     void handleMetrics(const HttpRequest& req, HttpResponse& res);
     void handleWebFile(const HttpRequest& req, HttpResponse& res);
-    // Whether another save fits under max_stored_saves; reserves its place when it does.
-    bool reserveSave();
     void purgeIfDue(int64_t now);
     int64_t nowSeconds() const;
     template <typename F>
@@ -124,12 +122,6 @@ private:
     std::atomic<int64_t> nextPurge_{0};
     std::atomic<bool> stopRequested_{false};
     ServerMetrics metrics_;
-    // The saves held, as last counted by the store plus what was stored and restored since.
-    std::mutex savesMutex_;
-    int64_t savesHeld_ = 0;
-    std::chrono::steady_clock::time_point savesCountedAt_{};
-    bool savesCounted_ = false;
-    bool savesRecounting_ = false;
     std::unique_ptr<HttpFront> http_;
     std::unique_ptr<StaticFiles> webFiles_;  // with a web root: the web build's files
 };

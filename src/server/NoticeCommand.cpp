@@ -62,13 +62,15 @@ std::optional<std::string> maybe(const std::map<std::string, std::string>& optio
     return it->second;
 }
 
-std::string databasePath(const std::map<std::string, std::string>& options) {
-    if (auto db = maybe(options, "--db")) return *db;
-    if (auto config = maybe(options, "--config")) {
-        Config loaded = Config::fromFile(*config);
-        if (!loaded.databasePath.empty()) return loaded.databasePath;
-    }
-    throw UsageError("missing --db");
+// The database of --db or of the config file, and how to reach it.
+std::unique_ptr<ServerStores> openStores(const std::map<std::string, std::string>& options) {
+    Config config;
+    if (auto file = maybe(options, "--config")) config = Config::fromFile(*file);
+    if (auto db = maybe(options, "--db")) config.setDatabaseFromCommandLine(*db);
+    if (config.databasePath.empty()) throw UsageError("missing --db");
+    StoreOptions stores = config.storeOptions();
+    stores.connections = 1;
+    return ServerStores::open(config.databasePath, stores);
 }
 
 bool isWord(const std::string& text, bool allowDash) {
@@ -178,7 +180,7 @@ int NoticeCommand::run(const std::vector<std::string>& args, std::ostream& out, 
                           maybe(options, "--link").value_or(""),
                           maybe(options, "--image").value_or("")};
             checkNotice(notice);
-            auto stores = ServerStores::open(databasePath(options), 1);
+            auto stores = openStores(options);
             NoticeStore& store = stores->notices();
             if (!store.add(notice)) {
                 err << "hoglet-server: notice " << label(notice) << " already exists\n";
@@ -189,7 +191,7 @@ int NoticeCommand::run(const std::vector<std::string>& args, std::ostream& out, 
         }
         if (verb == "list") {
             auto options = parseOptions(args, 1, {"--db", "--config", "--app", "--lang"});
-            auto stores = ServerStores::open(databasePath(options), 1);
+            auto stores = openStores(options);
             NoticeStore& store = stores->notices();
             json list = json::array();
             for (const Notice& notice : store.listAll(maybe(options, "--app"), maybe(options, "--lang"))) {
@@ -202,7 +204,7 @@ int NoticeCommand::run(const std::vector<std::string>& args, std::ostream& out, 
             auto options = parseOptions(args, 1, {"--db", "--config", "--app", "--lang", "--id"});
             std::string app = need(options, "--app"), lang = need(options, "--lang"),
                         id = need(options, "--id");
-            auto stores = ServerStores::open(databasePath(options), 1);
+            auto stores = openStores(options);
             NoticeStore& store = stores->notices();
             if (!store.remove(app, lang, id)) {
                 err << "hoglet-server: no notice " << app << "/" << lang << "/" << id << "\n";
@@ -214,7 +216,7 @@ int NoticeCommand::run(const std::vector<std::string>& args, std::ostream& out, 
         if (verb == "import") {
             auto options = parseOptions(args, 1, {"--db", "--config", ""});
             std::vector<Notice> notices = readImportFile(need(options, ""));
-            auto stores = ServerStores::open(databasePath(options), 1);
+            auto stores = openStores(options);
             NoticeStore& store = stores->notices();
             if (auto taken = store.addAll(notices)) {
                 err << "hoglet-server: notice " << label(*taken) << " already exists; nothing imported\n";

@@ -1,9 +1,10 @@
 #include "server/PgDatabase.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <random>
 #include <thread>
 
@@ -11,6 +12,21 @@
 
 namespace server {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long past its statement time-out a statement is waited for. The database cancels it at the
+// time-out and answers with an error at once; only a database that cannot even do that (its process
+// stopped, its machine gone) is given up on here.
+constexpr auto kGrace = std::chrono::seconds(1);
+
+// Advisory lock keys: one for the schema work of instances starting together, and a class of
+// two-number keys for the counters of stored saves a connection holds for itself.
+constexpr const char* kSchemaLock = "7809304738410196037";  // "hoglet-s" as a number
+constexpr const char* kShardLockClass = "1752131436";       // "hogl"
+// A connection tries this many counters before it shares one (there are far more counters than
+// connections, so that is rare).
+constexpr int kShardTries = 8;
 
 std::string sqlstateOf(const PGresult* result) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
@@ -22,7 +38,20 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
 }  // namespace
+
+bool PgError::unavailable() const {
+    if (kind_ != Kind::Server) return true;
+    // 08: connection exceptions; 53: out of disk, memory or connections; 57014: a statement cancelled
+    // (our time-out, or an operator's cancel); 57P01-57P05: the database shutting down, restarting or
+    // starting up; 55P03: a lock not free in time.
+    return startsWith(sqlstate_, "08") || startsWith(sqlstate_, "53") || sqlstate_ == "57014" ||
+           startsWith(sqlstate_, "57P") || sqlstate_ == "55P03";
+}
 
 PgResult::~PgResult() {
     PQclear(result_);
@@ -50,24 +79,122 @@ int64_t PgResult::affected() const {
     return count && *count ? std::stoll(count) : 0;
 }
 
-PgConnection::PgConnection(const std::string& url) {
-    conn_ = PQconnectdb(url.c_str());
+PgConnection::PgConnection(const std::string& url, PgTimeouts timeouts)
+    : url_(PgDatabase::redacted(url)), timeouts_(timeouts), statementSeconds_(timeouts.statementSeconds) {
+    // Ours first: a connect_timeout or application_name in the URL, which comes after, wins.
+    const std::string connectTimeout = std::to_string(std::max(timeouts.connectSeconds, 1));
+    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+    const char* values[] = {connectTimeout.c_str(), "hoglet-server", url.c_str(), nullptr};
+    conn_ = PQconnectdbParams(keys, values, 1);
     if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
         std::string message = conn_ ? trimmed(PQerrorMessage(conn_)) : "out of memory";
         PQfinish(conn_);
-        throw PgError("cannot connect to PostgreSQL at " + PgDatabase::redacted(url) + ": " + message, "");
+        conn_ = nullptr;
+        throw PgError("cannot connect to PostgreSQL at " + url_ + ": " + message, "", PgError::Kind::Lost);
     }
     // Notices (e.g. "relation already exists, skipping") are not errors; keep them out of standard error.
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
+    // Every wait for the database goes through await(), which has a deadline.
+    PQsetnonblocking(conn_, 1);
+    try {
+        setStatementTimeout(timeouts.statementSeconds);
+    } catch (...) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
 }
 
 PgConnection::~PgConnection() {
     PQfinish(conn_);
 }
 
-bool PgConnection::healthy() const {
-    return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+void PgConnection::setStatementTimeout(int seconds) {
+    run("SET statement_timeout = " + std::to_string(std::max(seconds, 0) * 1000));
+    statementSeconds_ = std::max(seconds, 0);
+}
+
+PgConnection::LongerStatements::LongerStatements(PgConnection& connection, int seconds)
+    : connection_(connection), before_(connection.statementSeconds_) {
+    connection_.setStatementTimeout(seconds);
+}
+
+PgConnection::LongerStatements::~LongerStatements() {
+    try {
+        connection_.setStatementTimeout(before_);
+    } catch (const PgError&) {
+        // An aborted transaction takes the longer setting back with it; a lost connection is dropped.
+        connection_.statementSeconds_ = before_;
+    }
+}
+
+bool PgConnection::healthy() {
+    if (broken_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        return false;
+    // An idle connection is sent nothing. Anything to read (the database's goodbye when it shut down or
+    // restarted, or its end of the connection) means it is no longer usable.
+    pollfd pending{PQsocket(conn_), POLLIN, 0};
+    return ::poll(&pending, 1, 0) == 0;
+}
+
+void PgConnection::lost(std::string_view what, PgError::Kind kind, const std::string& why) {
+    broken_ = true;  // never handed out again
+    throw PgError("PostgreSQL " + std::string(what) + ": " + why, "", kind);
+}
+
+pg_result* PgConnection::await(std::string_view what) {
+    const bool limited = statementSeconds_ > 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(statementSeconds_) + kGrace;
+    // Waits until the socket is ready for `events`; false at the deadline.
+    auto wait = [&](short events) {
+        while (true) {
+            int timeout = -1;
+            if (limited) {
+                auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                if (left <= 0) return false;
+                timeout = static_cast<int>(std::min<int64_t>(left, 60'000));
+            }
+            pollfd ready{PQsocket(conn_), events, 0};
+            const int rc = ::poll(&ready, 1, timeout);
+            if (rc > 0 || (rc < 0 && errno != EINTR)) return true;  // libpq sees any socket error itself
+        }
+    };
+    const std::string noAnswer = "no answer within " + std::to_string(statementSeconds_) + " s";
+    while (true) {
+        const int flushed = PQflush(conn_);
+        if (flushed == 0) break;
+        if (flushed < 0) lost(what, PgError::Kind::Lost, trimmed(PQerrorMessage(conn_)));
+        if (!wait(POLLIN | POLLOUT)) lost(what, PgError::Kind::TimedOut, noAnswer);
+        if (!PQconsumeInput(conn_)) lost(what, PgError::Kind::Lost, trimmed(PQerrorMessage(conn_)));
+    }
+    // The first error, else the last result (as PQexec answers).
+    pg_result* kept = nullptr;
+    auto isError = [](pg_result* r) {
+        ExecStatusType s = PQresultStatus(r);
+        return s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK && s != PGRES_EMPTY_QUERY;
+    };
+    while (true) {
+        while (PQisBusy(conn_)) {
+            if (!wait(POLLIN)) {
+                PQclear(kept);
+                lost(what, PgError::Kind::TimedOut, noAnswer);
+            }
+            if (!PQconsumeInput(conn_)) {
+                PQclear(kept);
+                lost(what, PgError::Kind::Lost, trimmed(PQerrorMessage(conn_)));
+            }
+        }
+        pg_result* result = PQgetResult(conn_);
+        if (result == nullptr) break;
+        if (kept != nullptr && isError(kept)) {
+            PQclear(result);
+        } else {
+            PQclear(kept);
+            kept = result;
+        }
+    }
+    return kept;
 }
 
 PgResult PgConnection::check(PGresult* result, std::string_view what) {
@@ -77,14 +204,20 @@ PgResult PgConnection::check(PGresult* result, std::string_view what) {
     if (message.empty()) message = trimmed(PQerrorMessage(conn_));
     std::string state = sqlstateOf(result);
     PQclear(result);
-    throw PgError("PostgreSQL " + std::string(what) + ": " + message, state);
+    // The database may end the connection along with the error (shutting down, a terminated backend).
+    const bool gone = PQstatus(conn_) != CONNECTION_OK;
+    if (gone) broken_ = true;
+    throw PgError("PostgreSQL " + std::string(what) + ": " + message, state,
+                  gone ? PgError::Kind::Lost : PgError::Kind::Server);
 }
 
 PgResult PgConnection::exec(const std::string& sql, const std::vector<PgParam>& params) {
     auto found = prepared_.find(sql);
     if (found == prepared_.end()) {
         std::string name = "s" + std::to_string(prepared_.size() + 1);
-        check(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr), "prepare");
+        if (!PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr))
+            lost("prepare", PgError::Kind::Lost, trimmed(PQerrorMessage(conn_)));
+        check(await("prepare"), "prepare");
         found = prepared_.emplace(sql, std::move(name)).first;
     }
     std::vector<const char*> values;
@@ -93,41 +226,91 @@ PgResult PgConnection::exec(const std::string& sql, const std::vector<PgParam>& 
         values.push_back(p ? p->c_str() : nullptr);
         lengths.push_back(p ? static_cast<int>(p->size()) : 0);
     }
-    return check(PQexecPrepared(conn_, found->second.c_str(), static_cast<int>(params.size()), values.data(),
-                                lengths.data(), nullptr, 0),
-                 "statement");
+    if (!PQsendQueryPrepared(conn_, found->second.c_str(), static_cast<int>(params.size()), values.data(),
+                             lengths.data(), nullptr, 0))
+        lost("statement", PgError::Kind::Lost, trimmed(PQerrorMessage(conn_)));
+    return check(await("statement"), "statement");
 }
 
 void PgConnection::run(const std::string& sql) {
-    check(PQexec(conn_, sql.c_str()), "statement");
+    if (!PQsendQuery(conn_, sql.c_str()))
+        lost("statement", PgError::Kind::Lost, trimmed(PQerrorMessage(conn_)));
+    check(await("statement"), "statement");
 }
 
-PgDatabase::Lease::Lease(PgDatabase& db) : database(db), connection(db.acquire()) {}
+int PgConnection::saveShard() {
+    if (!shard_) {
+        thread_local std::minstd_rand random(std::random_device{}());
+        std::uniform_int_distribution<int> any(0, Schema::PG_SAVE_SHARDS - 1);
+        int chosen = 0;
+        for (int tries = 0; tries < kShardTries; ++tries) {
+            chosen = any(random);
+            // Held until the connection closes (also when the process is killed).
+            PgResult held =
+                exec(std::string("SELECT pg_try_advisory_lock(") + kShardLockClass + ", $1::integer)",
+                     {std::to_string(chosen)});
+            if (held.text(0, 0) == "t") break;
+        }
+        shard_ = chosen;
+    }
+    return *shard_;
+}
+
+PgDatabase::Lease::Lease(PgDatabase& db, bool fresh) : database(db) {
+    connection = db.acquire(fresh, reused);
+}
 
 PgDatabase::Lease::~Lease() {
     database.release(std::move(connection));
 }
 
-PgDatabase::PgDatabase(std::string url, size_t maxConnections)
-    : url_(std::move(url)), maxConnections_(std::max<size_t>(maxConnections, 1)) {
+PgDatabase::PgDatabase(std::string url, size_t maxConnections, PgTimeouts timeouts)
+    : url_(std::move(url)), maxConnections_(std::max<size_t>(maxConnections, 1)), timeouts_(timeouts) {
     migrate();
 }
 
 PgDatabase::~PgDatabase() = default;
 
-std::unique_ptr<PgConnection> PgDatabase::acquire() {
+std::unique_ptr<PgConnection> PgDatabase::acquire(bool fresh, bool& reused) {
+    std::vector<std::unique_ptr<PgConnection>> dropped;  // closed outside the lock
     {
         std::unique_lock lock(mutex_);
-        available_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
-        if (!idle_.empty()) {
-            auto connection = std::move(idle_.back());
-            idle_.pop_back();
-            return connection;
+        // A request waits for a free connection no longer than for a statement.
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::seconds(std::max(timeouts_.statementSeconds, 1)) + kGrace;
+        while (true) {
+            while (!fresh && !idle_.empty()) {
+                auto connection = std::move(idle_.back());
+                idle_.pop_back();
+                if (connection->healthy()) {
+                    reused = true;
+                    return connection;
+                }
+                dropped.push_back(std::move(connection));
+                --open_;
+            }
+            if (open_ < maxConnections_) break;
+            if (fresh && !idle_.empty()) {
+                // Its place goes to the fresh one.
+                dropped.push_back(std::move(idle_.back()));
+                idle_.pop_back();
+                --open_;
+                break;
+            }
+            if (available_.wait_until(lock, deadline) == std::cv_status::timeout && idle_.empty() &&
+                open_ >= maxConnections_) {
+                throw PgError("no database connection came free within " +
+                                  std::to_string(timeouts_.statementSeconds) + " s (all " +
+                                  std::to_string(maxConnections_) + " busy)",
+                              "", PgError::Kind::TimedOut);
+            }
         }
         ++open_;
     }
+    dropped.clear();
     try {
-        return std::make_unique<PgConnection>(url_);
+        reused = false;
+        return std::make_unique<PgConnection>(url_, timeouts_);
     } catch (...) {
         std::lock_guard lock(mutex_);
         --open_;
@@ -137,14 +320,19 @@ std::unique_ptr<PgConnection> PgDatabase::acquire() {
 }
 
 void PgDatabase::release(std::unique_ptr<PgConnection> connection) {
-    std::lock_guard lock(mutex_);
-    // A connection the server dropped, or one left inside a transaction, is not handed out again.
-    if (connection && connection->healthy()) {
-        idle_.push_back(std::move(connection));
-    } else {
-        --open_;
+    std::unique_ptr<PgConnection> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        // A connection the server dropped, one that timed out, or one left inside a transaction is not
+        // handed out again.
+        if (connection && connection->healthy()) {
+            idle_.push_back(std::move(connection));
+        } else {
+            dropped = std::move(connection);
+            --open_;
+        }
+        available_.notify_one();
     }
-    available_.notify_one();
 }
 
 void PgDatabase::rollback(PgConnection& connection) {
@@ -169,24 +357,19 @@ void PgDatabase::backOff(int attempt) {
 void PgDatabase::migrate() {
     Lease lease(*this);
     PgConnection& db = *lease.connection;
-    // Instances starting together may race to create the version table; the loser sees it exist.
+    // Creating or migrating tables may rightly take longer than a request's statement, and so may
+    // waiting for another instance's turn.
+    db.setStatementTimeout(0);
     for (int attempt = 1;; ++attempt) {
         try {
+            db.run("BEGIN");
+            // Instances starting together take turns: each waits here until the one before it has
+            // committed, and then finds the tables made and the version current.
+            db.run(std::string("SELECT pg_advisory_xact_lock(") + kSchemaLock + ")");
             db.run(
                 "CREATE TABLE IF NOT EXISTS schema_version (id INTEGER PRIMARY KEY, version INTEGER NOT "
                 "NULL)");
             db.run("INSERT INTO schema_version (id, version) VALUES (1, 0) ON CONFLICT (id) DO NOTHING");
-            break;
-        } catch (const PgError& e) {
-            const bool race = e.sqlstate() == "23505" || e.sqlstate() == "42P07";
-            if (!(race || retryable(e)) || attempt >= kMaxAttempts) throw;
-            backOff(attempt);
-        }
-    }
-    // The row lock makes one instance migrate while the others wait and then find the work done.
-    for (int attempt = 1;; ++attempt) {
-        try {
-            db.run("BEGIN");
             PgResult row = db.exec("SELECT version FROM schema_version WHERE id = 1 FOR UPDATE");
             const int found = static_cast<int>(row.integer(0, 0));
             Schema::checkNotNewer(found);
@@ -195,7 +378,7 @@ void PgDatabase::migrate() {
             if (found < Schema::VERSION)
                 db.exec("UPDATE schema_version SET version = $1 WHERE id = 1", {pgInt(Schema::VERSION)});
             db.run("COMMIT");
-            return;
+            break;
         } catch (const PgError& e) {
             rollback(db);
             if (!retryable(e) || attempt >= kMaxAttempts) throw;
@@ -205,6 +388,7 @@ void PgDatabase::migrate() {
             throw;
         }
     }
+    db.setStatementTimeout(timeouts_.statementSeconds);
 }
 
 bool PgDatabase::isUrl(const std::string& db) {

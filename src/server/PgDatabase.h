@@ -2,8 +2,16 @@
 // The server's PostgreSQL database, shared by any number of server instances: a pool of libpq
 // connections, statements prepared once per connection, transactions that are retried when the
 // database reports a serialization failure (SQLSTATE 40001) or a deadlock, and the schema, created and
-// migrated on open. Only plain tables, indexes and row locks are used, so databases that speak the
-// PostgreSQL protocol and scale out serve as well.
+// migrated on open under an advisory lock (instances starting together take turns).
+//
+// A database that does not answer never holds a request for long: connecting gives up after the
+// connect time-out, every statement after the statement time-out (the database cancels it; when the
+// database itself is frozen the connection is dropped a moment later), and waiting for a free pooled
+// connection after the same time. Those failures, and the database refusing work for a while
+// (restarting, out of disk, too many connections), are StoreUnavailable. A pooled connection found
+// broken (the database restarted since it was last used) is replaced, and the work run once more on a
+// fresh one.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -16,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/StoreError.h"
+
 struct pg_conn;
 struct pg_result;
 
@@ -23,13 +33,20 @@ namespace server {
 
 class PgError : public std::runtime_error {
 public:
-    PgError(const std::string& message, std::string sqlstate)
-        : std::runtime_error(message), sqlstate_(std::move(sqlstate)) {}
+    // Server: the database answered with an error. Lost: the connection broke (or could not be made).
+    // TimedOut: no answer within the time-out; the connection was dropped.
+    enum class Kind { Server, Lost, TimedOut };
+    PgError(const std::string& message, std::string sqlstate, Kind kind = Kind::Server)
+        : std::runtime_error(message), sqlstate_(std::move(sqlstate)), kind_(kind) {}
     // The five-character SQLSTATE; empty when the failure was not the server's answer (lost connection).
     const std::string& sqlstate() const { return sqlstate_; }
+    Kind kind() const { return kind_; }
+    // Whether the database is away or refusing work for now, rather than the request being at fault.
+    bool unavailable() const;
 
 private:
     std::string sqlstate_;
+    Kind kind_;
 };
 
 // A statement parameter: text, or SQL NULL.
@@ -58,9 +75,14 @@ private:
     pg_result* result_;
 };
 
+struct PgTimeouts {
+    int connectSeconds = 5;
+    int statementSeconds = 5;
+};
+
 class PgConnection {
 public:
-    explicit PgConnection(const std::string& url);
+    explicit PgConnection(const std::string& url, PgTimeouts timeouts = {});
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
@@ -69,29 +91,59 @@ public:
     PgResult exec(const std::string& sql, const std::vector<PgParam>& params = {});
     // Runs SQL text that may hold several statements and no parameters (schema, BEGIN, COMMIT).
     void run(const std::string& sql);
-    bool healthy() const;
+    // Whether it can be handed out again: open, outside a transaction, and (reading what the database
+    // may have sent meanwhile, without waiting) not closed by the database.
+    bool healthy();
+    // The counter of stored saves this connection adds to (see PgTransferStore); claimed for the
+    // connection's life when it can be, so connections rarely share one.
+    int saveShard();
+    // Statements wait at most this long before the database cancels them (0: no limit); for the
+    // schema work at start and the hourly purge, which may rightly take longer than a request's.
+    void setStatementTimeout(int seconds);
+    // While this lives, statements on the connection may take up to `seconds`; then the usual limit
+    // again. Inside a transaction both changes go with it (rolled back with it too).
+    class LongerStatements {
+    public:
+        LongerStatements(PgConnection& connection, int seconds);
+        ~LongerStatements();
+        LongerStatements(const LongerStatements&) = delete;
+        LongerStatements& operator=(const LongerStatements&) = delete;
+
+    private:
+        PgConnection& connection_;
+        int before_;
+    };
 
 private:
     PgResult check(pg_result* result, std::string_view what);
+    // Sends what libpq holds and collects the command's results, giving up at the deadline.
+    pg_result* await(std::string_view what);
+    [[noreturn]] void lost(std::string_view what, PgError::Kind kind, const std::string& why);
 
     pg_conn* conn_ = nullptr;
+    std::string url_;  // redacted, for messages
+    PgTimeouts timeouts_;
+    int statementSeconds_;
+    bool broken_ = false;  // timed out or found closed: dropped on release
+    std::optional<int> shard_;
     std::unordered_map<std::string, std::string> prepared_;  // SQL text -> statement name
 };
 
 class PgDatabase {
 public:
     // Connects (up to maxConnections at once, opened as needed) and creates or migrates the schema.
-    // Throws PgError.
-    PgDatabase(std::string url, size_t maxConnections);
+    // Throws PgError (StoreUnavailable when the database cannot be reached).
+    PgDatabase(std::string url, size_t maxConnections, PgTimeouts timeouts = {});
     ~PgDatabase();
     PgDatabase(const PgDatabase&) = delete;
     PgDatabase& operator=(const PgDatabase&) = delete;
 
-    // Runs fn(PgConnection&) on a pooled connection.
+    // Runs fn(PgConnection&) on a pooled connection. Should the connection turn out broken, fn runs
+    // once more on a fresh one: it must be safe to repeat (a statement whose effect may already have
+    // been committed has to recognise its own work).
     template <class F>
     auto withConnection(F&& fn) {
-        Lease lease(*this);
-        return fn(*lease.connection);
+        return retried([&](Lease& lease) { return fn(*lease.connection); });
     }
 
     enum class Isolation { ReadCommitted, Serializable };
@@ -100,26 +152,29 @@ public:
     // and is thrown.
     template <class F>
     auto transaction(Isolation isolation, F&& fn) {
-        Lease lease(*this);
+        return retried([&](Lease& lease) { return inTransaction(*lease.connection, isolation, fn); });
+    }
+    // The same on a connection the caller holds already.
+    template <class F>
+    static auto inTransaction(PgConnection& db, Isolation isolation, F&& fn) {
         for (int attempt = 1;; ++attempt) {
             try {
-                lease.connection->run(
-                    isolation == Isolation::Serializable ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN");
-                if constexpr (std::is_void_v<decltype(fn(*lease.connection))>) {
-                    fn(*lease.connection);
-                    lease.connection->run("COMMIT");
+                db.run(isolation == Isolation::Serializable ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN");
+                if constexpr (std::is_void_v<decltype(fn(db))>) {
+                    fn(db);
+                    db.run("COMMIT");
                     return;
                 } else {
-                    auto result = fn(*lease.connection);
-                    lease.connection->run("COMMIT");
+                    auto result = fn(db);
+                    db.run("COMMIT");
                     return result;
                 }
             } catch (const PgError& e) {
-                rollback(*lease.connection);
+                rollback(db);
                 if (!retryable(e) || attempt >= kMaxAttempts) throw;
                 backOff(attempt);
             } catch (...) {
-                rollback(*lease.connection);
+                rollback(db);
                 throw;
             }
         }
@@ -133,13 +188,34 @@ private:
     static constexpr int kMaxAttempts = 20;
 
     struct Lease {
-        explicit Lease(PgDatabase& database);
+        // fresh: a new connection rather than one from the pool.
+        explicit Lease(PgDatabase& database, bool fresh = false);
         ~Lease();
         PgDatabase& database;
         std::unique_ptr<PgConnection> connection;
+        bool reused = false;  // taken from the pool rather than opened for this lease
     };
 
-    std::unique_ptr<PgConnection> acquire();
+    // Runs fn(lease); when a connection from the pool turns out broken, once more on a fresh one. A
+    // failure of the database's availability comes out as StoreUnavailable.
+    template <class F>
+    auto retried(F&& fn) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                Lease lease(*this, attempt > 1);
+                try {
+                    return fn(lease);
+                } catch (const PgError& e) {
+                    if (e.kind() != PgError::Kind::Lost || !lease.reused || attempt > 1) throw;
+                }
+            } catch (const PgError& e) {
+                if (e.unavailable()) throw StoreUnavailable(e.what());
+                throw;
+            }
+        }
+    }
+
+    std::unique_ptr<PgConnection> acquire(bool fresh, bool& reused);
     void release(std::unique_ptr<PgConnection> connection);
     void migrate();
     static void rollback(PgConnection& connection);
@@ -148,6 +224,7 @@ private:
 
     const std::string url_;
     const size_t maxConnections_;
+    const PgTimeouts timeouts_;
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<PgConnection>> idle_;

@@ -102,11 +102,52 @@ CREATE UNIQUE INDEX transfers_by_code ON transfers (substr(code_hash, 1, 16));
 // PostgreSQL keeps its rows in arrival order already (a heap with the key in an index of its own).
 constexpr const char* kPostgres3 = "SELECT 1";
 
+// Version 4: a restored save stays for 15 minutes for the device that restored it (`restored_by`, its
+// user id), should its answer have been lost, found by the purge through `transfers_held`; and the
+// saves that count against max_stored_saves are counted as they come and go, exactly, with whichever
+// instance they pass through: each such row names the counter (`shard`) that counted it. SQLite keeps
+// one counter; every upload is written under its write lock anyway.
+constexpr const char* kSqlite4 = R"sql(
+ALTER TABLE transfers ADD COLUMN restored_by TEXT;
+ALTER TABLE transfers ADD COLUMN shard INTEGER;
+UPDATE transfers SET shard = 0 WHERE date_text IS NOT NULL AND consumed_at IS NULL;
+CREATE INDEX transfers_held ON transfers (consumed_at) WHERE consumed_at IS NOT NULL AND date_text IS NOT NULL;
+CREATE TABLE save_shards (
+    id    INTEGER PRIMARY KEY,
+    quota INTEGER NOT NULL,
+    used  INTEGER NOT NULL
+);
+INSERT INTO save_shards (id, quota, used) SELECT 0, COUNT(*), COUNT(*) FROM transfers WHERE shard = 0;
+)sql";
+
+// PostgreSQL: many counters, so that instances and connections counting at once do not wait for one
+// another's commits: each connection adds to a counter of its own, within a quota it takes from
+// save_budget (the sum of all quotas, never above max_stored_saves) some hundred at a time. Few
+// counters share a page, so updating one does not hold up the others.
+constexpr const char* kPostgres4 = R"sql(
+ALTER TABLE transfers ADD COLUMN restored_by TEXT, ADD COLUMN shard INTEGER;
+UPDATE transfers SET shard = 0 WHERE date_text IS NOT NULL AND consumed_at IS NULL;
+CREATE INDEX transfers_held ON transfers (consumed_at) WHERE consumed_at IS NOT NULL AND date_text IS NOT NULL;
+CREATE TABLE save_shards (
+    id    INTEGER PRIMARY KEY,
+    quota BIGINT NOT NULL,
+    used  BIGINT NOT NULL
+) WITH (fillfactor = 10);
+INSERT INTO save_shards (id, quota, used) SELECT g, 0, 0 FROM generate_series(0, 1023) g;
+UPDATE save_shards SET quota = n, used = n FROM (SELECT COUNT(*) AS n FROM transfers WHERE shard = 0) counted
+    WHERE id = 0;
+CREATE TABLE save_budget (
+    id      INTEGER PRIMARY KEY CHECK (id = 1),
+    granted BIGINT NOT NULL
+);
+INSERT INTO save_budget (id, granted) SELECT 1, SUM(quota) FROM save_shards;
+)sql";
+
 }  // namespace
 
 const std::vector<std::string>& Schema::steps(Dialect dialect) {
-    static const std::vector<std::string> sqlite = {kSqlite1, kCommon2, kSqlite3};
-    static const std::vector<std::string> postgres = {kPostgres1, kCommon2, kPostgres3};
+    static const std::vector<std::string> sqlite = {kSqlite1, kCommon2, kSqlite3, kSqlite4};
+    static const std::vector<std::string> postgres = {kPostgres1, kCommon2, kPostgres3, kPostgres4};
     return dialect == Dialect::Sqlite ? sqlite : postgres;
 }
 

@@ -16,7 +16,9 @@ public:
 
 struct Schema {
     enum class Dialect { Sqlite, Postgres };
-    static constexpr int VERSION = 3;
+    static constexpr int VERSION = 4;
+    // PostgreSQL: the counters of stored saves (table save_shards, rows 0 to this less one).
+    static constexpr int PG_SAVE_SHARDS = 1024;
     // The SQL of each step, index 0 for version 1.
     static const std::vector<std::string>& steps(Dialect dialect);
     // Throws SchemaError when `found` is newer than this build; the message says what to do.

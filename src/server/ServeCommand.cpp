@@ -59,15 +59,14 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
     try {
         Config config = configFile ? Config::fromFile(*configFile) : Config{};
         if (listen) config.setListen(*listen);
-        if (db) config.databasePath = *db;
+        if (db) config.setDatabaseFromCommandLine(*db);
         if (webRoot) config.webRoot = *webRoot;
         config.validate();
         if (config.logFile) ServerLog::openFile(*config.logFile);
         std::string secret = config.secret ? *config.secret
                                            : ServerSecret::loadOrCreate(config.secretFile.value_or(
                                                  ServerSecret::defaultPathFor(config.databasePath)));
-        // A PostgreSQL connection per worker thread at most (each request holds one while it runs).
-        auto stores = ServerStores::open(config.databasePath, config.threads > 0 ? config.threads : 16);
+        auto stores = ServerStores::open(config.databasePath, config.storeOptions());
         std::string host = config.listenHost;
         int requestedPort = config.listenPort;
         HogletServer server(config, stores->transfers(), stores->notices(), stores->throttle(), secret);
@@ -91,7 +90,7 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
         std::thread drainThread;
         auto applyCommandLine = [&](Config& next) {
             if (listen) next.setListen(*listen);
-            if (db) next.databasePath = *db;
+            if (db) next.setDatabaseFromCommandLine(*db);
             if (webRoot) next.webRoot = *webRoot;
         };
         std::thread signalThread([&] {

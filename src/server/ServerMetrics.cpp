@@ -113,8 +113,8 @@ std::string ServerMetrics::render(const Gauges& gauges) const {
         out += "hoglet_requests_total{endpoint=\"" + key.first + "\",status=\"" + std::to_string(key.second) +
                "\"} " + std::to_string(count) + "\n";
     }
-    static constexpr const char* restoreNames[] = {"restored", "unknown", "already_used", "expired",
-                                                   "throttled"};
+    static constexpr const char* restoreNames[] = {"restored", "unknown",   "already_used",
+                                                   "expired",  "throttled", "repeated"};
     out += "# HELP hoglet_restores_total Restore attempts, by outcome.\n";
     out += "# TYPE hoglet_restores_total counter\n";
     for (size_t i = 0; i < restores_.size(); ++i) {

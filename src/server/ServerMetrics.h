@@ -17,7 +17,7 @@ namespace server {
 class ServerMetrics {
 public:
     ServerMetrics();
-    enum class Restore { Restored, Unknown, AlreadyUsed, Expired, Throttled };
+    enum class Restore { Restored, Unknown, AlreadyUsed, Expired, Throttled, Repeated };
     enum class Upload { Stored, Rejected, Throttled, StoreFull };
 
     // The label for a request path: the endpoint itself, or "other".
@@ -55,7 +55,7 @@ private:
     std::map<std::string, Histogram> latency_;  // by endpoint
     const double startTime_;
     std::map<std::pair<std::string, int>, uint64_t> requests_;
-    std::array<uint64_t, 5> restores_{};
+    std::array<uint64_t, 6> restores_{};
     std::array<uint64_t, 4> uploads_{};
     std::array<uint64_t, kBuckets.size()> storeBuckets_{};  // not cumulative; summed when rendered
     uint64_t storeCount_ = 0;

@@ -43,10 +43,11 @@ std::string ServerStores::describe(const std::string& db) {
     return isPostgres(db) ? PgDatabase::redacted(db) : db;
 }
 
-std::unique_ptr<ServerStores> ServerStores::open(const std::string& db, size_t connections) {
+std::unique_ptr<ServerStores> ServerStores::open(const std::string& db, const StoreOptions& options) {
     if (isPostgres(db)) {
         return std::make_unique<Stores<PgDatabase, PgTransferStore, PgNoticeStore, PgThrottleStore>>(
-            db, connections);
+            db, options.connections,
+            PgTimeouts{options.connectTimeoutSeconds, options.statementTimeoutSeconds});
     }
     return std::make_unique<
         Stores<SqliteDatabase, SqliteTransferStore, SqliteNoticeStore, SqliteThrottleStore>>(db);

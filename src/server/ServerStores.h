@@ -10,12 +10,20 @@
 
 namespace server {
 
+struct StoreOptions {
+    // PostgreSQL only: the most connections this process opens, and how long connecting and each
+    // statement may take before the store gives up (StoreUnavailable).
+    size_t connections = 16;
+    int connectTimeoutSeconds = 5;
+    int statementTimeoutSeconds = 5;
+};
+
 class ServerStores {
 public:
     virtual ~ServerStores() = default;
-    // Opens the database and brings its schema up to date. `connections` bounds the PostgreSQL
-    // connections this process opens. Throws (the message says what failed) on any error.
-    static std::unique_ptr<ServerStores> open(const std::string& db, size_t connections);
+    // Opens the database and brings its schema up to date. Throws (the message says what failed) on
+    // any error.
+    static std::unique_ptr<ServerStores> open(const std::string& db, const StoreOptions& options = {});
     static bool isPostgres(const std::string& db);
     // The setting as the log may show it (no password).
     static std::string describe(const std::string& db);

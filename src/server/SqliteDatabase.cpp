@@ -184,10 +184,26 @@ sqlite3* SqliteDatabase::open(const std::string& path) {
 
 void SqliteDatabase::exec(sqlite3* db, const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message); rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errmsg(db);
         sqlite3_free(message);
-        throw base::SqliteError("SQLite: " + text);
+        throw base::SqliteError("SQLite: " + text, sqlite3_extended_errcode(db));
+    }
+}
+
+bool SqliteDatabase::unavailable(int code) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/SqliteStatement.h"
 #include "server/SqliteTransaction.h"
+#include "server/StoreError.h"
 
 namespace server {
 
@@ -29,8 +30,10 @@ public:
     template <class F>
     auto withWriter(F&& fn) {
         std::lock_guard lock(writerMutex_);
-        setWriterSync(Sync::Full);
-        return fn(writer_);
+        return translated([&] {
+            setWriterSync(Sync::Full);
+            return fn(writer_);
+        });
     }
     // Runs fn(sqlite3*) holding the writing connection with its commits not synced to disk: for data
     // that may be lost in a power cut (throttle counts), so it costs no disk sync of its own. The next
@@ -38,19 +41,35 @@ public:
     template <class F>
     auto withUnsyncedWriter(F&& fn) {
         std::lock_guard lock(writerMutex_);
-        setWriterSync(Sync::Off);
-        return fn(writer_);
+        return translated([&] {
+            setWriterSync(Sync::Off);
+            return fn(writer_);
+        });
     }
     // Runs fn(sqlite3*) holding the reading connection.
     template <class F>
     auto withReader(F&& fn) {
         std::lock_guard lock(readerMutex_);
-        return fn(reader_);
+        return translated([&] { return fn(reader_); });
     }
 
     static void exec(sqlite3* db, const char* sql);
+    // Whether an SQLite failure means the file cannot be used for now (another process holds the lock
+    // past the busy time-out, the disk is full or failing, the file turned read-only) rather than a
+    // fault in the request or the data.
+    static bool unavailable(int code);
 
 private:
+    // Runs fn(), turning the failures unavailable() names into StoreUnavailable.
+    template <class F>
+    static auto translated(F&& fn) {
+        try {
+            return fn();
+        } catch (const base::SqliteError& e) {
+            if (unavailable(e.code())) throw StoreUnavailable(e.what());
+            throw;
+        }
+    }
     sqlite3* open(const std::string& path);
     // Creates the tables or brings them to this build's version; refuses a newer file (SchemaError).
     void migrate();

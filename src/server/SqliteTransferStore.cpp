@@ -8,7 +8,7 @@ namespace server {
 // hash is compared as `+code_hash`: a plain `code_hash = ?1` would let SQLite put ?1 into the prefix
 // term as well (it propagates constants), leaving nothing the index matches and scanning the table.
 const char* const SqliteTransferStore::kFindSql =
-    "SELECT name, date_text, expires_at, consumed_at, id FROM transfers "
+    "SELECT name, date_text, expires_at, consumed_at, id, restored_by, shard FROM transfers "
     "WHERE substr(code_hash, 1, 16) = substr(?1, 1, 16) AND +code_hash = ?1 AND app = ?2";
 
 SqliteTransferStore::SqliteTransferStore(SqliteDatabase& database) : database_(database) {
@@ -27,8 +27,8 @@ SqliteTransferStore::~SqliteTransferStore() {
     writer_.join();
 }
 
-bool SqliteTransferStore::insert(const TransferUpload& upload) {
-    Pending mine{&upload};
+TransferStore::Insert SqliteTransferStore::insert(const TransferUpload& upload, int64_t maxSaves) {
+    Pending mine{&upload, maxSaves};
     {
         std::lock_guard lock(queueMutex_);
         queue_.push_back(&mine);
@@ -36,7 +36,7 @@ bool SqliteTransferStore::insert(const TransferUpload& upload) {
     }
     mine.answered.acquire();
     if (mine.error) std::rethrow_exception(mine.error);
-    return mine.inserted;
+    return mine.result;
 }
 
 void SqliteTransferStore::writeLoop() {
@@ -74,12 +74,28 @@ void SqliteTransferStore::commitBatch(const Batch& batch) {
                 insert_ = std::make_unique<base::SqliteStatement>(
                     db,
                     "INSERT INTO transfers (code_hash, app, user_id, name, date_text, created_at, "
-                    "expires_at) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
+                    "expires_at, "
+                    "shard) VALUES (?, ?, ?, ?, ?, ?, ?, 0) ON CONFLICT DO NOTHING");
+                readCount_ =
+                    std::make_unique<base::SqliteStatement>(db, "SELECT used FROM save_shards WHERE id = 0");
+                writeCount_ = std::make_unique<base::SqliteStatement>(
+                    db, "UPDATE save_shards SET used = ? WHERE id = 0");
             }
             SqliteTransaction transaction(db, *begin_, *commit_);
+            // Read under the write lock: no other process can store a save meanwhile.
+            int64_t held = 0;
+            {
+                base::SqliteStatement& count = *readCount_;
+                if (count.step()) held = count.integer(0);
+                count.reset();
+            }
+            const int64_t before = held;
             base::SqliteStatement& insert = *insert_;
             for (Pending* pending : batch) {
+                if (held >= pending->maxSaves) {
+                    pending->result = Insert::Full;
+                    continue;
+                }
                 const TransferUpload& upload = *pending->upload;
                 insert.bind(1, upload.codeHash)
                     .bind(2, upload.app)
@@ -90,15 +106,23 @@ void SqliteTransferStore::commitBatch(const Batch& batch) {
                     .bind(7, upload.expiresAt);
                 insert.step();
                 // 0: the hash (or its indexed prefix) is taken, also within the batch.
-                pending->inserted = sqlite3_changes(db) == 1;
+                const bool stored = sqlite3_changes(db) == 1;
                 insert.reset();
+                pending->result = stored ? Insert::Stored : Insert::Taken;
+                if (stored) ++held;
+            }
+            if (held != before) {
+                base::SqliteStatement& count = *writeCount_;
+                count.bind(1, held);
+                count.step();
+                count.reset();
             }
             transaction.commit();
         });
     } catch (...) {
         // Nothing of the batch was stored; every upload in it hears so.
         for (Pending* pending : batch) {
-            pending->inserted = false;
+            pending->result = Insert::Taken;
             pending->error = std::current_exception();
         }
     }
@@ -110,7 +134,7 @@ SqliteTransferStore::CommitCounts SqliteTransferStore::commitCounts() {
 }
 
 TransferRestore SqliteTransferStore::consume(const std::string& app, const std::string& codeHash,
-                                             int64_t now) {
+                                             const std::string& userId, int64_t now) {
     return database_.withWriter([&](sqlite3* db) {
         // The lookup and the marking are one write transaction: two restores of one code (from this
         // process or another on the same file) cannot both see it unused.
@@ -123,7 +147,16 @@ TransferRestore SqliteTransferStore::consume(const std::string& app, const std::
             return result;
         }
         if (!find.isNull(3)) {
-            result.status = TransferRestore::Status::AlreadyUsed;
+            // Spent; only the device that spent it, asking again soon, gets the save once more.
+            const bool again = !userId.empty() && !find.isNull(5) && find.text(5) == userId &&
+                               now < find.integer(3) + REPEAT_SECONDS && !find.isNull(1);
+            if (!again) {
+                result.status = TransferRestore::Status::AlreadyUsed;
+                return result;
+            }
+            result.status = TransferRestore::Status::Repeated;
+            result.name = find.text(0);
+            result.dateText = find.text(1);
             return result;
         }
         if (find.integer(2) <= now || find.isNull(1)) {
@@ -132,12 +165,25 @@ TransferRestore SqliteTransferStore::consume(const std::string& app, const std::
         }
         result.name = find.text(0);
         result.dateText = find.text(1);
-        // The save leaves the server with its restore; only the spent hash stays, to answer "used".
-        base::SqliteStatement mark(db,
-                                   "UPDATE transfers SET consumed_at = ?, name = NULL, date_text = NULL "
-                                   "WHERE id = ?");
-        mark.bind(1, now).bind(2, find.integer(4));
+        // The save no longer counts against the cap. It stays for a repeat by the same device (a device
+        // that gave no user id cannot repeat, so its save leaves at once); the spent hash stays to
+        // answer "used".
+        base::SqliteStatement mark(
+            db,
+            "UPDATE transfers SET consumed_at = ?1, restored_by = ?2, shard = NULL, "
+            "name = CASE WHEN ?2 IS NULL THEN NULL ELSE name END, "
+            "date_text = CASE WHEN ?2 IS NULL THEN NULL ELSE date_text END WHERE id = ?3");
+        mark.bind(1, now).bind(3, find.integer(4));
+        if (userId.empty())
+            mark.bindNull(2);
+        else
+            mark.bind(2, userId);
         mark.step();
+        if (!find.isNull(6)) {
+            base::SqliteStatement uncount(db, "UPDATE save_shards SET used = used - 1 WHERE id = ?");
+            uncount.bind(1, find.integer(6));
+            uncount.step();
+        }
         transaction.commit();
         result.status = TransferRestore::Status::Restored;
         return result;
@@ -147,11 +193,28 @@ TransferRestore SqliteTransferStore::consume(const std::string& app, const std::
 void SqliteTransferStore::purge(int64_t now, int64_t forgetBefore) {
     database_.withWriter([&](sqlite3* db) {
         SqliteTransaction transaction(db);
-        base::SqliteStatement clear(db,
-                                    "UPDATE transfers SET name = NULL, date_text = NULL "
-                                    "WHERE expires_at <= ? AND date_text IS NOT NULL");
+        // Expired saves go, and their places go back to the count.
+        constexpr const char* kExpired =
+            "WHERE expires_at <= ?1 AND consumed_at IS NULL AND date_text IS NOT NULL";
+        base::SqliteStatement counted(db, std::string("SELECT shard, COUNT(*) FROM transfers ") + kExpired +
+                                              " AND shard IS NOT NULL GROUP BY shard");
+        counted.bind(1, now);
+        while (counted.step()) {
+            base::SqliteStatement uncount(db, "UPDATE save_shards SET used = used - ?2 WHERE id = ?1");
+            uncount.bind(1, counted.integer(0)).bind(2, counted.integer(1));
+            uncount.step();
+        }
+        base::SqliteStatement clear(
+            db, std::string("UPDATE transfers SET name = NULL, date_text = NULL, shard = NULL ") + kExpired);
         clear.bind(1, now);
         clear.step();
+        // Restored saves leave once their device can no longer ask again.
+        base::SqliteStatement held(
+            db,
+            "UPDATE transfers SET name = NULL, date_text = NULL "
+            "WHERE consumed_at <= ? AND consumed_at IS NOT NULL AND date_text IS NOT NULL");
+        held.bind(1, now - REPEAT_SECONDS);
+        held.step();
         base::SqliteStatement forget(db, "DELETE FROM transfers WHERE expires_at < ?");
         forget.bind(1, forgetBefore);
         forget.step();
@@ -161,9 +224,18 @@ void SqliteTransferStore::purge(int64_t now, int64_t forgetBefore) {
 
 int64_t SqliteTransferStore::countSaves() {
     return database_.withReader([](sqlite3* db) {
-        base::SqliteStatement count(db, "SELECT COUNT(*) FROM transfers WHERE date_text IS NOT NULL");
+        base::SqliteStatement count(db, "SELECT COALESCE(SUM(used), 0) FROM save_shards");
         count.step();
         return count.integer(0);
+    });
+}
+
+void SqliteTransferStore::checkWritable() {
+    // A committed change of nothing: written to the log and synced like an upload.
+    database_.withWriter([](sqlite3* db) {
+        SqliteTransaction transaction(db);
+        SqliteDatabase::exec(db, "UPDATE maintenance SET due_at = due_at WHERE job = 'purge'");
+        transaction.commit();
     });
 }
 

@@ -203,6 +203,34 @@ TEST_F(HogletServerTest, RestoreOfUnknownMalformedOrForeignCodesFails) {
     EXPECT_EQ(restore(code)->status, 200);
 }
 
+TEST_F(HogletServerTest, ARestoreWhoseAnswerWasLostIsRepeatedForTheSameDeviceOnly) {
+    start();
+    std::string code = upload("Hog", moment(3));
+    auto restoreAs = [&](const std::string& userId) {
+        return get("/dataTransfer_get?" + kAppQuery + "&code=" + code + "&user_id=" + userId);
+    };
+    auto first = restoreAs("d0d0d");
+    ASSERT_EQ(first->status, 200) << first->body;
+    // The answer never reached the device (a cut connection, an error after the commit, a server
+    // killed in between): the same device asking again gets the same save; nobody else gets it.
+    auto again = restoreAs("d0d0d");
+    ASSERT_EQ(again->status, 200) << again->body;
+    EXPECT_EQ(again->body, first->body);
+    auto other = restoreAs("e1e1e");
+    EXPECT_EQ(other->status, 410);
+    EXPECT_EQ(errorOf(other), "transfer code already used");
+    EXPECT_EQ(restore(code)->status, 410) << "a device that gives no id";
+    EXPECT_EQ(restoreAs("D0D0D")->status, 400);
+    EXPECT_EQ(errorOf(restoreAs("d0d0")), "user_id is not five lower-case hex digits");
+    server_->clock().advance(server::TransferStore::REPEAT_SECONDS - 1);
+    EXPECT_EQ(restoreAs("d0d0d")->status, 200);
+    server_->clock().advance(1);
+    EXPECT_EQ(restoreAs("d0d0d")->status, 410) << "only for 15 minutes";
+    auto metrics = get("/metrics");
+    EXPECT_NE(metrics->body.find("hoglet_restores_total{outcome=\"repeated\"} 2\n"), std::string::npos)
+        << metrics->body;
+}
+
 TEST_F(HogletServerTest, CodesExpireAfterTheirLifetime) {
     start();
     std::string early = upload("pet", moment(1));

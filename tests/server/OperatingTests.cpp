@@ -107,16 +107,18 @@ class FillingStore : public server::TransferStore {
 public:
     explicit FillingStore(server::TransferStore& real) : real_(real) {}
     std::atomic<bool> full{false};
-    bool insert(const server::TransferUpload& upload) override {
+    Insert insert(const server::TransferUpload& upload, int64_t maxSaves) override {
         if (full) throw base::SqliteError("database or disk is full", SQLITE_FULL);
-        return real_.insert(upload);
+        return real_.insert(upload, maxSaves);
     }
-    server::TransferRestore consume(const std::string& app, const std::string& hash, int64_t now) override {
-        return real_.consume(app, hash, now);
+    server::TransferRestore consume(const std::string& app, const std::string& hash,
+                                    const std::string& userId, int64_t now) override {
+        return real_.consume(app, hash, userId, now);
     }
     void purge(int64_t now, int64_t forgetBefore) override { real_.purge(now, forgetBefore); }
     bool claimPurge(int64_t now, int64_t nextDue) override { return real_.claimPurge(now, nextDue); }
     int64_t countSaves() override { return real_.countSaves(); }
+    void checkWritable() override { real_.checkWritable(); }
 
 private:
     server::TransferStore& real_;

@@ -1,11 +1,18 @@
 // The stores behind the server, against both databases from one table of cases: an SQLite file and a
 // PostgreSQL database (the tests' own server). Where a case says "two instances", it opens the
 // database twice, as two server processes would.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -14,11 +21,19 @@
 #include "server/Schema.h"
 #include "server/ServerStores.h"
 #include "server/SqliteTransferStore.h"
+#include "server/StoreError.h"
 
 namespace {
 
 using server::TransferRestore;
 using Status = server::TransferRestore::Status;
+using Insert = server::TransferStore::Insert;
+
+constexpr int64_t kNoCap = std::numeric_limits<int64_t>::max();
+
+bool put(server::TransferStore& store, const server::TransferUpload& upload) {
+    return store.insert(upload, kNoCap) == Insert::Stored;
+}
 
 class StoreTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -32,7 +47,9 @@ protected:
         }
     }
 
-    std::unique_ptr<server::ServerStores> open() { return server::ServerStores::open(db_, 8); }
+    std::unique_ptr<server::ServerStores> open() {
+        return server::ServerStores::open(db_, {.connections = 8});
+    }
 
     static server::TransferUpload upload(const std::string& hash, int64_t now, int64_t lifetime = 100) {
         return {hash, "hoglet", "0a1b2", "Pet " + hash, std::to_string(now * 7), now, now + lifetime};
@@ -48,6 +65,17 @@ protected:
         }
     }
 
+    // The number a counting query answers, read directly.
+    int64_t countRows(const std::string& sql) {
+        if (GetParam() == "postgres") return server::PgConnection(db_).exec(sql).integer(0, 0);
+        server::SqliteDatabase database(db_);
+        return database.withReader([&](sqlite3* db) {
+            base::SqliteStatement count(db, sql);
+            count.step();
+            return count.integer(0);
+        });
+    }
+
     servertest::TempDir dir_;
     std::unique_ptr<servertest::PgTestDatabase> pg_;
     std::string db_;
@@ -57,31 +85,32 @@ TEST_P(StoreTest, ASaveIsHandedOutOnceThenTheCodeAnswersUsedOrExpired) {
     auto stores = open();
     server::TransferStore& transfers = stores->transfers();
     const int64_t now = 1000;
-    EXPECT_TRUE(transfers.insert(upload("a", now)));
-    EXPECT_FALSE(transfers.insert(upload("a", now))) << "a taken hash stores nothing";
-    EXPECT_TRUE(transfers.insert(upload("b", now, 10)));
-    EXPECT_TRUE(transfers.insert(upload("c", now, 300)));
+    EXPECT_TRUE(put(transfers, upload("a", now)));
+    EXPECT_FALSE(put(transfers, {"a", "hoglet", "0a1b2", "Another", "1", now, now + 100}))
+        << "a taken hash stores nothing";
+    EXPECT_TRUE(put(transfers, upload("b", now, 10)));
+    EXPECT_TRUE(put(transfers, upload("c", now, 300)));
     EXPECT_EQ(transfers.countSaves(), 3);
 
-    EXPECT_EQ(transfers.consume("other", "a", now + 1).status, Status::Unknown);
-    EXPECT_EQ(transfers.consume("hoglet", "zzz", now + 1).status, Status::Unknown);
-    TransferRestore first = transfers.consume("hoglet", "a", now + 1);
+    EXPECT_EQ(transfers.consume("other", "a", "", now + 1).status, Status::Unknown);
+    EXPECT_EQ(transfers.consume("hoglet", "zzz", "", now + 1).status, Status::Unknown);
+    TransferRestore first = transfers.consume("hoglet", "a", "", now + 1);
     EXPECT_EQ(first.status, Status::Restored);
     EXPECT_EQ(first.name, "Pet a");
     EXPECT_EQ(first.dateText, "7000");
-    EXPECT_EQ(transfers.consume("hoglet", "a", now + 2).status, Status::AlreadyUsed);
-    EXPECT_EQ(transfers.consume("hoglet", "b", now + 10).status, Status::Expired);
+    EXPECT_EQ(transfers.consume("hoglet", "a", "", now + 2).status, Status::AlreadyUsed);
+    EXPECT_EQ(transfers.consume("hoglet", "b", "", now + 10).status, Status::Expired);
     EXPECT_EQ(transfers.countSaves(), 2) << "b is expired but not yet purged";
 
     // Purging clears expired saves at once and forgets ended codes after their grace period.
     transfers.purge(now + 10, now);
     EXPECT_EQ(transfers.countSaves(), 1);
-    EXPECT_EQ(transfers.consume("hoglet", "b", now + 11).status, Status::Expired);
+    EXPECT_EQ(transfers.consume("hoglet", "b", "", now + 11).status, Status::Expired);
     transfers.purge(now + 200, now + 50);
-    EXPECT_EQ(transfers.consume("hoglet", "b", now + 201).status, Status::Unknown) << "ended before 1050";
-    EXPECT_EQ(transfers.consume("hoglet", "a", now + 201).status, Status::AlreadyUsed) << "ended at 1100";
+    EXPECT_EQ(transfers.consume("hoglet", "b", "", now + 201).status, Status::Unknown) << "ended before 1050";
+    EXPECT_EQ(transfers.consume("hoglet", "a", "", now + 201).status, Status::AlreadyUsed) << "ended at 1100";
     EXPECT_EQ(transfers.countSaves(), 1);
-    EXPECT_EQ(transfers.consume("hoglet", "c", now + 201).status, Status::Restored);
+    EXPECT_EQ(transfers.consume("hoglet", "c", "", now + 201).status, Status::Restored);
     EXPECT_EQ(transfers.countSaves(), 0);
 }
 
@@ -89,7 +118,7 @@ TEST_P(StoreTest, ConcurrentRestoresThroughTwoInstancesGetEachSaveOnce) {
     auto one = open();
     auto two = open();
     constexpr int kCodes = 300;
-    for (int i = 0; i < kCodes; ++i) ASSERT_TRUE(one->transfers().insert(upload(std::to_string(i), 1000)));
+    for (int i = 0; i < kCodes; ++i) ASSERT_TRUE(put(one->transfers(), upload(std::to_string(i), 1000)));
 
     std::vector<std::atomic<int>> restored(kCodes);
     std::atomic<int> used{0}, other{0};
@@ -99,7 +128,7 @@ TEST_P(StoreTest, ConcurrentRestoresThroughTwoInstancesGetEachSaveOnce) {
         threads.emplace_back([&, t] {
             // Each pair of threads walks the codes in the same order, one through each instance.
             for (int i = (t / 2) % 4; i < kCodes; i += 4) {
-                TransferRestore r = store.consume("hoglet", std::to_string(i), 1001);
+                TransferRestore r = store.consume("hoglet", std::to_string(i), "", 1001);
                 if (r.status == Status::Restored && r.name == "Pet " + std::to_string(i)) {
                     ++restored[static_cast<size_t>(i)];
                 } else if (r.status == Status::AlreadyUsed) {
@@ -196,9 +225,9 @@ TEST_P(StoreTest, NoticesAddedThroughOneInstanceShowOnAnother) {
 }
 
 TEST_P(StoreTest, TheSchemaIsVersionedAndANewerOneIsRefused) {
-    open()->transfers().insert(upload("kept", 1000));
+    put(open()->transfers(), upload("kept", 1000));
     auto again = open();  // a second open migrates nothing and keeps the data
-    EXPECT_EQ(again->transfers().consume("hoglet", "kept", 1001).status, Status::Restored);
+    EXPECT_EQ(again->transfers().consume("hoglet", "kept", "", 1001).status, Status::Restored);
     again.reset();
 
     runSql("UPDATE schema_version SET version = " + std::to_string(server::Schema::VERSION + 1));
@@ -209,6 +238,107 @@ TEST_P(StoreTest, TheSchemaIsVersionedAndANewerOneIsRefused) {
         EXPECT_NE(std::string(e.what()).find("newer than this hoglet-server knows"), std::string::npos)
             << e.what();
     }
+}
+
+TEST_P(StoreTest, TheRestoringDeviceMayAskAgainForAWhileAndNobodyElseEver) {
+    auto one = open();
+    auto two = open();  // the repeat may reach another instance
+    const int64_t now = 5000;
+    const std::string device = "d0d0d";
+    for (const char* hash : {"a", "b", "c"}) ASSERT_TRUE(put(one->transfers(), upload(hash, now, 100000)));
+
+    TransferRestore first = one->transfers().consume("hoglet", "a", device, now);
+    ASSERT_EQ(first.status, Status::Restored);
+    EXPECT_EQ(one->transfers().countSaves(), 2) << "a restored save no longer counts";
+    struct Case {
+        const char* what;
+        std::string userId;
+        int64_t after;
+        Status status;
+    };
+    const Case cases[] = {
+        {"the same device at once", device, 1, Status::Repeated},
+        {"another device", "e1e1e", 2, Status::AlreadyUsed},
+        {"no user id", "", 3, Status::AlreadyUsed},
+        {"the same device, last second", device, server::TransferStore::REPEAT_SECONDS - 1, Status::Repeated},
+        {"the same device, too late", device, server::TransferStore::REPEAT_SECONDS, Status::AlreadyUsed},
+    };
+    for (const Case& c : cases) {
+        TransferRestore again = two->transfers().consume("hoglet", "a", c.userId, now + c.after);
+        EXPECT_EQ(again.status, c.status) << c.what;
+        if (c.status == Status::Repeated) {
+            EXPECT_EQ(again.name, first.name) << c.what;
+            EXPECT_EQ(again.dateText, first.dateText) << c.what;
+        } else {
+            EXPECT_TRUE(again.name.empty() && again.dateText.empty()) << c.what;
+        }
+    }
+    EXPECT_EQ(two->transfers().countSaves(), 2) << "repeats count nothing back";
+
+    // A device that gave no id cannot repeat: its save leaves with the restore.
+    EXPECT_EQ(one->transfers().consume("hoglet", "b", "", now).status, Status::Restored);
+    EXPECT_EQ(one->transfers().consume("hoglet", "b", "", now + 1).status, Status::AlreadyUsed);
+
+    // The purge clears what the window kept, after the window only.
+    EXPECT_EQ(one->transfers().consume("hoglet", "c", device, now).status, Status::Restored);
+    one->transfers().purge(now + server::TransferStore::REPEAT_SECONDS - 1, 0);
+    EXPECT_EQ(one->transfers().consume("hoglet", "c", device, now + 10).status, Status::Repeated);
+    one->transfers().purge(now + server::TransferStore::REPEAT_SECONDS, 0);
+    EXPECT_EQ(countRows("SELECT COUNT(*) FROM transfers WHERE name IS NOT NULL OR date_text IS NOT NULL"), 0)
+        << "no pet's data is left";
+    EXPECT_EQ(one->transfers().consume("hoglet", "c", device, now + 11).status, Status::AlreadyUsed);
+}
+
+TEST_P(StoreTest, TheCapOnStoredSavesIsExactOverInstancesUploadingAtOnce) {
+    auto one = open();
+    auto two = open();
+    constexpr int64_t kCap = 50;
+    std::atomic<int> stored{0}, full{0}, other{0};
+    std::mutex storedMutex;
+    std::vector<std::string> storedHashes;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        server::TransferStore& store = (t % 2 ? one : two)->transfers();
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                const std::string hash = std::to_string(t) + "-" + std::to_string(i);
+                switch (store.insert(upload(hash, 1000), kCap)) {
+                    case Insert::Stored: {
+                        ++stored;
+                        std::lock_guard lock(storedMutex);
+                        storedHashes.push_back(hash);
+                        break;
+                    }
+                    case Insert::Full:
+                        ++full;
+                        break;
+                    case Insert::Taken:
+                        ++other;
+                        break;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(stored.load(), kCap);
+    EXPECT_EQ(full.load(), 160 - kCap);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_EQ(one->transfers().countSaves(), kCap);
+    EXPECT_EQ(countRows("SELECT COUNT(*) FROM transfers"), kCap);
+    EXPECT_EQ(two->transfers().insert(upload("late", 1000), kCap), Insert::Full);
+
+    // A restore on one instance frees a place on the other; so does an expiry once purged; a higher
+    // cap takes more, a lower one none until the store is below it.
+    ASSERT_EQ(one->transfers().consume("hoglet", storedHashes.at(0), "0a1b2", 1001).status, Status::Restored);
+    EXPECT_EQ(two->transfers().insert(upload("freed", 1000), kCap), Insert::Stored);
+    EXPECT_EQ(two->transfers().insert(upload("full again", 1000), kCap), Insert::Full);
+    EXPECT_EQ(one->transfers().insert(upload("short", 1000, 5), kCap + 1), Insert::Stored);
+    EXPECT_EQ(one->transfers().insert(upload("lower", 1000), kCap - 10), Insert::Full);
+    one->transfers().purge(1005, 0);
+    EXPECT_EQ(two->transfers().countSaves(), kCap);
+    EXPECT_EQ(two->transfers().insert(upload("after purge", 1000), kCap + 1), Insert::Stored);
+    EXPECT_EQ(one->transfers().insert(upload("over", 1000), kCap + 1), Insert::Full);
+    EXPECT_EQ(one->transfers().countSaves(), kCap + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgres"),
@@ -228,9 +358,9 @@ TEST(SqliteStoreTest, AFileFromBeforeTheVersionTableIsMigratedWithItsSaves) {
             "NULL); PRAGMA user_version = 1;");
         sqlite3_close(db);
     }
-    auto stores = server::ServerStores::open(path, 1);
+    auto stores = server::ServerStores::open(path);
     EXPECT_EQ(stores->throttle().admit("restore", "x", 10, 1, 60), 0) << "version 2's table exists";
-    TransferRestore old = stores->transfers().consume("hoglet", "h", 10);
+    TransferRestore old = stores->transfers().consume("hoglet", "h", "", 10);
     EXPECT_EQ(old.status, Status::Restored);
     EXPECT_EQ(old.name, "Old");
 }
@@ -254,20 +384,22 @@ TEST(SqliteStoreTest, AVersionTwoFileKeepsEverySaveAndSpentCodeThroughTheMigrati
             "INSERT INTO transfers VALUES ('old', 'hoglet', '0a1b2', 'Gone', '1', 1, 8, NULL);");
         sqlite3_close(db);
     }
-    auto stores = server::ServerStores::open(path, 1);
+    auto stores = server::ServerStores::open(path);
     server::TransferStore& transfers = stores->transfers();
     EXPECT_EQ(transfers.countSaves(), 2);
-    EXPECT_FALSE(transfers.insert({"spent", "hoglet", "0a1b2", "x", "1", 10, 9999})) << "hashes stay unique";
-    EXPECT_TRUE(transfers.insert({"new", "hoglet", "0a1b2", "New", "2", 10, 9999}));
-    TransferRestore live = transfers.consume("hoglet", "live", 10);
+    EXPECT_FALSE(put(transfers, {"spent", "hoglet", "0a1b2", "x", "1", 10, 9999})) << "hashes stay unique";
+    EXPECT_TRUE(put(transfers, {"new", "hoglet", "0a1b2", "New", "2", 10, 9999}));
+    TransferRestore live = transfers.consume("hoglet", "live", "", 10);
     EXPECT_EQ(live.status, Status::Restored);
     EXPECT_EQ(live.name, "Kept");
     EXPECT_EQ(live.dateText, "-42");
-    EXPECT_EQ(transfers.consume("hoglet", "spent", 10).status, Status::AlreadyUsed);
-    EXPECT_EQ(transfers.consume("hoglet", "old", 10).status, Status::Expired);
-    EXPECT_EQ(transfers.consume("hoglet", "new", 10).name, "New");
+    EXPECT_EQ(transfers.consume("hoglet", "spent", "", 10).status, Status::AlreadyUsed);
+    EXPECT_EQ(transfers.consume("hoglet", "old", "", 10).status, Status::Expired);
+    EXPECT_EQ(transfers.insert({"full", "hoglet", "0a1b2", "x", "1", 10, 9999}, 2), Insert::Full)
+        << "the old file's waiting saves are counted";
+    EXPECT_EQ(transfers.consume("hoglet", "new", "", 10).name, "New");
     transfers.purge(10, 9);
-    EXPECT_EQ(transfers.consume("hoglet", "old", 11).status, Status::Unknown) << "the expiry index works";
+    EXPECT_EQ(transfers.consume("hoglet", "old", "", 11).status, Status::Unknown) << "the expiry index works";
 }
 
 TEST(SqliteStoreTest, ACodeIsFoundThroughItsIndexAndAHashPrefixIsTakenOnce) {
@@ -277,14 +409,14 @@ TEST(SqliteStoreTest, ACodeIsFoundThroughItsIndexAndAHashPrefixIsTakenOnce) {
     // The index holds the hash's first 16 hex digits: a second hash with the same ones is "taken" (the
     // server then draws another code), one differing in them is not.
     const std::string hash(64, 'a');
-    EXPECT_TRUE(transfers.insert({hash, "hoglet", "0a1b2", "First", "1", 1, 1000}));
-    EXPECT_FALSE(transfers.insert(
-        {std::string(16, 'a') + std::string(48, 'b'), "hoglet", "0a1b2", "x", "1", 1, 1000}));
-    EXPECT_TRUE(transfers.insert(
-        {std::string(15, 'a') + std::string(49, 'b'), "hoglet", "0a1b2", "y", "1", 1, 1000}));
-    EXPECT_EQ(transfers.consume("hoglet", std::string(16, 'a') + std::string(48, 'b'), 2).status,
+    EXPECT_TRUE(put(transfers, {hash, "hoglet", "0a1b2", "First", "1", 1, 1000}));
+    EXPECT_FALSE(
+        put(transfers, {std::string(16, 'a') + std::string(48, 'b'), "hoglet", "0a1b2", "x", "1", 1, 1000}));
+    EXPECT_TRUE(
+        put(transfers, {std::string(15, 'a') + std::string(49, 'b'), "hoglet", "0a1b2", "y", "1", 1, 1000}));
+    EXPECT_EQ(transfers.consume("hoglet", std::string(16, 'a') + std::string(48, 'b'), "", 2).status,
               Status::Unknown);
-    EXPECT_EQ(transfers.consume("hoglet", hash, 2).name, "First");
+    EXPECT_EQ(transfers.consume("hoglet", hash, "", 2).name, "First");
     // A restore looks its hash up in the index, not by reading the whole table.
     std::string plan = database.withReader([](sqlite3* db) {
         base::SqliteStatement explain(
@@ -307,13 +439,13 @@ TEST(SqliteStoreTest, UploadsWaitingTogetherShareOneCommitAndEachIsStored) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
                 const std::string hash = std::to_string(t) + "-" + std::to_string(i);
-                stored += transfers.insert({hash, "hoglet", "0a1b2", hash, "1", 1, 1000});
+                stored += put(transfers, {hash, "hoglet", "0a1b2", hash, "1", 1, 1000});
             }
         });
     }
     for (auto& thread : threads) thread.join();
     // Two uploads of one hash in one batch: the second hears "taken", as it would alone.
-    EXPECT_FALSE(transfers.insert({"0-0", "hoglet", "0a1b2", "dup", "1", 1, 1000}));
+    EXPECT_FALSE(put(transfers, {"0-0", "hoglet", "0a1b2", "dup", "1", 1, 1000}));
     EXPECT_EQ(stored.load(), kThreads * kEach);
     EXPECT_EQ(transfers.countSaves(), kThreads * kEach);
     auto counts = transfers.commitCounts();
@@ -324,6 +456,152 @@ TEST(SqliteStoreTest, UploadsWaitingTogetherShareOneCommitAndEachIsStored) {
 }  // namespace
 
 namespace {
+
+TEST(PostgresStoreTest, AVersionThreeDatabaseIsMigratedOnceByInstancesStartingTogether) {
+    REQUIRE_POSTGRES();
+    servertest::PgTestDatabase database;
+    {
+        // The tables as version 3 left them, with a waiting save, a spent code and an expired save.
+        server::PgConnection db(database.url());
+        const auto& steps = server::Schema::steps(server::Schema::Dialect::Postgres);
+        for (int i = 0; i < 3; ++i) db.run(steps[static_cast<size_t>(i)]);
+        db.run(
+            "CREATE TABLE schema_version (id INTEGER PRIMARY KEY, version INTEGER NOT NULL);"
+            "INSERT INTO schema_version VALUES (1, 3);"
+            "INSERT INTO transfers VALUES ('live', 'hoglet', '0a1b2', 'Kept', '-42', 5, 9999, NULL);"
+            "INSERT INTO transfers VALUES ('spent', 'hoglet', '0a1b2', NULL, NULL, 3, 9999, 7);"
+            "INSERT INTO transfers VALUES ('old', 'hoglet', '0a1b2', 'Gone', '1', 1, 8, NULL);");
+    }
+    // Eight instances start at once: one migrates, the others wait for it and find the work done.
+    std::vector<std::unique_ptr<server::ServerStores>> instances(8);
+    std::vector<std::string> errors(instances.size());
+    std::vector<std::thread> starting;
+    for (size_t i = 0; i < instances.size(); ++i) {
+        starting.emplace_back([&, i] {
+            try {
+                instances[i] = server::ServerStores::open(database.url(), {.connections = 2});
+            } catch (const std::exception& e) {
+                errors[i] = e.what();
+            }
+        });
+    }
+    for (auto& thread : starting) thread.join();
+    for (size_t i = 0; i < instances.size(); ++i) ASSERT_TRUE(instances[i]) << i << ": " << errors[i];
+    EXPECT_EQ(server::PgConnection(database.url()).exec("SELECT version FROM schema_version").integer(0, 0),
+              server::Schema::VERSION);
+
+    server::TransferStore& transfers = instances[3]->transfers();
+    EXPECT_EQ(transfers.countSaves(), 2) << "the waiting and the expired save (not yet purged)";
+    EXPECT_EQ(transfers.insert({"full", "hoglet", "0a1b2", "x", "1", 10, 9999}, 2), Insert::Full);
+    transfers.purge(10, 0);
+    EXPECT_EQ(instances[5]->transfers().insert({"new", "hoglet", "0a1b2", "New", "1", 10, 9999}, 2),
+              Insert::Stored);
+    TransferRestore live = instances[6]->transfers().consume("hoglet", "live", "0a1b2", 11);
+    EXPECT_EQ(live.status, Status::Restored);
+    EXPECT_EQ(live.name, "Kept");
+    EXPECT_EQ(transfers.consume("hoglet", "spent", "0a1b2", 11).status, Status::AlreadyUsed);
+    EXPECT_EQ(transfers.countSaves(), 1);
+}
+
+// The backends serving a test database, other than the asking connection's own.
+std::vector<pid_t> backendsOf(const std::string& url, const char* state = nullptr) {
+    server::PgConnection admin(url);
+    server::PgResult rows = admin.exec(
+        "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+        "AND ($1::text IS NULL OR state = $1)",
+        {state ? server::PgParam(state) : server::PgParam()});
+    std::vector<pid_t> pids;
+    for (int i = 0; i < rows.rows(); ++i) pids.push_back(static_cast<pid_t>(rows.integer(i, 0)));
+    return pids;
+}
+
+template <class F>
+double secondsOf(F&& fn) {
+    auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(PostgresStoreTest, ConnectionsTheDatabaseDroppedAreReplacedWithoutAnError) {
+    REQUIRE_POSTGRES();
+    servertest::PgTestDatabase database;
+    auto stores = server::ServerStores::open(database.url(), {.connections = 3});
+    server::TransferStore& transfers = stores->transfers();
+    ASSERT_TRUE(put(transfers, {"before", "hoglet", "0a1b2", "Pip", "1", 10, 9999}));
+    // What a database restart does to the pool: every connection in it is ended by the database.
+    for (int round = 0; round < 3; ++round) {
+        server::PgConnection admin(database.url());
+        admin.run(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+            "pid <> pg_backend_pid()");
+        const std::string hash = "after" + std::to_string(round);
+        EXPECT_NO_THROW(EXPECT_TRUE(put(transfers, {hash, "hoglet", "0a1b2", "Pip", "1", 10, 9999})));
+        EXPECT_NO_THROW(EXPECT_EQ(transfers.consume("hoglet", hash, "", 11).status, Status::Restored));
+        EXPECT_NO_THROW(stores->notices().list("hoglet", "en"));
+    }
+    EXPECT_EQ(transfers.countSaves(), 1);
+}
+
+TEST(PostgresStoreTest, AFrozenOrLockedDatabaseFailsFastAsUnavailable) {
+    REQUIRE_POSTGRES();
+    servertest::PgTestDatabase database;
+    auto stores = server::ServerStores::open(
+        database.url(), {.connections = 2, .connectTimeoutSeconds = 2, .statementTimeoutSeconds = 1});
+    server::TransferStore& transfers = stores->transfers();
+    ASSERT_TRUE(put(transfers, {"waiting", "hoglet", "0a1b2", "Pip", "1", 10, 9999}));
+
+    // Someone holds a lock on the saves: the statement is cancelled at its time-out.
+    {
+        server::PgConnection holder(database.url());
+        holder.run("BEGIN; LOCK TABLE transfers IN ACCESS EXCLUSIVE MODE");
+        EXPECT_LT(secondsOf([&] {
+                      EXPECT_THROW(put(transfers, {"locked", "hoglet", "0a1b2", "Pip", "1", 10, 9999}),
+                                   server::StoreUnavailable);
+                  }),
+                  3.0);
+        EXPECT_THROW(transfers.consume("hoglet", "waiting", "", 11), server::StoreUnavailable);
+        holder.run("ROLLBACK");
+    }
+    EXPECT_EQ(transfers.consume("hoglet", "waiting", "", 11).status, Status::Restored);
+
+    // The database's processes stop (as if frozen): the pooled connections get no answer at all, and
+    // are given up on a moment after the time-out; fresh connections then serve again.
+    const std::vector<pid_t> frozen = backendsOf(database.url(), "idle");
+    ASSERT_FALSE(frozen.empty());
+    struct Thaw {
+        const std::vector<pid_t>& pids;
+        ~Thaw() {
+            for (pid_t pid : pids) ::kill(pid, SIGCONT);
+        }
+    } thaw{frozen};
+    for (pid_t pid : frozen) ASSERT_EQ(::kill(pid, SIGSTOP), 0) << pid;
+    for (size_t i = 0; i < frozen.size(); ++i) {
+        EXPECT_LT(secondsOf([&] { EXPECT_THROW(transfers.countSaves(), server::StoreUnavailable); }), 4.0);
+    }
+    EXPECT_EQ(transfers.countSaves(), 0) << "on a fresh connection";
+
+    // A database that takes connections and never answers: connecting gives up at its time-out.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "postgresql://hoglet@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+    EXPECT_LT(secondsOf([&] {
+                  try {
+                      server::ServerStores::open(url, {.connectTimeoutSeconds = 2});
+                      ADD_FAILURE() << "connected to nothing";
+                  } catch (const std::exception& e) {
+                      EXPECT_NE(std::string(e.what()).find("cannot connect to PostgreSQL"), std::string::npos)
+                          << e.what();
+                  }
+              }),
+              5.0);
+    ::close(silent);
+}
 
 TEST(PostgresSettingsTest, PasswordsStayOutOfTheLogAndInstancesMustShareAKey) {
     struct Case {
