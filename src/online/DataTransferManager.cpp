@@ -66,11 +66,12 @@ std::string DataTransferManager::uploadUrl(const std::string& name, const std::s
            "&user_id=" + userId;
 }
 
-std::string DataTransferManager::restoreUrl(const std::string& code) const {
+std::string DataTransferManager::restoreUrl(const std::string& code, const std::string& userId) const {
     // The code is what the player typed (or pasted). Sent as it stands, a "&" or "#" in it would
     // add parameters to the request or cut it short, so it is encoded like the name; a real code
     // (letters, digits, dashes) passes unchanged.
-    return Define::get().DATA_TRANSFER_GET_URL + "&code=" + base::urlEncode(online::withoutLineBreaks(code));
+    return Define::get().DATA_TRANSFER_GET_URL + "&code=" + base::urlEncode(online::withoutLineBreaks(code)) +
+           "&user_id=" + userId;
 }
 
 void DataTransferManager::AddData() {
@@ -122,10 +123,15 @@ void DataTransferManager::StartGetData() {
 
 void DataTransferManager::GetData(const std::string& code) {
     auto self = handleAs<DataTransferManager>();
-    // The address carries the transfer code, which restores the pet once: it is not logged.
-    startRoutine(GetJson(restoreUrl(code), "restore", restoreShape, [self](const engine::JsonReply& reply) {
-        if (auto* m = self.get()) m->onRestored(reply);
-    }));
+    // The address carries the transfer code, which restores the pet once: it is not logged. A restore
+    // that got no answer is asked for once more: the server gives the same device the same save again
+    // for a while, so an answer lost on the way (a cut connection, a server restarting) loses no pet.
+    startRoutine(GetJson(
+        restoreUrl(code, GetUserId()), "restore", restoreShape,
+        [self](const engine::JsonReply& reply) {
+            if (auto* m = self.get()) m->onRestored(reply);
+        },
+        true));
 }
 
 std::optional<DataTransferGetResult> DataTransferManager::readRestoreReply(const nlohmann::json& reply,
@@ -183,13 +189,21 @@ void DataTransferManager::onRestored(const engine::JsonReply& reply) {
 }
 
 engine::Routine DataTransferManager::GetJson(std::string url, std::string logName, engine::JsonShape shape,
-                                             std::function<void(const engine::JsonReply&)> callback) {
+                                             std::function<void(const engine::JsonReply&)> callback,
+                                             bool askAgain) {
     auto reply = std::make_shared<engine::JsonReply>();
     // A server that never answers must not leave the player waiting for ever: after the time-out
     // the request fails like any other and the player sees the failure dialog.
     // The request is a named local: g++ 12 destroys temporaries inside a co_await expression twice.
     engine::HttpRequest request{url, Define::get().SERVER_TIMEOUT_SECONDS};
-    co_await engine::fetchJson(world().http(), request, reply, std::move(shape));
+    co_await engine::fetchJson(world().http(), request, reply, shape);
+    if (askAgain && reply->outcome == engine::JsonFetchOutcome::NoAnswer) {
+        engine::Log::debug("data transfer " + logName + " got no answer (" + reply->error +
+                           "); asking again");
+        reply = std::make_shared<engine::JsonReply>();
+        engine::HttpRequest again{url, Define::get().SERVER_TIMEOUT_SECONDS};
+        co_await engine::fetchJson(world().http(), again, reply, shape);
+    }
     if (reply->outcome == engine::JsonFetchOutcome::WrongShape)
         engine::Log::warning("data transfer: " + reply->error + ": " + reply->response.body.substr(0, 200));
     else if (!reply->ok())

@@ -48,7 +48,9 @@ public:
     // The addresses these requests use (tests and the script dump check them).
     std::string uploadUrl(const std::string& name, const std::string& dateText,
                           const std::string& userId) const;
-    std::string restoreUrl(const std::string& code) const;
+    // The restore also names the device (its user id), so that it may ask again for a restore whose
+    // answer it never got.
+    std::string restoreUrl(const std::string& code, const std::string& userId) const;
     // The save in a restore reply, checked as it arrives; nullopt, with `why`, when it holds none.
     static std::optional<DataTransferGetResult> readRestoreReply(const nlohmann::json& reply,
                                                                  const engine::Clock& clock,
@@ -56,8 +58,10 @@ public:
 
 private:
     // Fetches `url`; a reply that fails logs why (`logName` says which request) before `callback`.
+    // With `askAgain`, a request that got no answer at all (no connection, a cut one, a time-out) is
+    // sent once more before the callback hears of it.
     engine::Routine GetJson(std::string url, std::string logName, engine::JsonShape shape,
-                            std::function<void(const engine::JsonReply&)> callback);
+                            std::function<void(const engine::JsonReply&)> callback, bool askAgain = false);
     void onUploaded(const engine::JsonReply& reply);
     void onRestored(const engine::JsonReply& reply);
     std::string GetUserId();

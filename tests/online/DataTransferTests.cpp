@@ -2,6 +2,12 @@
 // the code-entry panel, and the restore's effect on the pet after the main scene reloads.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <deque>
 #include <regex>
 
 #include "engine/BinaryDate.h"
@@ -26,6 +32,71 @@ void press(OnlineGame& game, const std::string& button) {
     buttons->OnButtonInput(button);
     game.fx.step(2);
 }
+
+// A server whose restores go as the test scripts them, one connection each: an empty answer reads
+// the request and closes the connection without a word (an answer lost on the way), any other is
+// sent as a 200 JSON body. Every other request gets an empty notice list.
+class CuttingServer {
+public:
+    explicit CuttingServer(std::deque<std::string> restores) : restores_(std::move(restores)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener_, 8);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~CuttingServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::vector<std::string> restoreTargets() {
+        std::lock_guard lock(mutex_);
+        return targets_;
+    }
+
+private:
+    void serve() {
+        while (true) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            std::string request;
+            char buffer[4096];
+            ssize_t n = 0;
+            while (request.find("\r\n\r\n") == std::string::npos &&
+                   (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                request.append(buffer, static_cast<size_t>(n));
+            const std::string target = request.substr(4, request.find(' ', 4) - 4);
+            std::string body = "[]";
+            if (target.rfind("/dataTransfer_get", 0) == 0) {
+                std::lock_guard lock(mutex_);
+                targets_.push_back(target);
+                body = restores_.empty() ? "" : restores_.front();
+                if (!restores_.empty()) restores_.pop_front();
+            }
+            if (!body.empty()) {
+                const std::string answer =
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+            }
+            ::close(fd);
+        }
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::deque<std::string> restores_;
+    std::vector<std::string> targets_;
+};
 
 // Presses upload, confirms the question with OK, and waits for the answer.
 void upload(OnlineGame& game) {
@@ -144,8 +215,12 @@ TEST(DataTransfer, RestoreReplacesNameAndAgeAndReloadsTheScene) {
     EXPECT_EQ(game.panel("code"), nullptr);  // gone right after the request started
     game.waitHttp();
 
-    EXPECT_EQ(server.targets("/dataTransfer_get"),
-              std::vector<std::string>{"/dataTransfer_get" + kQuery + "&code=ABCD-EFGH-JKMN"});
+    // The device's user id goes with the code (made now: this device never uploaded).
+    const std::string userId = game.fx.prefs().getString(DataTransferManager::USER_ID_SAVE_KEY);
+    EXPECT_TRUE(std::regex_match(userId, std::regex("[0-9a-f]{5}"))) << userId;
+    EXPECT_EQ(
+        server.targets("/dataTransfer_get"),
+        std::vector<std::string>{"/dataTransfer_get" + kQuery + "&code=ABCD-EFGH-JKMN&user_id=" + userId});
     EXPECT_EQ(game.fx.prefs().getString("playerName"), "Sonic");
     EXPECT_EQ(game.fx.prefs().getString("firstSaveDate"), moment);
     EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_DATA_INPUT_SUCCESS"));
@@ -189,14 +264,47 @@ TEST(DataTransfer, EveryFailedRestoreShowsTheErrorDialogAndStoresNothing) {
     }
 }
 
+TEST(DataTransfer, ARestoreWhoseAnswerWasLostIsAskedForOnceMore) {
+    engine::ScopedLogSilencer quiet;
+    engine::ManualClock at(*engine::parseIso8601("2024-01-04T12:00:00Z"));
+    const std::string save =
+        R"({"date_text":")" + engine::binaryDateText(at, at.now()) + R"(","name":"Sonic"})";
+    {
+        // The first answer is lost; the same request again (same code, same device) brings the save.
+        CuttingServer server({"", save});
+        OnlineGame game(onlineOptions(server.base()));
+        engine::WorldScope running{game.fx.world()};
+        restore(game, "ABCD-EFGH-JKMN");
+        auto sent = server.restoreTargets();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0], sent[1]);
+        EXPECT_NE(sent[0].find("&user_id="), std::string::npos) << sent[0];
+        EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_DATA_INPUT_SUCCESS"));
+        EXPECT_EQ(game.fx.prefs().getString("playerName"), "Sonic");
+    }
+    {
+        // Only once: two lost answers show the failure.
+        CuttingServer server({"", ""});
+        OnlineGame game(onlineOptions(server.base()));
+        engine::WorldScope running{game.fx.world()};
+        std::string name = game.fx.prefs().getString("playerName");
+        restore(game, "ABCD-EFGH-JKMN");
+        EXPECT_EQ(server.restoreTargets().size(), 2u);
+        EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_DATA_INPUT_ERROR"));
+        EXPECT_EQ(game.fx.prefs().getString("playerName"), name);
+    }
+}
+
 TEST(DataTransfer, TypedCodeCannotChangeTheRequestAndCancelSendsNothing) {
     engine::ScopedLogSilencer quiet;
     OnlineTestServer server;
     OnlineGame game(onlineOptions(server.base()));
     engine::WorldScope running{game.fx.world()};
     restore(game, "AB&appid=other#x");
-    EXPECT_EQ(server.targets("/dataTransfer_get"),
-              std::vector<std::string>{"/dataTransfer_get" + kQuery + "&code=AB%26appid%3dother%23x"});
+    EXPECT_EQ(
+        server.targets("/dataTransfer_get"),
+        std::vector<std::string>{"/dataTransfer_get" + kQuery + "&code=AB%26appid%3dother%23x&user_id=" +
+                                 game.fx.prefs().getString(DataTransferManager::USER_ID_SAVE_KEY)});
     game.closeDialog();
 
     press(game, "data_transfer_get");

@@ -49,8 +49,8 @@ protected:
 
 // The move in each language: the old phone uploads its named pet and shows the code; the new
 // phone, days later, restores it from the code (typed with a line break pasted after it in one case),
-// becomes that pet, and then finds the code spent. Every text of the flow comes from the language's
-// column.
+// becomes that pet, and asking again at once (as after a lost answer) gets the same pet; a third phone
+// then finds the code spent. Every text of the flow comes from the language's column.
 TEST_F(OnlineScriptTest, PetMovesToASecondDeviceInThePlayersLanguageAndItsCodeWorksOnce) {
     struct Case {
         std::string lang;
@@ -116,10 +116,22 @@ TEST_F(OnlineScriptTest, PetMovesToASecondDeviceInThePlayersLanguageAndItsCodeWo
         EXPECT_EQ(lines[3]["name"], c.name);
         EXPECT_EQ(lines[3]["day"], c.day);
         EXPECT_EQ(lines[3]["prefs"]["playerName"], c.name);
-        // Spent: the error, and the pet stays the restored one.
-        EXPECT_EQ(lines[4]["dialog"]["msg"], c.spent);
-        EXPECT_EQ(lines[4]["name"], c.name);
+        // The same device asking again soon (as after an answer lost on the way) gets the same pet.
+        EXPECT_EQ(lines[4]["dialog"]["msg"], c.restored);
+        EXPECT_EQ(lines[4]["prefs"]["playerName"], c.name);
         EXPECT_EQ(lines[4]["prefs"]["firstSaveDate"], adopted);
+
+        // Any other device: spent, the error, and its own pet stays.
+        TempDir thirdPhone;
+        auto late = runHoglet(args(thirdPhone, c.restoreClock, server->base(), 10, c.lang),
+                              kFirstLaunch + "press data_transfer_get\ninput " + code +
+                                  "\npanel-click ok\nwait-http\ndump\nquit\n");
+        ASSERT_EQ(late.exitCode, 0) << late.out << late.err;
+        auto spent = dumps(late);
+        ASSERT_EQ(spent.size(), 1u) << late.out;
+        EXPECT_EQ(spent[0]["dialog"]["msg"], c.spent);
+        EXPECT_EQ(spent[0]["name"], c.defaultName);
+        EXPECT_NE(spent[0]["prefs"]["firstSaveDate"], adopted);
     }
 }
 
@@ -234,10 +246,16 @@ TEST(OnlineFailureScript, EveryBadAnswerShowsItsDialogAndStoresNothing) {
         for (const char* key : {"playerName", "firstSaveDate"})
             EXPECT_EQ(lines[2]["prefs"][key], before[key]) << c.what << " " << key;
         EXPECT_EQ(server.targets("/dataTransfer_add").size(), 1u) << c.what;
-        EXPECT_EQ(server.targets("/dataTransfer_get"),
-                  std::vector<std::string>{"/dataTransfer_get?appid=hoglet&osname=android&version=1.4"
-                                           "&code=ABCD-EFGH-JKM"})
-            << c.what;
+        // The code goes as typed, with the device's user id; a restore that got no answer at all is
+        // asked for once more (the server repeats a restore for the same device).
+        const auto restores = server.targets("/dataTransfer_get");
+        ASSERT_EQ(restores.size(), c.restore.held ? 2u : 1u) << c.what;
+        for (const std::string& target : restores) {
+            EXPECT_TRUE(std::regex_match(
+                target, std::regex(R"(/dataTransfer_get\?appid=hoglet&osname=android)"
+                                   R"(&version=1\.4&code=ABCD-EFGH-JKM&user_id=[0-9a-f]{5})")))
+                << c.what << ": " << target;
+        }
     }
     auto later = runHoglet(args(phone, "2024-01-03T00:00:00Z", first.base()), "frames 60\ndump\nquit\n");
     auto last = dumps(later);
