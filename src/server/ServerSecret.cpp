@@ -70,6 +70,10 @@ std::string readKeyFile(const std::string& path) {
 
 }  // namespace
 
+std::string ServerSecret::load(const std::string& keyFilePath) {
+    return readKeyFile(keyFilePath);
+}
+
 std::string ServerSecret::loadOrCreate(const std::string& keyFilePath) {
     if (::access(keyFilePath.c_str(), F_OK) == 0) return readKeyFile(keyFilePath);
     // The new key is written whole to a private temporary file and then linked into place, so a second

@@ -13,6 +13,8 @@ public:
 
     // Reads the key file, creating it when absent. Throws std::runtime_error on any failure.
     static std::string loadOrCreate(const std::string& keyFilePath);
+    // Reads an existing key file. Throws std::runtime_error when it is missing, unreadable or short.
+    static std::string load(const std::string& keyFilePath);
     // The key file used when the config names none: beside the database, "<db>.key".
     static std::string defaultPathFor(const std::string& databasePath) { return databasePath + ".key"; }
 };

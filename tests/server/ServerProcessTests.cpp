@@ -5,9 +5,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 #include "ServerTestSupport.h"
 
@@ -168,6 +173,12 @@ TEST(ServerProcessTest, CommandLineErrorsAndHelp) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--listen HOST:PORT --db PATH"), std::string::npos);
     EXPECT_NE(help.out.find("notice add"), std::string::npos);
+    EXPECT_NE(help.out.find("backup --db PATH FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("check-config"), std::string::npos);
+    auto version = runBinary({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("hoglet-server [0-9]+\\.[0-9]+(\\.[0-9]+)?\n")))
+        << version.out;
 
     std::string badConfig = dir.file("bad.json");
     std::ofstream(badConfig) << R"({"code_lifetime":5})";
@@ -198,6 +209,188 @@ TEST(ServerProcessTest, CommandLineErrorsAndHelp) {
         EXPECT_EQ(result.exitCode, c.exitCode) << c.args[0] << ": " << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
+}
+
+TEST(ServerProcessTest, ADatabaseNamedInTwoPlacesMustBeTheSameOne) {
+    servertest::TempDir dir;
+    const std::string config = dir.file("config.json");
+    std::ofstream(config) << json{{"db", dir.file("configured.db")}}.dump();
+    // Every command that opens the database refuses two different ones, naming both.
+    for (std::vector<std::string> args : {std::vector<std::string>{"--listen", "127.0.0.1:0"},
+                                          {"notice", "list"},
+                                          {"backup", dir.file("copy.db")},
+                                          {"check-config"}}) {
+        args.insert(args.end(), {"--config", config, "--db", dir.file("other.db")});
+        auto refused = runBinary(args);
+        EXPECT_EQ(refused.exitCode, 1) << args[0] << ": " << refused.err;
+        EXPECT_NE(
+            refused.err.find("--db " + dir.file("other.db") + " differs from \"db\" in the config file (" +
+                             dir.file("configured.db") + ")"),
+            std::string::npos)
+            << args[0] << ": " << refused.err;
+    }
+    struct stat info {};
+    EXPECT_NE(::stat(dir.file("other.db").c_str(), &info), 0) << "nothing was created";
+    EXPECT_NE(::stat(dir.file("configured.db").c_str(), &info), 0);
+    // The same file spelt another way is one database.
+    auto same = runBinary({"check-config", "--config", config, "--db", dir.path() + "/./configured.db"});
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+
+    // The packaged unit names the database nowhere but in its config file, so a config naming
+    // PostgreSQL is what the service uses (a --db in the unit would have served a local file instead).
+    std::ifstream unit(std::string(HOGLET_SOURCE_DIR) + "/packaging/systemd/hoglet-server.service");
+    std::string line, execStart;
+    while (std::getline(unit, line))
+        if (line.rfind("ExecStart=", 0) == 0) execStart = line.substr(10);
+    ASSERT_FALSE(execStart.empty());
+    std::vector<std::string> words;
+    std::istringstream split(execStart);
+    for (std::string word; split >> word;)
+        words.push_back(word == "/etc/hoglet-server/config.json" ? config : word);
+    ASSERT_EQ(words.at(0), "/usr/bin/hoglet-server");
+    std::ofstream(config) << json{
+        {"db", "postgresql://hoglet@/hoglet?host=" + dir.path() + "&connect_timeout=2"},
+        {"secret", std::string(40, 'k')},
+        {"listen",
+         "127.0.0.1:0"}}.dump();
+    auto service = runBinary({words.begin() + 1, words.end()});
+    EXPECT_EQ(service.exitCode, 1);
+    EXPECT_NE(service.err.find("cannot connect to PostgreSQL"), std::string::npos) << service.err;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().extension(), ".db") << entry.path() << " was made";
+}
+
+TEST(ServerProcessTest, CheckConfigSaysWhatWouldBeServedOrWhatIsWrong) {
+    servertest::TempDir dir;
+    auto write = [&](const std::string& name, const json& settings) {
+        std::ofstream(dir.file(name)) << settings.dump();
+        return dir.file(name);
+    };
+    auto good = runBinary({"check-config", "--config",
+                           write("good.json", {{"db", dir.file("s.db")},
+                                               {"listen", "127.0.0.1:9000"},
+                                               {"metrics_listen", "127.0.0.1:9001"}})});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(good.out, "config OK: listen 127.0.0.1:9000, database " + dir.file("s.db") +
+                            " (made on first start), key " + dir.file("s.db") +
+                            ".key (made on first start), metrics on 127.0.0.1:9001\n");
+    struct stat info {};
+    EXPECT_NE(::stat(dir.file("s.db").c_str(), &info), 0) << "a check makes nothing";
+    EXPECT_NE(::stat(dir.file("s.db.key").c_str(), &info), 0);
+    std::ofstream(dir.file("short.key")) << "too short\n";
+    struct Case {
+        json settings;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{{"db", dir.file("s.db")}, {"bogus", 1}}, "unknown config key \"bogus\""},
+        {json::object(), "no database"},
+        {{{"db", dir.file("no/such/folder/s.db")}}, "does not exist"},
+        {{{"db", dir.file("s.db")}, {"other_apps_page", dir.file("missing.html")}},
+         "cannot read other-apps page"},
+        {{{"db", dir.file("s.db")}, {"web_root", dir.file("missing")}}, "is not a folder"},
+        {{{"db", dir.file("s.db")}, {"secret_file", dir.file("short.key")}}, "fewer than 32 characters"},
+        {{{"db", "postgresql://db.internal/hoglet"}}, "secret_file"},
+        {{{"db", dir.file("s.db")}, {"db_statement_timeout_seconds", 0}}, "must be a positive integer"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto bad = runBinary(
+            {"check-config", "--config", write("bad" + std::to_string(i) + ".json", cases[i].settings)});
+        EXPECT_EQ(bad.exitCode, 1) << cases[i].settings.dump();
+        EXPECT_NE(bad.err.find(cases[i].message), std::string::npos)
+            << cases[i].settings.dump() << ": " << bad.err;
+    }
+    EXPECT_EQ(runBinary({"check-config", "--bogus"}).exitCode, 2);
+}
+
+TEST(ServerProcessTest, ABackupIsAConsistentCopyThatFinishesUnderSteadyUploads) {
+    servertest::TempDir dir;
+    const std::string db = dir.file("server.db");
+    const std::string config = dir.file("config.json");
+    std::ofstream(config) << R"({"upload_throttle":{"max_uploads":1000000}})";
+    ServerProcess process({"--listen", "127.0.0.1:0", "--db", db, "--config", config},
+                          dir.file("server.log"));
+    // Enough saves that the copy takes a while, then uploads going on all through the backup.
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> acknowledged;  // code, name
+    auto uploadOne = [&](httplib::Client& client, const std::string& name) {
+        auto res = client.Get(uploadTarget(name, "-8585977412345678901").c_str());
+        if (!res || res->status != 200) return;
+        std::lock_guard lock(mutex);
+        acknowledged.emplace_back(json::parse(res->body).at("code"), name);
+    };
+    {
+        std::vector<std::thread> filling;
+        for (int t = 0; t < 8; ++t) {
+            filling.emplace_back([&, t] {
+                auto client = clientFor(process);
+                for (int i = 0; i < 500; ++i)
+                    uploadOne(client, "pet " + std::to_string(t) + " " + std::to_string(i));
+            });
+        }
+        for (auto& thread : filling) thread.join();
+    }
+    const size_t beforeBackup = acknowledged.size();
+    ASSERT_EQ(beforeBackup, 4000u);
+    std::atomic<bool> running{true};
+    std::vector<std::thread> steady;
+    for (int t = 0; t < 4; ++t) {
+        steady.emplace_back([&, t] {
+            auto client = clientFor(process);
+            for (int i = 0; running; ++i)
+                uploadOne(client, "late " + std::to_string(t) + " " + std::to_string(i));
+        });
+    }
+    std::ofstream(dir.file("backup.db")) << "an earlier backup";
+    const auto start = std::chrono::steady_clock::now();
+    auto backup = runBinary({"backup", "--db", db, dir.file("backup.db")});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const size_t duringBackup = acknowledged.size() - beforeBackup;
+    running = false;
+    for (auto& thread : steady) thread.join();
+    ASSERT_EQ(backup.exitCode, 0) << backup.err;
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_NE(backup.out.find("backed up " + db + " to " + dir.file("backup.db") + " (schema version "),
+              std::string::npos)
+        << backup.out;
+    EXPECT_NE(backup.out.find("keep " + db + ".key with it"), std::string::npos) << backup.out;
+    std::cout << "backup took " << seconds << " s while " << duringBackup << " uploads were stored\n";
+
+    // The copy is a database of its own that a server (with the same key) restores from.
+    process.signal(SIGTERM);
+    ASSERT_EQ(process.wait(std::chrono::seconds(20)), 0);
+    std::ofstream(dir.file("restored.json")) << json{{"secret_file", db + ".key"}}.dump();
+    ServerProcess fromCopy(
+        {"--listen", "127.0.0.1:0", "--db", dir.file("backup.db"), "--config", dir.file("restored.json")},
+        dir.file("copy.log"));
+    auto client = clientFor(fromCopy);
+    for (size_t i = 0; i < beforeBackup; i += 97) {
+        auto res = client.Get(("/dataTransfer_get?" + kAppQuery + "&code=" + acknowledged[i].first).c_str());
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << acknowledged[i].second << ": " << res->body;
+        EXPECT_EQ(json::parse(res->body).at("name"), acknowledged[i].second);
+    }
+    for (const char* left : {".partial", ".partial-journal", ".partial-wal"}) {
+        struct stat info {};
+        EXPECT_NE(::stat((dir.file("backup.db") + left).c_str(), &info), 0) << left;
+    }
+
+    // Nothing to copy, a PostgreSQL database, no target: errors, and no file made.
+    auto missing = runBinary({"backup", "--db", dir.file("none.db"), dir.file("none-copy.db")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("no database at"), std::string::npos) << missing.err;
+    struct stat info {};
+    EXPECT_NE(::stat(dir.file("none.db").c_str(), &info), 0);
+    EXPECT_NE(::stat(dir.file("none-copy.db").c_str(), &info), 0);
+    auto postgres =
+        runBinary({"backup", "--db", "postgresql://u:pw@db.internal/hoglet", dir.file("pg.dump")});
+    EXPECT_EQ(postgres.exitCode, 1);
+    EXPECT_NE(postgres.err.find("pg_dump --format=custom --file=" + dir.file("pg.dump") +
+                                " 'postgresql://u:***@db.internal/hoglet'"),
+              std::string::npos)
+        << postgres.err;
+    EXPECT_EQ(runBinary({"backup", "--db", db}).exitCode, 2);
+    EXPECT_EQ(runBinary({"backup", "--db", db, db}).exitCode, 2);
 }
 
 TEST(ServerProcessTest, NoticeCommandsManageWhatTheListEndpointServes) {
