@@ -21,6 +21,21 @@ server="$(ls "$work"/out/hoglet-server_*.deb)"
 
 # lintian: errors fail the check; warnings are shown.
 lintian --allow-root --fail-on error "$game" "$server"
+# Both programs are built with the distribution's hardening flags: lintian says nothing of hardening
+# even at its most talkative, and their ELF headers show each feature.
+hardening="$(lintian --allow-root --display-info --pedantic "$game" "$server" | grep ' hardening-' || true)"
+[ -z "$hardening" ] || { echo "not built with the hardening flags:"; echo "$hardening"; exit 1; }
+for deb in "$game" "$server"; do
+  dpkg-deb -x "$deb" "$work/elf"
+done
+for program in "$work/elf/usr/games/hoglet" "$work/elf/usr/bin/hoglet-server"; do
+  header="$(readelf --file-header --program-headers --dynamic --dyn-syms --wide "$program")"
+  grep -q 'Type: *DYN' <<<"$header" || { echo "$program is not position-independent (PIE)"; exit 1; }
+  grep -q 'GNU_RELRO' <<<"$header" || { echo "$program has no read-only relocations (relro)"; exit 1; }
+  grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$header" || { echo "$program does not bind at start (now)"; exit 1; }
+  grep -q '__stack_chk_fail' <<<"$header" || { echo "$program has no stack protector"; exit 1; }
+  grep -Eq '__[a-z]+_chk' <<<"$header" || { echo "$program calls no fortified functions"; exit 1; }
+done
 
 depends="$(dpkg-deb -f "$game" Depends)"
 for dep in fonts-wqy-zenhei ca-certificates libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libcurl4; do
