@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -85,12 +86,14 @@ protected:
         REQUIRE_POSTGRES();
         database_ = std::make_unique<servertest::PgTestDatabase>();
         config_ = dir_.file("server.json");
-        std::ofstream(config_) << json{
+        json settings{
             {"db", database_->url()},
             {"secret_file", dir_.file("server.key")},
             {"throttle", {{"max_failures", kMaxFailures}, {"window_seconds", 600}}},
             {"upload_throttle", {{"max_uploads", 1000000}}},  // every upload here comes from one address
-            {"threads", 24}}.dump();
+            {"threads", 24}};
+        settings.update(moreSettings());
+        std::ofstream(config_) << settings.dump();
         // The first start creates the key file and the schema; the others then start together.
         start(0);
         std::vector<std::thread> starting;
@@ -99,6 +102,9 @@ protected:
         for (int i = 0; i < kInstances; ++i)
             ASSERT_TRUE(instances_[static_cast<size_t>(i)]) << "instance " << i;
     }
+
+    // What a test's instances are configured with beyond the above.
+    virtual json moreSettings() { return json::object(); }
 
     void start(int i) {
         auto process = std::make_unique<ServerProcess>(
@@ -114,14 +120,15 @@ protected:
         return ports_[static_cast<size_t>(i % kInstances)];
     }
 
-    // Uploads through instance i; the code when acknowledged.
-    std::optional<std::string> upload(int i, const std::string& name) {
+    // Uploads through instance i; the code when acknowledged (and the status in `status`).
+    std::optional<std::string> upload(int i, const std::string& name, int* status = nullptr) {
         httplib::Client client("127.0.0.1", port(i));
         client.set_connection_timeout(2);
         // A moment in late 2020, local time: one the server accepts.
         auto res = client.Get(("/dataTransfer_add?" + kAppQuery + "&name=" + name +
                                "&date_text=-8585977412345678901&user_id=0a1b2")
                                   .c_str());
+        if (status) *status = res ? res->status : 0;
         if (!res || res->status != 200) return std::nullopt;
         return json::parse(res->body).at("code").get<std::string>();
     }
@@ -254,6 +261,118 @@ TEST_F(MultiInstanceTest, TheThrottleCountsFailuresOverAllInstancesAndNoticesSho
         Reply list = getFrom("127.0.0.1", port(i), "/?" + kAppQuery + "&lang=en");
         ASSERT_EQ(list.status, 200);
         EXPECT_EQ(json::parse(list.body).at(0).at("text"), "Hello from the operator") << "instance " << i;
+    }
+}
+
+class CappedMultiInstanceTest : public MultiInstanceTest {
+protected:
+    static constexpr int kCap = 60;
+    json moreSettings() override { return {{"max_stored_saves", kCap}}; }
+};
+
+TEST_F(CappedMultiInstanceTest, MaxStoredSavesIsExactOverAllInstancesUploadingAtOnce) {
+    std::atomic<int> stored{0}, full{0}, other{0};
+    std::mutex codesMutex;
+    std::vector<std::string> codes;
+    std::vector<std::thread> uploaders;
+    for (int t = 0; t < 12; ++t) {
+        uploaders.emplace_back([&, t] {
+            for (int n = 0; n < 25; ++n) {
+                int status = 0;
+                auto code = upload(t + n, "p" + std::to_string(t) + "x" + std::to_string(n), &status);
+                if (code) {
+                    ++stored;
+                    std::lock_guard lock(codesMutex);
+                    codes.push_back(*code);
+                } else {
+                    ++(status == 507 ? full : other);
+                }
+            }
+        });
+    }
+    for (auto& thread : uploaders) thread.join();
+    EXPECT_EQ(stored.load(), kCap) << "each instance once counted only its own uploads on top of a recount";
+    EXPECT_EQ(full.load(), 300 - kCap);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_EQ(server::PgConnection(database_->url()).exec("SELECT COUNT(*) FROM transfers").integer(0, 0),
+              kCap);
+    // Restores through one instance make room on the others, exactly as much.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(getFrom(playerAddress(4, i), port(i), restoreTarget(codes[static_cast<size_t>(i)])).status,
+                  200);
+    int placed = 0;
+    for (int i = 0; i < 9; ++i) placed += upload(i + 1, "again" + std::to_string(i)).has_value();
+    EXPECT_EQ(placed, 5);
+}
+
+class FaultyDatabaseTest : public MultiInstanceTest {
+protected:
+    json moreSettings() override {
+        return {{"db_statement_timeout_seconds", 1}, {"db_connect_timeout_seconds", 2}};
+    }
+
+    // The answer of instance i to an upload, and how long it took.
+    std::pair<int, double> timedUpload(int i, const std::string& name) {
+        auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        upload(i, name, &status);
+        return {status, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+    }
+};
+
+TEST_F(FaultyDatabaseTest, AFrozenOrLockedDatabaseGivesFast503sAndARestartNoFailure) {
+    for (int i = 0; i < kInstances * 4; ++i) ASSERT_TRUE(upload(i, "warm" + std::to_string(i)));
+    // A lock held on the saves: the uploads wait for their time-out and answer 503; what does not need
+    // the table (the notice list) still answers.
+    {
+        server::PgConnection holder(database_->url());
+        holder.run("BEGIN; LOCK TABLE transfers IN ACCESS EXCLUSIVE MODE");
+        for (int i = 0; i < kInstances; ++i) {
+            auto [status, seconds] = timedUpload(i, "locked" + std::to_string(i));
+            EXPECT_EQ(status, 503) << "instance " << i;
+            EXPECT_LT(seconds, 3.0) << "instance " << i;
+            EXPECT_EQ(getFrom("127.0.0.1", port(i), "/?" + kAppQuery + "&lang=en").status, 200);
+        }
+        holder.run("ROLLBACK");
+    }
+
+    // The database's processes serving the instances stop, as a frozen database's would: no request
+    // waits long; those on a frozen connection answer 503, and fresh connections serve again.
+    server::PgConnection admin(database_->url());
+    server::PgResult idle = admin.exec(
+        "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() AND "
+        "state = 'idle'");
+    std::vector<pid_t> frozen;
+    for (int r = 0; r < idle.rows(); ++r) frozen.push_back(static_cast<pid_t>(idle.integer(r, 0)));
+    ASSERT_FALSE(frozen.empty());
+    struct Thaw {
+        std::vector<pid_t>& pids;
+        ~Thaw() {
+            for (pid_t pid : pids) ::kill(pid, SIGCONT);
+        }
+    } thaw{frozen};
+    for (pid_t pid : frozen) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    int unavailable = 0;
+    for (int n = 0; n < 12; ++n) {
+        auto [status, seconds] = timedUpload(n, "frozen" + std::to_string(n));
+        EXPECT_TRUE(status == 200 || status == 503) << status;
+        EXPECT_LT(seconds, 4.0) << "request " << n;
+        unavailable += status == 503;
+    }
+    EXPECT_GT(unavailable, 0);
+    for (int i = 0; i < kInstances; ++i)
+        EXPECT_TRUE(upload(i, "thawing" + std::to_string(i))) << "instance " << i;
+    for (pid_t pid : frozen) ::kill(pid, SIGCONT);
+
+    // A restart ends every connection in every pool: none of the requests after it fails.
+    admin.run(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid "
+        "<> "
+        "pg_backend_pid()");
+    for (int n = 0; n < kInstances * 8; ++n) {
+        int status = 0;
+        upload(n, "restarted" + std::to_string(n), &status);
+        EXPECT_EQ(status, 200) << "request " << n;
     }
 }
 
