@@ -48,9 +48,10 @@ bool PgError::unavailable() const {
     if (kind_ != Kind::Server) return true;
     // 08: connection exceptions; 53: out of disk, memory or connections; 57014: a statement cancelled
     // (our time-out, or an operator's cancel); 57P01-57P05: the database shutting down, restarting or
-    // starting up; 55P03: a lock not free in time.
+    // starting up; 55P03: a lock not free in time; 25006: a read-only database (a standby, as during
+    // a failover, or one an operator made read-only).
     return startsWith(sqlstate_, "08") || startsWith(sqlstate_, "53") || sqlstate_ == "57014" ||
-           startsWith(sqlstate_, "57P") || sqlstate_ == "55P03";
+           startsWith(sqlstate_, "57P") || sqlstate_ == "55P03" || sqlstate_ == "25006";
 }
 
 PgResult::~PgResult() {
@@ -360,6 +361,20 @@ void PgDatabase::migrate() {
     // Creating or migrating tables may rightly take longer than a request's statement, and so may
     // waiting for another instance's turn.
     db.setStatementTimeout(0);
+    // A current schema needs no write (so an instance also starts on a read-only database, a standby
+    // during a failover, and serves what it can).
+    try {
+        PgResult current = db.exec("SELECT version FROM schema_version WHERE id = 1");
+        if (current.rows() == 1) {
+            Schema::checkNotNewer(static_cast<int>(current.integer(0, 0)));
+            if (current.integer(0, 0) == Schema::VERSION) {
+                db.setStatementTimeout(timeouts_.statementSeconds);
+                return;
+            }
+        }
+    } catch (const PgError& e) {
+        if (e.sqlstate() != "42P01") throw;  // anything but "no such table": a new database
+    }
     for (int attempt = 1;; ++attempt) {
         try {
             db.run("BEGIN");

@@ -522,6 +522,22 @@ double secondsOf(F&& fn) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+TEST(PostgresStoreTest, AReadOnlyDatabaseIsUnavailableForWritingOnly) {
+    REQUIRE_POSTGRES();
+    servertest::PgTestDatabase database;
+    ASSERT_NO_THROW(server::ServerStores::open(database.url())->transfers().checkWritable());
+    // As a standby during a failover, or a database an operator made read-only.
+    server::PgConnection(database.url())
+        .run(
+            "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET default_transaction_read_only = on', "
+            "current_database()); END $$");
+    auto stores = server::ServerStores::open(database.url());
+    EXPECT_EQ(stores->transfers().countSaves(), 0);
+    EXPECT_THROW(stores->transfers().checkWritable(), server::StoreUnavailable);
+    EXPECT_THROW(put(stores->transfers(), {"h", "hoglet", "0a1b2", "Pip", "1", 10, 9999}),
+                 server::StoreUnavailable);
+}
+
 TEST(PostgresStoreTest, ConnectionsTheDatabaseDroppedAreReplacedWithoutAnError) {
     REQUIRE_POSTGRES();
     servertest::PgTestDatabase database;
