@@ -457,7 +457,7 @@ TEST(SqliteStoreTest, UploadsWaitingTogetherShareOneCommitAndEachIsStored) {
 
 namespace {
 
-TEST(PostgresStoreTest, AVersionThreeDatabaseIsMigratedOnceByInstancesStartingTogether) {
+TEST(PostgresStoreTest, InstancesStartingTogetherCreateOrMigrateTheSchemaOnce) {
     REQUIRE_POSTGRES();
     servertest::PgTestDatabase database;
     {
@@ -501,6 +501,29 @@ TEST(PostgresStoreTest, AVersionThreeDatabaseIsMigratedOnceByInstancesStartingTo
     EXPECT_EQ(live.name, "Kept");
     EXPECT_EQ(transfers.consume("hoglet", "spent", "0a1b2", 11).status, Status::AlreadyUsed);
     EXPECT_EQ(transfers.countSaves(), 1);
+
+    // And on an empty database: one creates the tables while the others wait their turn.
+    servertest::PgTestDatabase empty;
+    std::vector<std::thread> creating;
+    for (size_t i = 0; i < instances.size(); ++i) {
+        creating.emplace_back([&, i] {
+            try {
+                instances[i] = server::ServerStores::open(empty.url(), {.connections = 2});
+                errors[i].clear();
+            } catch (const std::exception& e) {
+                instances[i].reset();
+                errors[i] = e.what();
+            }
+        });
+    }
+    for (auto& thread : creating) thread.join();
+    for (size_t i = 0; i < instances.size(); ++i) ASSERT_TRUE(instances[i]) << i << ": " << errors[i];
+    EXPECT_EQ(server::PgConnection(empty.url()).exec("SELECT COUNT(*) FROM save_shards").integer(0, 0),
+              server::Schema::PG_SAVE_SHARDS);
+    EXPECT_EQ(instances[7]->transfers().insert({"first", "hoglet", "0a1b2", "x", "1", 10, 9999}, 1),
+              Insert::Stored);
+    EXPECT_EQ(instances[0]->transfers().insert({"second", "hoglet", "0a1b2", "y", "1", 10, 9999}, 1),
+              Insert::Full);
 }
 
 // The backends serving a test database, other than the asking connection's own.
@@ -536,6 +559,41 @@ TEST(PostgresStoreTest, AReadOnlyDatabaseIsUnavailableForWritingOnly) {
     EXPECT_THROW(stores->transfers().checkWritable(), server::StoreUnavailable);
     EXPECT_THROW(put(stores->transfers(), {"h", "hoglet", "0a1b2", "Pip", "1", 10, 9999}),
                  server::StoreUnavailable);
+}
+
+TEST(PostgresStoreTest, AnUploadStoredBeforeItsConnectionBrokeIsRecognisedWhenSentAgain) {
+    REQUIRE_POSTGRES();
+    servertest::PgTestDatabase database;
+    auto stores = server::ServerStores::open(database.url(), {.connections = 4});
+    server::TransferStore& transfers = stores->transfers();
+    const server::TransferUpload mine{"h", "hoglet", "0a1b2", "Pip \"the\" {great}, \\ 1", "-5", 10, 9999};
+    ASSERT_EQ(transfers.insert(mine, 100), Insert::Stored);
+    // The same upload again, as the retry on a fresh connection sends it: its own row, stored once.
+    EXPECT_EQ(transfers.insert(mine, 100), Insert::Stored);
+    server::TransferUpload other = mine;
+    other.name = "Someone else";
+    EXPECT_EQ(transfers.insert(other, 100), Insert::Taken) << "the same hash with other contents";
+    EXPECT_EQ(transfers.countSaves(), 1);
+    TransferRestore back = transfers.consume("hoglet", "h", "", 11);
+    EXPECT_EQ(back.name, mine.name) << "quotes, braces, commas and backslashes go through the batch intact";
+    // Many at once (one statement each batch), some of them taken: each hears its own fate.
+    std::atomic<int> stored{0}, taken{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                const std::string hash =
+                    i % 5 == 0 ? "shared" + std::to_string(i) : std::to_string(t) + "-" + std::to_string(i);
+                auto result =
+                    transfers.insert({hash, "hoglet", "0a1b2", "n" + std::to_string(t), "1", 10, 9999}, 1000);
+                (result == Insert::Stored ? stored : taken)++;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(stored.load(), 16 * 16 + 4) << "every distinct one, and each shared hash once";
+    EXPECT_EQ(taken.load(), 15 * 4);
+    EXPECT_EQ(transfers.countSaves(), 16 * 16 + 4);
 }
 
 TEST(PostgresStoreTest, ConnectionsTheDatabaseDroppedAreReplacedWithoutAnError) {
