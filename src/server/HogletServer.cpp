@@ -277,6 +277,8 @@ void HogletServer::noteStoreFailure(std::exception_ptr failure) {
     bool full = false;
     try {
         std::rethrow_exception(failure);
+    } catch (const StoreUnavailable& e) {
+        full = e.diskFull();  // the stores' own word for it
     } catch (const base::SqliteError& e) {
         full = (e.code() & 0xff) == SQLITE_FULL;
     } catch (const PgError& e) {
@@ -536,11 +538,11 @@ void HogletServer::handleUpload(const HttpRequest& req, HttpResponse& res) {
                 storeFullAt_.store(0);  // the store takes writes again
                 metrics_.countUpload(ServerMetrics::Upload::Stored);
                 purgeIfDue(now);
-                return sendJson(
-                    res, 200,
-                    json{{"title", "Transfer code"},
-                         {"text", "Enter this code on your new device within " + lifetimeText(lifetime) + "."},
-                         {"code", TransferCode::display(code)}});
+                return sendJson(res, 200,
+                                json{{"title", "Transfer code"},
+                                     {"text", "Enter this code on your new device within " +
+                                                  lifetimeText(lifetime) + "."},
+                                     {"code", TransferCode::display(code)}});
             }
         }
     } catch (...) {

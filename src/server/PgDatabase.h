@@ -209,7 +209,7 @@ private:
                     if (e.kind() != PgError::Kind::Lost || !lease.reused || attempt > 1) throw;
                 }
             } catch (const PgError& e) {
-                if (e.unavailable()) throw StoreUnavailable(e.what());
+                if (e.unavailable()) throw StoreUnavailable(e.what(), e.sqlstate().rfind("53", 0) == 0);
                 throw;
             }
         }

@@ -66,7 +66,7 @@ private:
         try {
             return fn();
         } catch (const base::SqliteError& e) {
-            if (unavailable(e.code())) throw StoreUnavailable(e.what());
+            if (unavailable(e.code())) throw StoreUnavailable(e.what(), (e.code() & 0xff) == SQLITE_FULL);
             throw;
         }
     }

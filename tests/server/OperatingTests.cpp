@@ -18,6 +18,7 @@
 #include "ServerTestSupport.h"
 #include "base/SqliteStatement.h"
 #include "server/ServerLog.h"
+#include "server/StoreError.h"
 
 using nlohmann::json;
 using servertest::InProcessServer;
@@ -102,13 +103,13 @@ TEST_F(OperatingTest, ADrainTurnsHealthRedWhileServingThenAnswersWhatIsInFlight)
     EXPECT_EQ(stopped.wait_for(10s), std::future_status::ready);
 }
 
-// A transfer store whose writes can be made to fail as on a full disk.
+// A transfer store whose writes can be made to fail as on a full disk (as the stores report it).
 class FillingStore : public server::TransferStore {
 public:
     explicit FillingStore(server::TransferStore& real) : real_(real) {}
     std::atomic<bool> full{false};
     Insert insert(const server::TransferUpload& upload, int64_t maxSaves) override {
-        if (full) throw base::SqliteError("database or disk is full", SQLITE_FULL);
+        if (full) throw server::StoreUnavailable("SQLite: database or disk is full", true);
         return real_.insert(upload, maxSaves);
     }
     server::TransferRestore consume(const std::string& app, const std::string& hash,
@@ -136,7 +137,7 @@ TEST_F(OperatingTest, HealthIsRedWhileTheStoreCannotWrite) {
     EXPECT_EQ(ask(running.port(), get(uploadTarget(1))).status, 200);
     EXPECT_EQ(ask(running.port(), get("/healthz")).status, 200);
     store->full = true;
-    EXPECT_EQ(ask(running.port(), get(uploadTarget(2))).status, 500);
+    EXPECT_EQ(ask(running.port(), get(uploadTarget(2))).status, 503) << "the database is not available now";
     auto health = ask(running.port(), get("/healthz"));
     EXPECT_EQ(health.status, 503);
     EXPECT_EQ(json::parse(health.body).at("status"), "store cannot write");
