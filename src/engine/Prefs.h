@@ -16,8 +16,18 @@ using PrefValue = std::variant<int32_t, std::string>;
 // Something about the store that the player has to hear of, not just the log.
 struct PrefsNotice {
     enum class Kind {
-        // The saved state exists (or may) but can be neither read nor written; the store keeps trying.
+        // At start: the saved state exists (or may) but can be neither read nor written; nothing of it
+        // is known, so the game must not go on as if it were new. The store keeps trying.
         Unavailable,
+        // At start: the saved state was read in full (or there is none yet) but cannot be written (it
+        // cannot be opened for writing, or the first write of the run failed); the game goes on from
+        // it and the store keeps trying to write.
+        CannotSave,
+        // A save failed after earlier ones of the run got through (raised once until a save succeeds
+        // again); what it held stays in memory and the store keeps trying to write it.
+        SaveFailed,
+        // After any of the three above, everything is written again.
+        SavedAgain,
         // The file was damaged and moved aside; the game goes on from what could still be read.
         Damaged,
     };
@@ -48,8 +58,12 @@ public:
 
     // Notices raised since the last call, oldest first; each is handed out once.
     virtual std::vector<PrefsNotice> takeNotices() { return {}; }
-    // Tries again to open a store that could not be opened; true when it is open now.
-    virtual bool retryOpen() { return true; }
+    // Tries again what failed: opening a store that could not be opened, then writing what a failed
+    // save left in memory. True when the store is open and holds every change.
+    virtual bool retry() { return true; }
+    // True while a saved state exists (or may) that could not be read: the values held meanwhile
+    // were made up without it, so nothing should be built on them (a new pet least of all).
+    virtual bool savedStateUnread() const { return false; }
     // Grows each time the values were replaced by the ones read from disk (a store that opened
     // late): whatever was built from the old values has to be built again.
     virtual uint64_t reloadCount() const { return 0; }

@@ -3,8 +3,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -47,7 +49,44 @@ PrefsNotice::Cause causeOf(int rc, int sysErrno) {
     return PrefsNotice::Cause::Other;
 }
 
-sqlite3* openConnection(const fs::path& file, int flags, int& rc, int* sysErrno = nullptr,
+bool isBusy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// SQLite does not always say why a file could not be used (an index file it could not make reads as
+// "unable to open"): then the file and its folder are asked directly.
+PrefsNotice::Cause probeCause(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    else if (errno == EROFS || errno == EACCES || errno == EPERM)
+        return PrefsNotice::Cause::NoPermission;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM))
+        return PrefsNotice::Cause::NoPermission;
+    struct statvfs space {};
+    if (::statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0) return PrefsNotice::Cause::DiskFull;
+    return PrefsNotice::Cause::Other;
+}
+
+// The file as an SQLite URI: every byte but the unreserved ones and "/" escaped.
+std::string fileUri(const fs::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+sqlite3* openConnection(const std::string& file, int flags, int& rc, int* sysErrno = nullptr,
                         int busyMs = 2000) {
     sqlite3* db = nullptr;
     rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
@@ -79,8 +118,8 @@ std::optional<std::pair<std::string, PrefValue>> rowEntry(const SqliteStatement&
 }
 
 // Reads every well-formed row into `out` (keys already there are kept). Stops at the first read
-// error, keeping the rows before it. True when the whole table was read.
-bool readRows(sqlite3* db, ValueMap& out, size_t& malformed) {
+// error, keeping the rows before it (its code in `failCode`). True when the whole table was read.
+bool readRows(sqlite3* db, ValueMap& out, size_t& malformed, int* failCode = nullptr) {
     try {
         SqliteStatement select(db, "SELECT key, type, int_value, text_value FROM prefs");
         while (select.step()) {
@@ -90,9 +129,41 @@ bool readRows(sqlite3* db, ValueMap& out, size_t& malformed) {
                 ++malformed;
         }
         return true;
-    } catch (const SqliteError&) {
+    } catch (const SqliteError& e) {
+        if (failCode) *failCode = e.code();
         return false;
     }
+}
+
+// Reads the whole file without writing anything. A WAL file in a folder that takes no new files (read
+// only, or a full disk) cannot even be read the usual way, since the journal's index beside it cannot
+// be made; then, as long as no journal beside it holds changes the file lacks, the file alone is
+// read as it stands. Never while another program holds it: that one may be writing it.
+bool readWithoutWriting(const fs::path& file, ValueMap& out) {
+    int rc;
+    size_t malformed = 0;
+    int failCode = SQLITE_OK;
+    if (sqlite3* ro = openConnection(file.string(), SQLITE_OPEN_READONLY, rc)) {
+        const bool whole = readRows(ro, out, malformed, &failCode);
+        sqlite3_close(ro);
+        if (whole) return true;
+    } else {
+        failCode = rc;
+    }
+    if (isBusy(failCode) || isDamage(failCode)) return false;
+    std::error_code ec;
+    const fs::path wal = fs::path(file.string() + "-wal");
+    const bool walHere = fs::exists(wal, ec);
+    if (ec || (walHere && (fs::file_size(wal, ec) > 0 || ec))) return false;
+    out.clear();
+    malformed = 0;
+    sqlite3* frozen =
+        openConnection(fileUri(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, rc);
+    if (!frozen) return false;
+    const bool whole = readRows(frozen, out, malformed);
+    sqlite3_close(frozen);
+    if (!whole) out.clear();
+    return whole;
 }
 
 // Reads what a damaged file still gives back. A scan stops at the first lost page, so after a failed
@@ -154,19 +225,14 @@ SqlitePrefs::SqlitePrefs(fs::path file) : file_(std::move(file)) {
     // Not writable: still show the player what the file holds, if it can be read at all.
     bool readInFull = false;
     if (values_.empty() && fs::is_regular_file(file_, ec)) {
-        int rc;
-        if (sqlite3* ro = openConnection(file_, SQLITE_OPEN_READONLY, rc)) {
-            size_t malformed = 0;
-            ValueMap read;
-            readInFull = readRows(ro, read, malformed);
-            sqlite3_close(ro);
-            // Part of the rows is no base to go on from: the game would fill the gaps with new values
-            // and later write them over the stored ones.
-            if (readInFull) values_ = std::move(read);
-            if (readInFull && !values_.empty())
-                Log::warning("prefs: read " + std::to_string(values_.size()) + " entries from " +
-                             file_.string() + " but cannot write it");
-        }
+        ValueMap read;
+        readInFull = readWithoutWriting(file_, read);
+        // Part of the rows is no base to go on from: the game would fill the gaps with new values
+        // and later write them over the stored ones.
+        if (readInFull) values_ = std::move(read);
+        if (readInFull && !values_.empty())
+            Log::warning("prefs: read " + std::to_string(values_.size()) + " entries from " + file_.string() +
+                         " but cannot write it");
     }
     // Only a file known to be absent holds nothing that memory could overwrite.
     const bool knownMissing = !fs::exists(file_, ec) && !ec;
@@ -178,7 +244,7 @@ SqlitePrefs::SqlitePrefs(fs::path file) : file_(std::move(file)) {
     }
     // Later attempts come from saves and retries while the game runs: they must not stall a frame long.
     openWaitMs_ = 200;
-    reportUnavailable();
+    reportCannotOpen();
 }
 
 SqlitePrefs::~SqlitePrefs() {
@@ -221,28 +287,45 @@ void SqlitePrefs::setString(std::string_view key, std::string_view value) {
 bool SqlitePrefs::save() {
     if (!db_ && !openForWriting()) {
         Log::error("prefs: save failed; " + std::to_string(dirty_.size()) + " changes kept in memory");
-        reportUnavailable();
+        reportCannotOpen();
         return false;
     }
     return writePending();
 }
 
-bool SqlitePrefs::retryOpen() {
-    if (db_) return true;
-    if (!openForWriting()) return false;
-    writePending();
-    return true;
+bool SqlitePrefs::retry() {
+    if (!db_) {
+        if (!openForWriting()) return false;
+        return writePending();
+    }
+    // Only what a failed save left behind: other changes wait for the game's own next save.
+    if (!saveFailing_) return true;
+    return writePending();
 }
 
 std::vector<PrefsNotice> SqlitePrefs::takeNotices() {
     return std::exchange(notices_, {});
 }
 
-void SqlitePrefs::reportUnavailable() {
+void SqlitePrefs::reportCannotOpen() {
     if (db_ || unavailableReported_) return;
     unavailableReported_ = true;
-    notices_.push_back(
-        PrefsNotice{.kind = PrefsNotice::Kind::Unavailable, .cause = lastCause_, .why = lastWhy_});
+    owesSavedAgain_ = true;
+    // Without its entries nothing may be built as if the store were new; with them (or with no file
+    // at all) the game goes on and only the writing waits.
+    const auto kind = storedUnread_ ? PrefsNotice::Kind::Unavailable : PrefsNotice::Kind::CannotSave;
+    notices_.push_back(PrefsNotice{.kind = kind, .cause = lastCause_, .why = lastWhy_});
+}
+
+void SqlitePrefs::wroteEverything() {
+    if (saveFailing_) {
+        saveFailing_ = false;
+        sqlite3_busy_timeout(db_, 2000);
+    }
+    if (!owesSavedAgain_) return;
+    owesSavedAgain_ = false;
+    Log::warning("prefs: " + file_.string() + " is written again");
+    notices_.push_back(PrefsNotice{.kind = PrefsNotice::Kind::SavedAgain});
 }
 
 std::vector<std::pair<std::string, PrefValue>> SqlitePrefs::entries() const {
@@ -268,7 +351,7 @@ SqlitePrefs::OpenStatus SqlitePrefs::tryOpen(sqlite3** out, std::string& why) {
 
     int rc;
     int sysErrno = 0;
-    sqlite3* db = openConnection(file_, SQLITE_OPEN_READWRITE, rc, &sysErrno, openWaitMs_);
+    sqlite3* db = openConnection(file_.string(), SQLITE_OPEN_READWRITE, rc, &sysErrno, openWaitMs_);
     if (!db) {
         why = sqlite3_errstr(rc);
         lastCause_ = causeOf(rc, sysErrno);
@@ -320,7 +403,7 @@ bool SqlitePrefs::createEmptyFile(std::string& why) {
 
     int rc;
     int sysErrno = 0;
-    sqlite3* db = openConnection(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc, &sysErrno);
+    sqlite3* db = openConnection(fresh.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc, &sysErrno);
     if (!db) {
         why = sqlite3_errstr(rc);
         lastCause_ = causeOf(rc, sysErrno);
@@ -381,6 +464,7 @@ bool SqlitePrefs::openForWriting() {
     OpenStatus status = tryOpen(&db, why);
     auto failed = [&](const std::string& line) {
         lastWhy_ = why;
+        if (lastCause_ == PrefsNotice::Cause::Other) lastCause_ = probeCause(file_);
         Log::error(line);
         return false;
     };
@@ -392,7 +476,7 @@ bool SqlitePrefs::openForWriting() {
         // Rescue what still reads back before the file goes.
         ValueMap rescued;
         int rc;
-        if (sqlite3* ro = openConnection(file_, SQLITE_OPEN_READONLY, rc)) {
+        if (sqlite3* ro = openConnection(file_.string(), SQLITE_OPEN_READONLY, rc)) {
             rescueRows(ro, rescued);
             sqlite3_close(ro);
         }
@@ -460,7 +544,10 @@ bool SqlitePrefs::openForWriting() {
 }
 
 bool SqlitePrefs::writePending() {
-    if (dirty_.empty()) return true;
+    if (dirty_.empty()) {
+        wroteEverything();
+        return true;
+    }
     std::string failedStep;
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         failedStep = "begin";
@@ -488,12 +575,27 @@ bool SqlitePrefs::writePending() {
         failedStep = "commit";
     if (!failedStep.empty()) {
         const std::string message = sqlite3_errmsg(db_);
+        PrefsNotice::Cause cause = causeOf(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (cause == PrefsNotice::Cause::Other) cause = probeCause(file_);
         Log::error("prefs: save to " + file_.string() + " failed at " + failedStep + " (" + message + "); " +
                    std::to_string(dirty_.size()) + " changes kept in memory");
+        if (!saveFailing_) {
+            saveFailing_ = true;
+            owesSavedAgain_ = true;
+            // Tries again come from the game's frames: another program holding the file must not
+            // stall one for long.
+            sqlite3_busy_timeout(db_, 200);
+            // Before any write of this run got through, the store cannot be written at all (a full
+            // disk opens, and only refuses the first write); after one, a save failed in play.
+            const auto kind = committed_ ? PrefsNotice::Kind::SaveFailed : PrefsNotice::Kind::CannotSave;
+            notices_.push_back(PrefsNotice{.kind = kind, .cause = cause, .why = message});
+        }
         return false;
     }
     dirty_.clear();
+    committed_ = true;
+    wroteEverything();
     return true;
 }
 

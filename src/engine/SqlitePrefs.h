@@ -10,9 +10,12 @@
 // line and an empty store; save() then keeps trying and answers false until it can write.
 //
 // A file that exists but could not be read is never written over by what memory holds meanwhile:
-// those values were made up without it (a new pet, most likely). When such a file opens at last, its
-// entries replace memory's, unsaved changes included, and reloadCount() grows so the game rebuilds
-// its scene from them. Both troubles are also handed to the game as notices for the player.
+// those values were made up without it (savedStateUnread() says so, and the game makes no new pet on
+// them). When such a file opens at last, its entries replace memory's, unsaved changes included, and
+// reloadCount() grows so the game rebuilds its scene from them. A file that can be read but not
+// written (a read-only folder, a full disk) is read as it stands and the game goes on from it. A save
+// that fails while the game runs keeps its changes in memory; retry() writes them once it can. Every
+// trouble, and its end, is also handed to the game as a notice for the player.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -44,7 +47,8 @@ public:
     bool save() override;
     std::vector<std::pair<std::string, PrefValue>> entries() const override;
     std::vector<PrefsNotice> takeNotices() override;
-    bool retryOpen() override;
+    bool retry() override;
+    bool savedStateUnread() const override { return storedUnread_; }
     uint64_t reloadCount() const override { return reloads_; }
 
     const std::filesystem::path& file() const { return file_; }
@@ -66,8 +70,12 @@ private:
     // when it cannot be written.
     bool openForWriting();
     bool writePending();
-    // Raises the Unavailable notice once for each stretch of time the store cannot be opened.
-    void reportUnavailable();
+    // Raises the Unavailable (or CannotSave) notice once for each stretch of time the store cannot be
+    // opened.
+    void reportCannotOpen();
+    // Every change is on disk: ends a stretch of failed saves, with the SavedAgain notice if the
+    // player was told of trouble.
+    void wroteEverything();
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
@@ -76,7 +84,10 @@ private:
     // The file exists (or could not be checked) but its entries were not read in full.
     bool storedUnread_ = false;
     bool unavailableReported_ = false;
-    std::string lastWhy_;  // why the last attempt to open failed
+    bool saveFailing_ = false;     // the last save while open failed; its changes wait for retry()
+    bool committed_ = false;       // a write of this run reached the file
+    bool owesSavedAgain_ = false;  // a trouble was reported and has not ended yet
+    std::string lastWhy_;          // why the last attempt to open failed
     PrefsNotice::Cause lastCause_ = PrefsNotice::Cause::Other;
     std::vector<PrefsNotice> notices_;
     uint64_t reloads_ = 0;

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SqlitePrefs.h"
+#include "support/Mounts.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -240,16 +242,102 @@ TEST_F(SqlitePrefsTest, FailedWriteReturnsFalseAndALaterSaveWritesEverything) {
     EXPECT_TRUE(errorLogged("failed"));
     EXPECT_EQ(prefs.getInt("poolLv"), 2);
     EXPECT_EQ(prefs.pendingCount(), 2u);
+    // The player is told once for the whole stretch of failures, however many saves fail in it.
+    auto notices = prefs.takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, engine::PrefsNotice::Kind::SaveFailed);
     {
         // Nothing of the failed flush reached the file.
         SqlitePrefs other(file());
         EXPECT_EQ(other.getInt("poolLv"), 1);
         EXPECT_FALSE(other.hasKey("playerName"));
     }
+    // A retry writes what the failed save left, with no save of the caller's, and says so once.
+    ASSERT_TRUE(prefs.retry());
+    EXPECT_EQ(prefs.pendingCount(), 0u);
+    notices = prefs.takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, engine::PrefsNotice::Kind::SavedAgain);
     ASSERT_TRUE(prefs.save());
+    EXPECT_TRUE(prefs.takeNotices().empty());
     SqlitePrefs reopened(file());
     EXPECT_EQ(reopened.getInt("poolLv"), 2);
     EXPECT_EQ(reopened.getString("playerName").size(), 256u * 1024u);
+}
+
+TEST_F(SqlitePrefsTest, AFileInAReadOnlyFolderIsReadAsItStandsUnlessItsJournalHoldsMore) {
+    // No journal index can be made beside the file: the file alone is read, unless a journal beside
+    // it holds changes the file lacks.
+    struct Case {
+        const char* what;
+        bool journalWithChanges;
+    };
+    for (const Case c : {Case{"no journal", false}, Case{"a journal with changes", true}}) {
+        SCOPED_TRACE(c.what);
+        TempDir scratch("prefs-ro");
+        const fs::path folder = scratch.dir() / "data";
+        const fs::path src = folder / "prefs.db";
+        {
+            SqlitePrefs prefs(src);
+            prefs.setString("playerName", "Kept");
+            ASSERT_TRUE(prefs.save());
+        }
+        sqlite3* writer = nullptr;
+        if (c.journalWithChanges) {
+            // A later change still only in the journal, as a crash leaves it.
+            ASSERT_EQ(sqlite3_open(src.c_str(), &writer), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(writer,
+                                   "PRAGMA wal_autocheckpoint=0; UPDATE prefs SET text_value='Newer' WHERE "
+                                   "key='playerName'",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            ASSERT_GT(fs::file_size(src.string() + "-wal"), 0u);
+            fs::copy_file(src, scratch.dir() / "crashed.db");
+            fs::copy_file(src.string() + "-wal", scratch.dir() / "crashed.db-wal");
+            sqlite3_close(writer);  // the last connection folds the journal in; the copies are kept
+            fs::remove(src);
+            fs::rename(scratch.dir() / "crashed.db", src);
+            fs::rename(scratch.dir() / "crashed.db-wal", src.string() + "-wal");
+        }
+        ASSERT_FALSE(fs::exists(src.string() + "-shm"));
+        const std::string before = readBytes(src);
+        // Root writes through permission bits, so for root the folder is seen through a read-only mount.
+        std::unique_ptr<testmount::Mount> view;
+        fs::path file = src;
+        if (geteuid() == 0) {
+            std::string why;
+            view = testmount::Mount::readOnlyView(folder, scratch.dir() / "view", why);
+            if (!view) GTEST_SKIP() << why;
+            file = view->target() / "prefs.db";
+        } else {
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+
+        {
+            SqlitePrefs prefs(file);
+            EXPECT_FALSE(prefs.isOpen());
+            auto notices = prefs.takeNotices();
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].cause, engine::PrefsNotice::Cause::NoPermission);
+            if (c.journalWithChanges) {
+                // Reading the file alone would bring back an older pet: nothing is read.
+                EXPECT_EQ(notices[0].kind, engine::PrefsNotice::Kind::Unavailable);
+                EXPECT_TRUE(prefs.savedStateUnread());
+                EXPECT_TRUE(prefs.entries().empty());
+            } else {
+                EXPECT_EQ(notices[0].kind, engine::PrefsNotice::Kind::CannotSave);
+                EXPECT_FALSE(prefs.savedStateUnread());
+                EXPECT_EQ(prefs.getString("playerName"), "Kept");
+            }
+            prefs.setString("playerName", "Meanwhile");
+            EXPECT_FALSE(prefs.save());
+            EXPECT_FALSE(prefs.retry());
+            EXPECT_TRUE(prefs.takeNotices().empty());
+        }
+        view.reset();
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(readBytes(src), before);
+    }
 }
 
 TEST_F(SqlitePrefsTest, AStoreThatCouldNotBeReadIsNeverWrittenOverAndWinsWhenItOpensLate) {
@@ -270,6 +358,7 @@ TEST_F(SqlitePrefsTest, AStoreThatCouldNotBeReadIsNeverWrittenOverAndWinsWhenItO
     SqlitePrefs prefs(file());
     EXPECT_FALSE(prefs.isOpen());
     EXPECT_TRUE(prefs.entries().empty());
+    EXPECT_TRUE(prefs.savedStateUnread());
     auto notices = prefs.takeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].kind, engine::PrefsNotice::Kind::Unavailable);
@@ -278,14 +367,15 @@ TEST_F(SqlitePrefsTest, AStoreThatCouldNotBeReadIsNeverWrittenOverAndWinsWhenItO
     prefs.setInt("poolLv", 1);
     prefs.setString("playerName", "Stand-in");
     EXPECT_FALSE(prefs.save());
-    EXPECT_FALSE(prefs.retryOpen());
+    EXPECT_FALSE(prefs.retry());
     EXPECT_TRUE(prefs.takeNotices().empty());
     EXPECT_EQ(prefs.reloadCount(), 0u);
 
     sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
-    EXPECT_TRUE(prefs.retryOpen());
+    EXPECT_TRUE(prefs.retry());
     EXPECT_EQ(prefs.reloadCount(), 1u);
+    EXPECT_FALSE(prefs.savedStateUnread());
     EXPECT_EQ(prefs.getInt("poolLv"), 3);
     EXPECT_EQ(prefs.getString("playerName"), "Kept");
     EXPECT_EQ(prefs.pendingCount(), 0u);
