@@ -2,6 +2,7 @@
 // One game per data folder: two processes writing one pet would each save over the other's moments.
 // The lock is an flock on <data folder>/hoglet.lock held for the life of the process; the kernel
 // drops it when the process ends in any way, so a crash never leaves the folder locked.
+// A folder the game may not write to is locked all the same (the existing lock file, or the folder).
 #include <filesystem>
 #include <memory>
 #include <string>
