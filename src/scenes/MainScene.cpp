@@ -9,6 +9,7 @@
 #include "audio/BgmManager.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
+#include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/render/Render.h"
 #include "engine/render/Tween.h"
@@ -390,11 +391,26 @@ void buildAwayCard(engine::World& world, engine::Object& canvas, AwayCard& away)
     away.panel = root.handle();
 }
 
+// While the saved pet cannot be read, the home stays empty: no pet is made up in its place and none of
+// the game runs on values that were never loaded. A card says what the game waits for; the watcher's
+// dialog says why, and the scene is built again, in full, once the pet could be read.
+void buildSaveWaiting(engine::World& world) {
+    buildHome(world);
+    engine::Object& canvas = world.createObject("Canvas");
+    canvas.addComponent<engine::Canvas>().sortingOrder = 0;
+    canvas.addComponent<engine::UIRect>().setStretch();
+    engine::Object& card = box(world, canvas, "SaveWaiting", {0, -40}, {440, 120});
+    card.addComponent<engine::Image>().sprite = "Sprites/UI/panel";
+    card.getComponent<engine::Image>()->raycastTarget = false;
+    label(world, card, "text", {0, 0}, {400, 80}, 24, "SAVE_WAITING");
+}
+
 }  // namespace
 
 void buildMain(engine::World& world) {
     // Before anything reads the store, so a store that opens later is known to have changed under them.
     SaveStoreWatcher::Ensure(world);
+    if (world.prefs().savedStateUnread()) return buildSaveWaiting(world);
 
     // --- world space ---
     Home home = buildHome(world);

@@ -165,6 +165,9 @@ void registerCoreCommands(ScriptRunner& r) {
         for (auto& [k, v] : app.prefs().entries()) out[k] = prefValue(v);
         return out;
     });
+    // True while the saved pet could not be read: the home waits for it, empty.
+    r.addDumpField("saveWaiting",
+                   [](GameApp& app) -> nlohmann::json { return app.prefs().savedStateUnread(); });
     r.addDumpField("panels", [](GameApp& app) {
         nlohmann::json names = nlohmann::json::array();
         for (auto* o : engine::ui::drawOrder(app.world()))

@@ -27,9 +27,20 @@ public:
     std::vector<std::pair<std::string, engine::PrefValue>> entries() const override {
         return store_->entries();
     }
+    std::vector<engine::PrefsNotice> takeNotices() override { return store_->takeNotices(); }
+    bool retry() override {
+        // Only a retry that wrote what had failed has something new to sync.
+        bool saved = store_->retry();
+        if (saved && !lastRetrySaved_) platform::web::syncData();
+        lastRetrySaved_ = saved;
+        return saved;
+    }
+    bool savedStateUnread() const override { return store_->savedStateUnread(); }
+    uint64_t reloadCount() const override { return store_->reloadCount(); }
 
 private:
     std::unique_ptr<engine::Prefs> store_;
+    bool lastRetrySaved_ = true;
 };
 
 }  // namespace
