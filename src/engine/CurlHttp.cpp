@@ -295,9 +295,11 @@ void CurlHttp::run() {
                 std::string detail = transfer->errorText;
                 transfer->response.error = curl_->easy_strerror(result);
                 if (!detail.empty()) transfer->response.error += ": " + detail;
-                if (transfer->tooLarge)
+                if (transfer->tooLarge) {
+                    transfer->response.tooLarge = true;
                     transfer->response.error =
                         "the reply is larger than " + std::to_string(transfer->maxBodyBytes) + " bytes";
+                }
                 transfer->response.status = 0;
                 transfer->response.headers.clear();
                 transfer->response.body.clear();

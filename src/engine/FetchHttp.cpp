@@ -97,6 +97,7 @@ void FetchHttp::finish(int id, HttpResponse response) {
     } else if (response.body.size() > request.maxBodyBytes) {
         response = HttpResponse{};
         response.networkError = true;
+        response.tooLarge = true;
         response.error = "the reply is larger than " + std::to_string(request.maxBodyBytes) + " bytes";
     }
     finished_.emplace_back(std::move(request.done), std::move(response));

@@ -14,6 +14,7 @@ namespace engine {
 
 struct HttpResponse {
     bool networkError = false;  // no answer: refused, timed out, bad address...
+    bool tooLarge = false;      // with networkError: an answer came, but over the size limit
     std::string error;          // why, for the debug log
     long status = 0;
     std::map<std::string, std::string> headers;  // names in lower case

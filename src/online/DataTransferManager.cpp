@@ -58,6 +58,20 @@ std::string restoreShape(const nlohmann::json& reply) {
     return save ? "" : "the restore reply is not a save";
 }
 
+// What the player is told of a request that failed, in their language: that the server could not be
+// reached (no connection, a cut one, no answer in time), that it could not take the request just now
+// (too many tries, a failure of its own), or else what the request itself says (`refused`: for the
+// restore, to check the code).
+std::string failureText(const engine::JsonReply& reply, std::string_view refused) {
+    // A reply over the size limit did come from somewhere: that is no connection trouble.
+    if (reply.outcome == engine::JsonFetchOutcome::NoAnswer && !reply.response.tooLarge)
+        return text("DIALOG_CONNECT_ERROR");
+    const long status = reply.response.status;
+    if (reply.outcome == engine::JsonFetchOutcome::BadStatus && (status == 429 || status >= 500))
+        return text("DIALOG_SERVER_BUSY");
+    return text(refused);
+}
+
 }  // namespace
 
 std::string DataTransferManager::uploadUrl(const std::string& name, const std::string& dateText,
@@ -97,7 +111,7 @@ void DataTransferManager::AddData() {
 
 void DataTransferManager::onUploaded(const engine::JsonReply& reply) {
     if (!reply.ok()) {
-        Dialog::ShowTitleDialog(text("DIALOG_ERROR"));
+        Dialog::ShowTitleDialog(failureText(reply, "DIALOG_ERROR"));
         return;
     }
     std::optional<std::string> code = stringField(reply.value, "code");
@@ -164,7 +178,7 @@ std::optional<DataTransferGetResult> DataTransferManager::readRestoreReply(const
 
 void DataTransferManager::onRestored(const engine::JsonReply& reply) {
     auto fail = [] { Dialog::ShowTitleDialog(text("DIALOG_DATA_INPUT_ERROR")); };
-    if (!reply.ok()) return fail();
+    if (!reply.ok()) return Dialog::ShowTitleDialog(failureText(reply, "DIALOG_DATA_INPUT_ERROR"));
     std::string why;
     std::optional<DataTransferGetResult> save = readRestoreReply(reply.value, world().clock(), why);
     if (!save) {

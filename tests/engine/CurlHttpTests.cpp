@@ -180,6 +180,7 @@ TEST(CurlHttp, ABodyOverItsLimitFailsTheRequestAndKeepsNothing) {
     EXPECT_TRUE(over.networkError);
     EXPECT_FALSE(over.ok());
     EXPECT_EQ(over.error, "the reply is larger than 1048576 bytes");
+    EXPECT_TRUE(over.tooLarge) << "an answer came: no connection trouble";
     EXPECT_TRUE(over.body.empty());
     // A request's own limit replaces the client's, either way.
     std::optional<engine::HttpResponse> got;

@@ -153,39 +153,50 @@ TEST(DataTransfer, UploadSendsNameMomentAndAStableUserId) {
     EXPECT_NE(sent[1].find("&user_id=" + userId), std::string::npos) << sent[1];
 }
 
-TEST(DataTransfer, EveryFailedUploadShowsTheErrorDialog) {
+TEST(DataTransfer, EveryFailedUploadSaysWhatWentWrong) {
     engine::ScopedLogSilencer quiet;
     struct Case {
         const char* what;
-        int status;
-        std::string body;
+        OnlineTestServer::Answer answer;
+        const char* key;  // the dialog's text
+    };
+    const Case cases[] = {
+        {"a failure of the server's", {.status = 500, .body = kSave}, "DIALOG_SERVER_BUSY"},
+        {"the server's store full", {.status = 507, .body = R"({"error":"full"})"}, "DIALOG_SERVER_BUSY"},
+        {"too many uploads", {.status = 429, .body = R"({"error":"too many"})"}, "DIALOG_SERVER_BUSY"},
+        {"refused", {.status = 400, .body = R"({"error":"bad name"})"}, "DIALOG_ERROR"},
+        {"not JSON", {.body = "Service Unavailable"}, "DIALOG_ERROR"},
+        {"empty", {.body = ""}, "DIALOG_ERROR"},
+        {"JSON array", {.body = "[]"}, "DIALOG_ERROR"},
+        {"object without code", {.body = R"({"title":"a","text":"b"})"}, "DIALOG_ERROR"},
+        {"code of the wrong type", {.body = R"({"code":12345})"}, "DIALOG_ERROR"},
+        // A server that never answers: the time-out ends the wait; it could not be reached.
+        {"no answer in time", {.body = kSave, .held = true}, "DIALOG_CONNECT_ERROR"},
     };
     OnlineTestServer server;
     OnlineGame game(onlineOptions(server.base(), {{"server.timeoutSeconds", 1}}));
     engine::WorldScope running{game.fx.world()};
-    for (const Case& c : std::vector<Case>{{"error status", 500, kSave},
-                                           {"not JSON", 200, "Service Unavailable"},
-                                           {"empty", 200, ""},
-                                           {"JSON array", 200, "[]"},
-                                           {"object without code", 200, R"({"title":"a","text":"b"})"},
-                                           {"code of the wrong type", 200, R"({"code":12345})"}}) {
-        server.answer("/dataTransfer_add", c.status, c.body);
+    for (const Case& c : cases) {
+        server.answer("/dataTransfer_add", c.answer);
         upload(game);
-        EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_ERROR")) << c.what;
+        EXPECT_EQ(game.dialogMsg(), OnlineGame::text(c.key)) << c.what;
         game.closeDialog();
     }
-    // A server that never answers: the time-out ends the wait with the same dialog.
-    server.answer("/dataTransfer_add", OnlineTestServer::Answer{.body = kSave, .held = true});
-    upload(game);
-    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_ERROR"));
 }
 
-TEST(DataTransfer, UploadToAServerThatIsNotThere) {
+TEST(DataTransfer, AnUploadOrRestoreThatCannotReachTheServerSaysItCouldNotConnect) {
     engine::ScopedLogSilencer quiet;
     OnlineGame game(onlineOptions("http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/"));
     engine::WorldScope running{game.fx.world()};
+    const std::string name = game.fx.prefs().getString("playerName");
     upload(game);
-    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_ERROR"));
+    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_CONNECT_ERROR"));
+    game.closeDialog();
+    // Not "check the code": the code was never seen by the server.
+    restore(game, "ABCD-EFGH-JKMN");
+    EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_CONNECT_ERROR"));
+    EXPECT_NE(game.dialogMsg(), OnlineGame::text("DIALOG_DATA_INPUT_ERROR"));
+    EXPECT_EQ(game.fx.prefs().getString("playerName"), name);
 }
 
 TEST(DataTransfer, RestoreReplacesNameAndAgeAndReloadsTheScene) {
@@ -234,12 +245,13 @@ TEST(DataTransfer, RestoreReplacesNameAndAgeAndReloadsTheScene) {
     EXPECT_EQ(game.fx.find<GrowManager>()->getDay(), 6);
 }
 
-TEST(DataTransfer, EveryFailedRestoreShowsTheErrorDialogAndStoresNothing) {
+TEST(DataTransfer, EveryFailedRestoreSaysWhatWentWrongAndStoresNothing) {
     engine::ScopedLogSilencer quiet;
     struct Case {
         const char* what;
         int status;
         std::string body;
+        const char* key = "DIALOG_DATA_INPUT_ERROR";  // the dialog's text: check the code
     };
     OnlineTestServer server;
     OnlineGame game(onlineOptions(server.base()));
@@ -254,10 +266,14 @@ TEST(DataTransfer, EveryFailedRestoreShowsTheErrorDialogAndStoresNothing) {
              {"no moment", 200, R"({"name":"Intruder"})"},
              {"moment not a number", 200, R"({"date_text":"yesterday","name":"Intruder"})"},
              {"moment out of range", 200, R"({"date_text":"-1","name":"Intruder"})"},
+             // The code is not to blame here: the server could not take the request just now.
+             {"too many tries", 429, R"({"error":"too many failed attempts; try again later"})",
+              "DIALOG_SERVER_BUSY"},
+             {"the server failing", 503, R"({"error":"store unavailable"})", "DIALOG_SERVER_BUSY"},
          }) {
         server.answer("/dataTransfer_get", c.status, c.body);
         restore(game, "ABCD-EFGH-JKMN");
-        EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_DATA_INPUT_ERROR")) << c.what;
+        EXPECT_EQ(game.dialogMsg(), OnlineGame::text(c.key)) << c.what;
         EXPECT_EQ(game.fx.prefs().getString("playerName"), name) << c.what;
         EXPECT_EQ(game.fx.prefs().getString("firstSaveDate"), moment) << c.what;
         game.closeDialog();

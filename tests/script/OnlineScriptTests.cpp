@@ -13,7 +13,9 @@
 namespace {
 
 const std::string kInputError = "Couldn't restore your data.\nPlease check the code and try again.";
-const std::string kUploadError = "Couldn't connect.\nPlease try again later.";
+const std::string kUploadError = "Couldn't upload your data.\nPlease try again later.";
+const std::string kConnectError = "Couldn't connect to the server.\nCheck your connection and try again.";
+const std::string kServerBusy = "The server can't take this right now.\nPlease try again later.";
 
 using ServerProcess = HogletServerProcess;
 
@@ -152,7 +154,8 @@ TEST_F(OnlineScriptTest, FailuresShowTheirDialogsAndStoreNothing) {
         EXPECT_EQ(lines[i]["prefs"]["firstSaveDate"], lines[0]["prefs"]["firstSaveDate"]);
     }
 
-    // With the server gone both directions fail with their own dialog.
+    // With the server gone both directions say it could not be reached (not "check the code": the
+    // code never got there).
     std::string base = server->base();
     server.reset();
     auto down =
@@ -162,8 +165,8 @@ TEST_F(OnlineScriptTest, FailuresShowTheirDialogsAndStoreNothing) {
                   "press data_transfer_get\ninput ABCD-EFGH-JKMN\npanel-click ok\nwait-http\ndump\nquit\n");
     auto l2 = dumps(down);
     ASSERT_EQ(l2.size(), 2u) << down.out << down.err;
-    EXPECT_EQ(l2[0]["dialog"]["msg"], kUploadError);
-    EXPECT_EQ(l2[1]["dialog"]["msg"], kInputError);
+    EXPECT_EQ(l2[0]["dialog"]["msg"], kConnectError);
+    EXPECT_EQ(l2[1]["dialog"]["msg"], kConnectError);
     EXPECT_EQ(l2[1]["prefs"]["firstSaveDate"], lines[0]["prefs"]["firstSaveDate"]);
 }
 
@@ -189,20 +192,25 @@ TEST_F(OnlineScriptTest, ANoticeShowsOnceAtLaunch) {
     EXPECT_EQ(std::find(l2[0]["panels"].begin(), l2[0]["panels"].end(), "notice"), l2[0]["panels"].end());
 }
 
-// Servers that answer badly, one kind per case, in both directions. The upload shows the connection
-// error, the restore the input error, and the pet keeps its name and adoption moment, also on disk
-// (a later launch reads the same prefs).
+// Servers that answer badly, one kind per case, in both directions. Each says what went wrong: a
+// server that could not take the request, one that did not answer in time, or else a refused upload
+// and a code to check; the pet keeps its name and adoption moment, also on disk (a later launch reads
+// the same prefs).
 TEST(OnlineFailureScript, EveryBadAnswerShowsItsDialogAndStoresNothing) {
     struct Case {
         const char* what;
         OnlineTestServer::Answer upload;
         OnlineTestServer::Answer restore;
+        std::string uploadSays = kUploadError;
+        std::string restoreSays = kInputError;
     };
     const std::string save = R"({"date_text":"-8584975396854775808","name":"Intruder"})";
     const std::vector<Case> cases = {
         {"error status",
          {.status = 500, .body = R"({"code":"ABCD-EFGH-JKM"})"},
-         {.status = 500, .body = save}},
+         {.status = 500, .body = save},
+         kServerBusy,
+         kServerBusy},
         {"not JSON",
          {.body = "<html>busy</html>", .contentType = "text/html"},
          {.body = "<html>busy</html>", .contentType = "text/html"}},
@@ -215,7 +223,9 @@ TEST(OnlineFailureScript, EveryBadAnswerShowsItsDialogAndStoresNothing) {
          {.body = R"({"date_text":"yesterday","name":"Intruder"})"}},
         {"no answer within the time-out",
          {.body = R"({"code":"ABCD-EFGH-JKM"})", .held = true},
-         {.body = save, .held = true}},
+         {.body = save, .held = true},
+         kConnectError,
+         kConnectError},
     };
     TempDir phone;
     OnlineTestServer first;
@@ -238,8 +248,8 @@ TEST(OnlineFailureScript, EveryBadAnswerShowsItsDialogAndStoresNothing) {
         ASSERT_EQ(r.exitCode, 0) << c.what << r.out << r.err;
         auto lines = dumps(r);
         ASSERT_EQ(lines.size(), 3u) << c.what << r.out;
-        EXPECT_EQ(lines[0]["dialog"]["msg"], kUploadError) << c.what;
-        EXPECT_EQ(lines[1]["dialog"]["msg"], kInputError) << c.what;
+        EXPECT_EQ(lines[0]["dialog"]["msg"], c.uploadSays) << c.what;
+        EXPECT_EQ(lines[1]["dialog"]["msg"], c.restoreSays) << c.what;
         EXPECT_EQ(lines[2]["dialog"], nullptr) << c.what;
         EXPECT_EQ(lines[2]["name"], "Spike") << c.what;
         EXPECT_EQ(lines[2]["day"], "Day 2") << c.what;

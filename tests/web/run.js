@@ -6,7 +6,8 @@
 //
 // Checks: the main scene draws (screenshots of the home with its labels in English and Japanese, and
 // the first frame's time), a tap on Food drops a pellet, a reload keeps the pet, a save transfer from
-// one profile to another goes through the server, and no page has a console error.
+// one profile to another goes through the server, offline it says it could not connect, and no page
+// has a console error.
 'use strict';
 const assert = require('assert');
 const childProcess = require('child_process');
@@ -335,6 +336,32 @@ async function main() {
       const moved = await other.until('the restored pet', (d) => d.name === 'Bramble', 10);
       assert.strictEqual(moved.prefs.firstSaveDate, adopted);
       await other.screenshot('restored.png');
+    });
+
+    await step('offline, an upload and a restore say they could not connect', async () => {
+      const connect = "Couldn't connect to the server.\nCheck your connection and try again.";
+      await other.closeDialogs();
+      const errorsBefore = other.consoleErrors.length;
+      await other.page.setOfflineMode(true);
+      await other.script('press data_transfer_add');
+      await other.script('frames 2');
+      await other.script('panel-click ok');  // yes, upload
+      await other.until('the upload\'s failure', (d) => d.dialog && d.dialog.msg === connect);
+      await other.script('panel-click close');
+      await other.script('press data_transfer_get');
+      await other.script('frames 2');
+      await other.script('input ABCD-EFGH-JKMN');
+      await other.script('frames 3');
+      await other.script('panel-click ok');
+      // Not "check the code": the code never reached the server.
+      const failed = await other.until('the restore\'s failure', (d) => d.dialog && d.dialog.msg === connect);
+      assert.strictEqual(failed.name, 'Bramble');
+      await other.screenshot('offline-restore.png');
+      await other.script('panel-click close');
+      await other.page.setOfflineMode(false);
+      // The browser reports the requests that could not go out; those are this step's only errors.
+      const offline = other.consoleErrors.splice(errorsBefore);
+      assert.ok(offline.every((e) => /ERR_INTERNET_DISCONNECTED/.test(e)), offline.join('\n'));
     });
 
     await step('the browser\'s back is the back key: the exit panel opens, the page stays', async () => {
