@@ -306,7 +306,7 @@ TEST(DataTransfer, ARestoreWhoseAnswerWasLostIsAskedForOnceMore) {
         std::string name = game.fx.prefs().getString("playerName");
         restore(game, "ABCD-EFGH-JKMN");
         EXPECT_EQ(server.restoreTargets().size(), 2u);
-        EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_DATA_INPUT_ERROR"));
+        EXPECT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_CONNECT_ERROR"));
         EXPECT_EQ(game.fx.prefs().getString("playerName"), name);
     }
 }
