@@ -383,8 +383,14 @@ bool HttpFront::run() {
                                  .count()));
     for (auto& l : listeners_) {
         unsigned loops = l->metrics ? 1 : static_cast<unsigned>(std::max(1, options_.eventLoops));
+        // poll(), not epoll: when the library stops listening it takes the socket out of each
+        // epoll set from the stopping thread while the loops may do the same from their own, and
+        // a loop that loses that race aborts the process ("Failed to remove listen FD from epoll
+        // set", seen in a test when connections closed as the server stopped). With poll() a loop
+        // only stops watching the socket. poll() walks every connection of its loop on each wake,
+        // which is cheap at the few hundred connections a loop holds here.
         unsigned flags =
-            MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+            MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_ERROR_LOG;
         Listener* cls = l.get();
         l->daemon = MHD_start_daemon(
             flags, 0, &HttpFrontGlue::acceptPolicy, cls, &HttpFrontGlue::access, cls,
@@ -427,8 +433,8 @@ bool HttpFront::run() {
     stopping_.store(true);
     for (auto& l : listeners_) {
         if (l->daemon == nullptr) continue;
-        // The library's threads still take the socket out of their epoll sets after this, so it is
-        // not closed before the library stops; shutting it down already refuses new connections.
+        // The library's loops may still be waiting on the socket after this, so it is not closed
+        // before the library stops; shutting it down already refuses new connections.
         MHD_socket fd = MHD_quiesce_daemon(l->daemon);
         if (fd >= 0) {
             ::shutdown(fd, SHUT_RD);

@@ -1,6 +1,6 @@
 #pragma once
 // The server's HTTP/1.1 front, on libmicrohttpd: the library reads and parses requests on a few
-// event-loop threads (epoll) and writes the answers; a request whose handler may wait (the store's
+// event-loop threads (poll) and writes the answers; a request whose handler may wait (the store's
 // endpoints) is suspended and handed to a worker thread, so a slow or silent client holds a little
 // memory and no thread, and a slow store call holds a worker and no loop. What the library leaves to
 // its user is here: the per-address connection cap (its accept policy), a deadline for each request
