@@ -49,6 +49,20 @@ private:
     using Key = std::tuple<std::string, int, bool, std::string, int, int>;
     // Looked up by views of the texts: a lookup (every text of every frame) copies nothing.
     using KeyView = std::tuple<std::string_view, int, bool, std::string_view, int, int>;
+    // Orders keys and views alike, as views (clang's C++20 tuples do not compare a string with a
+    // string_view).
+    struct KeyLess {
+        using is_transparent = void;
+        static KeyView view(const KeyView& k) { return k; }
+        static KeyView view(const Key& k) {
+            const auto& [font, size, bold, text, wrap, align] = k;
+            return {font, size, bold, text, wrap, align};
+        }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return view(a) < view(b);
+        }
+    };
 
     SDL_Renderer* renderer_;
     const Resources& resources_;
@@ -57,7 +71,7 @@ private:
     uint64_t generation_ = 0;
     std::map<std::string, TTF_Font*> fonts_;        // by font path (null: unusable)
     std::map<std::string, TTF_Font*> fontsByFile_;  // shared by paths naming the same file
-    std::map<Key, Entry, std::less<>> texts_;
+    std::map<Key, Entry, KeyLess> texts_;
     std::set<std::string> warned_;
 };
 
