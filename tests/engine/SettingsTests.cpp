@@ -45,7 +45,8 @@ TEST(SettingsTest, NumbersOutsideTheIntegerRangeAreAsGoodAsAbsent) {
 }
 
 TEST(SettingsTest, AFileNestedTooDeepIsRefusedLikeBadJson) {
-    auto file = std::filesystem::temp_directory_path() / "hoglet-settings-deep.json";
+    TempDir folder("settings-deep");
+    auto file = folder.dir() / "deep.json";
     for (size_t depth : {64u, 65u, 100000u}) {
         std::string text = "{\"a\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
         std::ofstream(file) << text;
@@ -60,5 +61,4 @@ TEST(SettingsTest, AFileNestedTooDeepIsRefusedLikeBadJson) {
     std::ofstream(file) << "{\"a\":\"" + std::string(1000, '[') + "\\\"\"}";
     std::string error;
     EXPECT_TRUE(Settings::load(file, error)) << error;
-    std::filesystem::remove(file);
 }

@@ -39,6 +39,11 @@ class SdlAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // SDL_mixer keeps a pause as the tick count it came at, 0 meaning "not paused", so a pause
+        // in SDL's first millisecond is lost. The game opens its device after its first frame; a
+        // test that runs alone in its process starts SDL's clock a little before it does.
+        SDL_Init(0);
+        SDL_Delay(2);
         writeWav(dir.file("short.wav"), 0.5);
         writeWav(dir.file("long.wav"), 5);
     }
