@@ -325,6 +325,8 @@ TEST(SaveStoreWindow, AStoreThatCannotBeWrittenIsToldInEveryLanguage) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (ctest's discovery) starts no X server and mounts nothing.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     if (!HOGLET_WINDOW_BUILT) {
         std::cout << "SKIPPED: this build has no window (configure with -DHOGLET_BUILD_SDL=ON)\n";
         return 77;

@@ -636,32 +636,6 @@ TEST(WindowRealTime, AnAbsurdFrameRateIsRefusedAndSigtermStillEndsTheGame) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!HOGLET_WINDOW_BUILT) {
-        std::cout << "SKIPPED: this build has no window (configure with -DHOGLET_BUILD_SDL=ON)\n";
-        return 77;
-    }
-    std::unique_ptr<XServer> x;
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        if (!toolInstalled("Xvfb")) {
-            std::cout << "SKIPPED: no DISPLAY and Xvfb is not installed (apt-get install xvfb)\n";
-            return 77;
-        }
-        x = std::make_unique<XServer>();
-        std::string error;
-        if (!x->start("720x1280x24", error)) {
-            std::cout << "SKIPPED: " << error << "\n";
-            return 77;
-        }
-        setenv("DISPLAY", x->display().c_str(), 1);
-    }
-    int rc = RUN_ALL_TESTS();
-    x.reset();
-    return rc;
-}
-
 TEST_F(WindowTest, TheBannerHasItsOwnStripAndTheButtonRowStaysVisibleAndClickable) {
     if (!toolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
     Game game("en");
