@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Shared by run.sh and test.sh: install the missing Debian packages, then configure and build.
+# Shared by run.sh, test.sh and fuzz.sh: install the missing Debian packages, then configure and build.
 set -euo pipefail
 
 HOGLET_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export HOGLET_ROOT
 
 HOGLET_PACKAGES=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev zlib1g-dev libpng-dev libjpeg-dev
   libmicrohttpd-dev nginx-light
   postgresql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-zenhei libqrencode-dev
   xvfb xauth xdotool tzdata ca-certificates xdg-utils libnotify-bin python3
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev lld clang-format
   desktop-file-utils appstream lintian dpkg-dev file man-db xdg-user-dirs
   librsvg2-bin valgrind
 )
@@ -57,9 +57,34 @@ hoglet_install_packages() {
   if [ "${CI:-}" = "true" ]; then $sudo apt-get clean; fi
 }
 
+# hoglet_configure DIR [cmake options...]: a RelWithDebInfo build in DIR (under the repository),
+# generated for Ninja when DIR is new (a folder made before keeps the generator it has).
+hoglet_configure() {
+  local dir="$1"; shift
+  local generator=()
+  if [ ! -f "$HOGLET_ROOT/$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+  cmake -S "$HOGLET_ROOT" -B "$HOGLET_ROOT/$dir" ${generator[@]+"${generator[@]}"} -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
 # hoglet_build DIR [cmake options...]
 hoglet_build() {
-  local dir="$1"; shift
-  cmake -S "$HOGLET_ROOT" -B "$HOGLET_ROOT/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  local dir="$1"
+  hoglet_configure "$@"
   cmake --build "$HOGLET_ROOT/$dir" -j"$(nproc)"
 }
+
+# The sanitizer build (build-san/) that the test command's second pass and scripts/fuzz.sh share:
+# clang with AddressSanitizer and UndefinedBehaviorSanitizer, the game's and the server's libraries
+# instrumented for coverage, the fuzz targets beside the tests. Unoptimised (-O0 with its asserts:
+# the optimiser took more than half of the compile time, and the sanitizers check the same code)
+# with precompiled headers, line tables only, and the libraries shared so the eighty test programs
+# hold one copy of the instrumented code. No benchmarks: nothing runs them here.
+HOGLET_SAN_DIR=build-san
+hoglet_configure_san() {
+  CC=clang CXX=clang++ hoglet_configure "$HOGLET_SAN_DIR" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHOGLET_FUZZ=ON -DHOGLET_PCH=ON \
+    -DHOGLET_COMPACT_DEBUG=ON -DHOGLET_SHARED_LIBS=ON -DHOGLET_LINKER=lld -DHOGLET_BUILD_BENCH=OFF "$@"
+}
+# What the sanitizer runtime does on a finding: stop at the first one, with a stack trace.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

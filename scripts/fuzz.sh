@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, ASan + UBSan) into build-fuzz/ and runs every target found
-# under build-fuzz/fuzz/<area>/ for SECONDS each (default 30), starting from its seed corpus in
+# Builds the libFuzzer targets into the sanitizer build (build-san/: clang, ASan + UBSan, the same
+# build as the test command's sanitizer pass) and runs every target found under
+# build-san/fuzz/<area>/ for SECONDS each (default 30), starting from its seed corpus in
 # fuzz/<area>/corpus/<target>/. New inputs go to a scratch folder, not into the repository; a crash
-# stops with its input saved in build-fuzz/artifacts/ (make it a seed: see docs/fuzzing.md).
+# stops with its input saved in build-san/fuzz-artifacts/ (make it a seed: see docs/fuzzing.md).
 #   scripts/fuzz.sh [SECONDS]        FUZZ_TARGETS="http_date utf8" limits the run to those targets;
 #   FUZZ_JOBS=N runs N targets at once (default 1).
 set -euo pipefail
@@ -15,22 +16,18 @@ if ! command -v clang++ > /dev/null; then
   exit 1
 fi
 
-build="$HOGLET_ROOT/build-fuzz"
+build="$HOGLET_ROOT/$HOGLET_SAN_DIR"
 mkdir -p "$build"
-# The game's window and the tests are not needed here; warnings are g++'s business (clang has others).
-CC=clang CXX=clang++ cmake -S "$HOGLET_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHOGLET_FUZZ=ON -DHOGLET_COMPACT_DEBUG=ON -DHOGLET_WERROR=OFF \
-  -DHOGLET_BUILD_SDL=OFF -DHOGLET_BUILD_TESTS=OFF -DHOGLET_BUILD_BENCH=OFF > "$build/configure.log" 2>&1 ||
-  { cat "$build/configure.log" >&2; exit 1; }
+hoglet_configure_san > "$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" --target hoglet_fuzzers -j"${HOGLET_BUILD_JOBS:-$(nproc)}"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-mkdir -p "$build/artifacts" "$build/logs"
+artifacts="$build/fuzz-artifacts"
+logs="$build/fuzz-logs"
+mkdir -p "$artifacts" "$logs"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-# Every executable under build-fuzz/fuzz/<area>/ is a target.
+# Every executable under build-san/fuzz/<area>/ is a target.
 targets=()
 while IFS= read -r bin; do
   name="$(basename "$bin")"
@@ -50,11 +47,11 @@ run_one() {
   work="$scratch/$area-$name"
   mkdir -p "$work" "$seeds"
   if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$build/artifacts/$area-$name-" "$work" "$seeds" > "$build/logs/$area-$name.log" 2>&1; then
-    echo "fuzz: $area/$name ok ($(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$area-$name.log" | grep -o '[0-9]*$' || echo '?') runs)"
+      -artifact_prefix="$artifacts/$area-$name-" "$work" "$seeds" > "$logs/$area-$name.log" 2>&1; then
+    echo "fuzz: $area/$name ok ($(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$logs/$area-$name.log" | grep -o '[0-9]*$' || echo '?') runs)"
   else
-    echo "fuzz: $area/$name FAILED; log $build/logs/$area-$name.log" >&2
-    tail -40 "$build/logs/$area-$name.log" >&2
+    echo "fuzz: $area/$name FAILED; log $logs/$area-$name.log" >&2
+    tail -40 "$logs/$area-$name.log" >&2
     return 1
   fi
 }

@@ -48,10 +48,28 @@ fetch_sources() {
   done
 }
 srcdir() { local d; for d in "$CACHE"/src/$1/; do [ -d "$d" ] && { echo "$d"; return; }; done; }
+
+# Debian's SDL2_ttf source carries no FreeType of its own. FreeType uses the zlib below: with its
+# own copy inside, the game's link would find every zlib function twice. (A prefix made before this
+# held such a FreeType; it is rebuilt.)
+if [ -f "$PREFIX/lib/libfreetype.a" ] && emnm "$PREFIX/lib/libfreetype.a" 2>/dev/null | grep " T zlibVersion" >/dev/null; then
+  rm -f "$PREFIX/lib/libfreetype.a" "$PREFIX/lib/libSDL2_ttf.a"
+  rm -rf "$CACHE/build/freetype" "$CACHE/build/sdl2_ttf"
+fi
+LIBRARIES=(libSDL2.a libz.a libfreetype.a libSDL2_image.a libSDL2_ttf.a libSDL2_mixer.a libsqlite3.a)
+missing=()
+for lib in "${LIBRARIES[@]}"; do [ -f "$PREFIX/lib/$lib" ] || missing+=("$lib"); done
+[ -d "$PREFIX/include/nlohmann" ] || cp -r /usr/include/nlohmann "$PREFIX/include/"
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "$PREFIX"
+  exit 0
+fi
+fetched=""
 if [ -z "$(srcdir 'libsdl2-2.*')" ] || [ -z "$(srcdir 'libsdl2-image-*')" ] || [ -z "$(srcdir 'libsdl2-ttf-*')" ] ||
    [ -z "$(srcdir 'libsdl2-mixer-*')" ] || [ -z "$(srcdir 'freetype-*')" ] || [ -z "$(srcdir 'sqlite3-*')" ] ||
    [ -z "$(srcdir 'zlib-*')" ]; then
   fetch_sources libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype sqlite3 zlib
+  fetched=yes
 fi
 
 build_cmake() {  # build_cmake NAME SOURCE [cmake args...]
@@ -68,44 +86,49 @@ build_cmake() {  # build_cmake NAME SOURCE [cmake args...]
 }
 WITH_PREFIX=(-DCMAKE_FIND_ROOT_PATH="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2")
 
-[ -f "$PREFIX/lib/libSDL2.a" ] ||
-  build_cmake sdl2 "$(srcdir 'libsdl2-2.*')" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF
-if [ ! -f "$PREFIX/lib/libz.a" ]; then
+build_sdl2() {
+  [ -f "$PREFIX/lib/libSDL2.a" ] ||
+    build_cmake sdl2 "$(srcdir 'libsdl2-2.*')" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF
+}
+build_zlib() {
+  [ ! -f "$PREFIX/lib/libz.a" ] || return 0
   # zlib for our own PNG writer (photos and screenshots), and for FreeType.
   echo "web deps: building zlib"
   rm -rf "$CACHE/build/zlib" && mkdir -p "$CACHE/build/zlib"
   for c in adler32 crc32 deflate inflate inftrees inffast trees zutil compress uncompr; do
     emcc -O2 -c "$(srcdir 'zlib-*')$c.c" -o "$CACHE/build/zlib/$c.o"
   done
-  emar rcs "$PREFIX/lib/libz.a" "$CACHE/build/zlib"/*.o
   cp "$(srcdir 'zlib-*')zlib.h" "$(srcdir 'zlib-*')zconf.h" "$PREFIX/include/"
-fi
-# Debian's SDL2_ttf source carries no FreeType of its own. FreeType uses the zlib above: with its
-# own copy inside, the game's link would find every zlib function twice. (A prefix made before this
-# held such a FreeType; it is rebuilt.)
-if [ -f "$PREFIX/lib/libfreetype.a" ] && emnm "$PREFIX/lib/libfreetype.a" 2>/dev/null | grep " T zlibVersion" >/dev/null; then
-  rm -f "$PREFIX/lib/libfreetype.a" "$PREFIX/lib/libSDL2_ttf.a"
-  rm -rf "$CACHE/build/freetype" "$CACHE/build/sdl2_ttf"
-fi
-[ -f "$PREFIX/lib/libfreetype.a" ] ||
-  build_cmake freetype "$(srcdir 'freetype-*')" -DFT_DISABLE_ZLIB=OFF -DFT_REQUIRE_ZLIB=ON \
-    -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include" -DFT_DISABLE_BZIP2=ON \
-    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-[ -f "$PREFIX/lib/libSDL2_image.a" ] ||
-  build_cmake sdl2_image "$(srcdir 'libsdl2-image-*')" "${WITH_PREFIX[@]}" -DSDL2IMAGE_SAMPLES=OFF \
-    -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON \
-    -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF \
-    -DSDL2IMAGE_WEBP=OFF
-[ -f "$PREFIX/lib/libSDL2_ttf.a" ] ||
-  build_cmake sdl2_ttf "$(srcdir 'libsdl2-ttf-*')" "${WITH_PREFIX[@]}" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF \
-    -DSDL2TTF_HARFBUZZ=OFF -DFREETYPE_LIBRARY="$PREFIX/lib/libfreetype.a" \
-    -DFREETYPE_INCLUDE_DIRS="$PREFIX/include/freetype2"
-[ -f "$PREFIX/lib/libSDL2_mixer.a" ] ||
-  build_cmake sdl2_mixer "$(srcdir 'libsdl2-mixer-*')" "${WITH_PREFIX[@]}" -DSDL2MIXER_SAMPLES=OFF \
-    -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
-    -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= \
-    -DSDL2MIXER_WAVE=ON
-if [ ! -f "$PREFIX/lib/libsqlite3.a" ]; then
+  emar rcs "$PREFIX/lib/libz.a" "$CACHE/build/zlib"/*.o
+}
+build_freetype() {
+  [ -f "$PREFIX/lib/libfreetype.a" ] ||
+    build_cmake freetype "$(srcdir 'freetype-*')" -DFT_DISABLE_ZLIB=OFF -DFT_REQUIRE_ZLIB=ON \
+      -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include" -DFT_DISABLE_BZIP2=ON \
+      -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+build_sdl2_image() {
+  [ -f "$PREFIX/lib/libSDL2_image.a" ] ||
+    build_cmake sdl2_image "$(srcdir 'libsdl2-image-*')" "${WITH_PREFIX[@]}" -DSDL2IMAGE_SAMPLES=OFF \
+      -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON \
+      -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF \
+      -DSDL2IMAGE_WEBP=OFF
+}
+build_sdl2_ttf() {
+  [ -f "$PREFIX/lib/libSDL2_ttf.a" ] ||
+    build_cmake sdl2_ttf "$(srcdir 'libsdl2-ttf-*')" "${WITH_PREFIX[@]}" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF \
+      -DSDL2TTF_HARFBUZZ=OFF -DFREETYPE_LIBRARY="$PREFIX/lib/libfreetype.a" \
+      -DFREETYPE_INCLUDE_DIRS="$PREFIX/include/freetype2"
+}
+build_sdl2_mixer() {
+  [ -f "$PREFIX/lib/libSDL2_mixer.a" ] ||
+    build_cmake sdl2_mixer "$(srcdir 'libsdl2-mixer-*')" "${WITH_PREFIX[@]}" -DSDL2MIXER_SAMPLES=OFF \
+      -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
+      -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= \
+      -DSDL2MIXER_WAVE=ON
+}
+build_sqlite3() {
+  [ ! -f "$PREFIX/lib/libsqlite3.a" ] || return 0
   # The amalgamation is generated natively (it needs tclsh), then compiled for the browser.
   echo "web deps: building sqlite3"
   mkdir -p "$CACHE/build/sqlite"
@@ -113,9 +136,31 @@ if [ ! -f "$PREFIX/lib/libsqlite3.a" ]; then
     make sqlite3.c >>"$CACHE/logs/sqlite.log" 2>&1)
   emcc -O2 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 -c "$CACHE/build/sqlite/sqlite3.c" \
     -o "$CACHE/build/sqlite/sqlite3.o"
-  emar rcs "$PREFIX/lib/libsqlite3.a" "$CACHE/build/sqlite/sqlite3.o"
   cp "$CACHE/build/sqlite/sqlite3.h" "$PREFIX/include/"
-fi
-# Header-only JSON; the browser build never sees /usr/include itself.
-[ -d "$PREFIX/include/nlohmann" ] || cp -r /usr/include/nlohmann "$PREFIX/include/"
+  emar rcs "$PREFIX/lib/libsqlite3.a" "$CACHE/build/sqlite/sqlite3.o"
+}
+
+# Three lines of work at once, since most of the time goes into each library's configure step
+# (under emscripten every check is a compile, one after another): SDL2 and then the libraries
+# built on it; zlib and then FreeType; SQLite. Each library is installed last, so a failed or
+# interrupted build leaves it missing from the prefix and the next run builds it again.
+( build_zlib && build_freetype ) &
+freetype_line=$!
+( build_sqlite3 ) &
+sqlite_line=$!
+build_sdl2
+build_sdl2_image &
+image_line=$!
+build_sdl2_mixer
+wait "$freetype_line"
+build_sdl2_ttf
+wait "$image_line"
+wait "$sqlite_line"
+
+for lib in "${LIBRARIES[@]}"; do
+  [ -f "$PREFIX/lib/$lib" ] || { echo "web deps: $lib is missing from $PREFIX" >&2; exit 1; }
+done
+# The sources and build trees fetched for this are only needed to build a library again (the next
+# run fetches them when one is missing): about 350 MB, most of a run's web disk.
+if [ -n "$fetched" ]; then rm -rf "$CACHE/src" "$CACHE/build" "$CACHE/apt"; fi
 echo "$PREFIX"

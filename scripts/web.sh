@@ -17,7 +17,9 @@ JOBS="${HOGLET_WEB_JOBS:-$(nproc)}"
 extra=()
 if [ -n "${HOGLET_WEB_CONFIG:-}" ]; then extra+=(-DHOGLET_WEB_CONFIG="$(readlink -f "$HOGLET_WEB_CONFIG")"); fi
 mkdir -p "$OUT/.cmake"
-emcmake cmake -S "$HOGLET_ROOT" -B "$OUT/.cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOGLET_WEB_PREFIX="$PREFIX" \
+# Precompiled headers (HOGLET_PCH): the standard library and nlohmann/json are parsed once, not in
+# each of the 240 files.
+emcmake cmake -S "$HOGLET_ROOT" -B "$OUT/.cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOGLET_PCH=ON -DHOGLET_WEB_PREFIX="$PREFIX" \
   -DHOGLET_WEB_OUTPUT_DIR="$OUT" ${extra[@]+"${extra[@]}"} >"$OUT/.cmake/configure.log" 2>&1 ||
   { tail -n 40 "$OUT/.cmake/configure.log" >&2; exit 1; }
 cmake --build "$OUT/.cmake" -j"$JOBS" --target hoglet
