@@ -75,13 +75,14 @@ hoglet_build() {
 
 # The sanitizer build (build-san/) that the test command's second pass and scripts/fuzz.sh share:
 # clang with AddressSanitizer and UndefinedBehaviorSanitizer, the game's and the server's libraries
-# instrumented for coverage, the fuzz targets beside the tests. Unoptimised (-O0 with its asserts:
-# the optimiser took more than half of the compile time, and the sanitizers check the same code)
-# with precompiled headers, line tables only, and the libraries shared so the eighty test programs
-# hold one copy of the instrumented code. No benchmarks: nothing runs them here.
+# instrumented for coverage, the fuzz targets beside the tests. A Debug build (asserts on): the tests'
+# own code at -O0, since the optimiser took more than half of its compile time, and the game's and
+# the server's at -O1 (HOGLET_SRC_OPTIMIZE), since the fuzzers and the tests run it; precompiled
+# headers, line tables only, and the libraries shared so the eighty test programs hold one copy of
+# the instrumented code. No benchmarks: nothing runs them here.
 HOGLET_SAN_DIR=build-san
 hoglet_configure_san() {
-  CC=clang CXX=clang++ hoglet_configure "$HOGLET_SAN_DIR" -DCMAKE_BUILD_TYPE=Debug \
+  CC=clang CXX=clang++ hoglet_configure "$HOGLET_SAN_DIR" -DCMAKE_BUILD_TYPE=Debug -DHOGLET_SRC_OPTIMIZE=-O1 \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHOGLET_FUZZ=ON -DHOGLET_PCH=ON \
     -DHOGLET_COMPACT_DEBUG=ON -DHOGLET_SHARED_LIBS=ON -DHOGLET_LINKER=lld -DHOGLET_BUILD_BENCH=OFF "$@"
 }
