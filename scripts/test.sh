@@ -35,12 +35,14 @@ logs="$HOGLET_ROOT/build/test-logs"
 mkdir -p "$logs"
 if [ "$web" = 1 ]; then hoglet_install_web_packages; fi
 
-# Background steps: each in a process group of its own (so a failed run stops all of it), at a lower
-# priority, its output in $logs/NAME.log.
+# Background steps: each in a session of its own (so a failed run stops all of it), at a lower
+# priority, its output in $logs/NAME.log. Linux shares the processor between sessions before it
+# looks at nice values (autogroups), so the session's own share is lowered as well.
 declare -A step_pid=()
 background() {  # background NAME NICENESS COMMAND...
   local name="$1" niceness="$2"; shift 2
-  setsid nice -n "$niceness" "$@" >"$logs/$name.log" 2>&1 &
+  setsid bash -c 'echo "$0" 2>/dev/null >/proc/self/autogroup || true; exec nice -n "$0" "$@"' "$niceness" "$@" \
+    >"$logs/$name.log" 2>&1 &
   step_pid[$name]=$!
 }
 finish() {  # finish NAME: waits for the step and prints its output
