@@ -53,6 +53,9 @@ finish() {  # finish NAME: waits for the step and prints its output
   cat "$logs/$name.log"
   return $rc
 }
+promote() {  # promote NAME: the step's session gets an equal share from now on
+  [ -n "${step_pid[$1]:-}" ] && echo 0 2>/dev/null >"/proc/${step_pid[$1]}/autogroup" || true
+}
 stop_background() {
   local pid
   for pid in "${step_pid[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
@@ -110,6 +113,9 @@ if [ "$sanitize" != "0" ]; then
   # The screenshot comparisons ("pixels") look at the picture, which the sanitizers do not change.
   run_ctest "sanitizer pass" "$HOGLET_ROOT/$HOGLET_SAN_DIR" -LE pixels || status=1
   if [ "$fuzz_seconds" != "0" ]; then
+    # The fuzz targets run for a set time, so whatever the browser build still has to do is done
+    # beside them rather than after them.
+    promote web-build
     stamp "fuzz targets, ${fuzz_seconds}s each, $jobs at a time"
     if FUZZ_JOBS="$jobs" "$HOGLET_ROOT/scripts/fuzz.sh" "$fuzz_seconds" | tee "$logs/fuzz.log"; then :; else status=1; fi
     line="$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed' "$logs/fuzz.log" | tail -n 1 || true)"
