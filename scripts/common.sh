@@ -11,7 +11,7 @@ HOGLET_PACKAGES=(
   libmicrohttpd-dev nginx-light
   postgresql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-zenhei libqrencode-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-zenhei libqrencode-dev libunibreak-dev
   xvfb xauth xdotool tzdata ca-certificates xdg-utils libnotify-bin python3
   clang libclang-rt-14-dev lld clang-format
   desktop-file-utils appstream lintian dpkg-dev file man-db xdg-user-dirs

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser build's libraries into a cached prefix, from Debian packages and Debian source
-# packages only: SDL2, SDL2_image (PNG, SVG), SDL2_ttf with FreeType, SDL2_mixer (WAV) and SQLite,
-# all static, with Debian's emscripten. Each library is skipped when the prefix already holds it.
+# packages only: SDL2, SDL2_image (PNG, SVG), SDL2_ttf with FreeType, SDL2_mixer (WAV), SQLite and
+# libunibreak (line breaking), all static, with Debian's emscripten. Each library is skipped when the prefix already holds it.
 #   scripts/web-deps.sh            -> prefix in $HOGLET_WEB_CACHE (default ~/.cache/hoglet-web)
 # Prints the prefix on its last line.
 set -euo pipefail
@@ -56,7 +56,7 @@ if [ -f "$PREFIX/lib/libfreetype.a" ] && emnm "$PREFIX/lib/libfreetype.a" 2>/dev
   rm -f "$PREFIX/lib/libfreetype.a" "$PREFIX/lib/libSDL2_ttf.a"
   rm -rf "$CACHE/build/freetype" "$CACHE/build/sdl2_ttf"
 fi
-LIBRARIES=(libSDL2.a libz.a libfreetype.a libSDL2_image.a libSDL2_ttf.a libSDL2_mixer.a libsqlite3.a)
+LIBRARIES=(libSDL2.a libz.a libfreetype.a libSDL2_image.a libSDL2_ttf.a libSDL2_mixer.a libsqlite3.a libunibreak.a)
 missing=()
 for lib in "${LIBRARIES[@]}"; do [ -f "$PREFIX/lib/$lib" ] || missing+=("$lib"); done
 [ -d "$PREFIX/include/nlohmann" ] || cp -r /usr/include/nlohmann "$PREFIX/include/"
@@ -70,6 +70,29 @@ if [ -z "$(srcdir 'libsdl2-2.*')" ] || [ -z "$(srcdir 'libsdl2-image-*')" ] || [
    [ -z "$(srcdir 'zlib-*')" ]; then
   fetch_sources libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype sqlite3 zlib
   fetched=yes
+fi
+# libunibreak is fetched on its own, so a prefix made before the game broke its lines with it keeps
+# the others. Where the archive does not serve its source tarball (the .dsc alone comes), the copy of
+# the same library that Debian's EFL source carries (src/static_libs/libunibreak) is taken out of
+# that package instead; only that folder is kept.
+if [ ! -f "$PREFIX/lib/libunibreak.a" ] && [ -z "$(srcdir 'libunibreak-*')" ]; then
+  fetched=yes
+  if ! (fetch_sources libunibreak) || [ -z "$(srcdir 'libunibreak-*')" ]; then
+    echo "web deps: libunibreak's own source is not served; taking the copy in EFL's source package" >&2
+    src_opts=(-o Dir::Etc::sourcelist=/dev/null -o Dir::Etc::sourceparts="$CACHE/apt/parts"
+              -o Dir::State::Lists="$CACHE/apt/state/lists")
+    rm -rf "$CACHE/apt/efl" && mkdir -p "$CACHE/apt/efl"
+    (cd "$CACHE/apt/efl" && apt-get "${src_opts[@]}" source --download-only efl >>"$CACHE/logs/apt-source.log" 2>&1) || {
+      echo "web deps: could not fetch the source package efl (see $CACHE/logs/apt-source.log)" >&2
+      exit 1
+    }
+    efl_tar="$(ls "$CACHE"/apt/efl/efl_*.orig.tar.* | head -n 1)"
+    efl_name="$(basename "$efl_tar" | sed 's/^efl_\([^.]*\.[^.]*\.[^.]*\)\.orig.*/\1/')"
+    tar -xf "$efl_tar" -C "$CACHE/apt/efl" --wildcards '*/src/static_libs/libunibreak/*'
+    mkdir -p "$CACHE/src/libunibreak-efl-$efl_name"
+    mv "$CACHE"/apt/efl/efl-*/src/static_libs/libunibreak "$CACHE/src/libunibreak-efl-$efl_name/src"
+    rm -rf "$CACHE/apt/efl"
+  fi
 fi
 
 build_cmake() {  # build_cmake NAME SOURCE [cmake args...]
@@ -139,14 +162,32 @@ build_sqlite3() {
   cp "$CACHE/build/sqlite/sqlite3.h" "$PREFIX/include/"
   emar rcs "$PREFIX/lib/libsqlite3.a" "$CACHE/build/sqlite/sqlite3.o"
 }
+build_unibreak() {
+  [ ! -f "$PREFIX/lib/libunibreak.a" ] || return 0
+  # The line-breaking half of libunibreak (its C files need no configuration).
+  echo "web deps: building libunibreak"
+  rm -rf "$CACHE/build/unibreak" && mkdir -p "$CACHE/build/unibreak"
+  local ub c h
+  ub="$(srcdir 'libunibreak-*')src"
+  for c in linebreak linebreakdata linebreakdef unibreakbase unibreakdef emojidef; do
+    c="$ub/$c.c"
+    [ -f "$c" ] || continue
+    emcc -O2 -I"$ub" -c "$c" -o "$CACHE/build/unibreak/$(basename "$c" .c).o"
+  done
+  cp "$ub/linebreak.h" "$ub/linebreakdef.h" "$PREFIX/include/"
+  for h in unibreakbase.h unibreakdef.h emojidef.h; do
+    if [ -f "$ub/$h" ]; then cp "$ub/$h" "$PREFIX/include/"; fi
+  done
+  emar rcs "$PREFIX/lib/libunibreak.a" "$CACHE/build/unibreak"/*.o
+}
 
 # Three lines of work at once, since most of the time goes into each library's configure step
 # (under emscripten every check is a compile, one after another): SDL2 and then the libraries
-# built on it; zlib and then FreeType; SQLite. Each library is installed last, so a failed or
+# built on it; zlib and then FreeType; SQLite and then libunibreak. Each library is installed last, so a failed or
 # interrupted build leaves it missing from the prefix and the next run builds it again.
 ( build_zlib && build_freetype ) &
 freetype_line=$!
-( build_sqlite3 ) &
+( build_sqlite3 && build_unibreak ) &
 sqlite_line=$!
 build_sdl2
 build_sdl2_image &

@@ -6,6 +6,7 @@
 #include "engine/Prefs.h"
 #include "engine/Services.h"
 #include "engine/World.h"
+#include "engine/ui/UI.h"
 
 StringMasterManager* StringMasterManager::Instance() {
     return &engine::World::running("StringMasterManager::Instance()")
@@ -22,7 +23,17 @@ void StringMasterManager::init() {
     initialised_ = true;
     // A table that fails to load has logged why; every text then reads empty.
     table_.Load(world().resources());
-    currentLangName = GetSaveLangName();
+    setCurrentLangName(GetSaveLangName());
+}
+
+void StringMasterManager::setCurrentLangName(std::string code) {
+    currentLangName = std::move(code);
+    // The drawer breaks the lines of every text by the rules of the language they are in.
+    const std::string& c = currentLangName;
+    world().canvasSettings().textLanguage = c == "tc"                             ? "zh-Hant"
+                                            : c == "sc"                           ? "zh-Hans"
+                                            : c == "ja" || c == "ko" || c == "en" ? c
+                                                                                  : "en";
 }
 
 std::string StringMasterManager::Get(std::string_view key) {
@@ -49,7 +60,7 @@ std::string StringMasterManager::Get(std::string_view key, float replaceArgFloat
 }
 
 std::string StringMasterManager::GetCurrentLangName() {
-    if (currentLangName.empty()) currentLangName = GetSaveLangName();
+    if (currentLangName.empty()) setCurrentLangName(GetSaveLangName());
     return currentLangName;
 }
 
@@ -62,7 +73,7 @@ void StringMasterManager::ChangeCurrentLangName() {
         }
     }
     size_t next = position + 1 >= LNAG_NAME_LIST.size() ? 0 : position + 1;
-    currentLangName = LNAG_NAME_LIST[next];
+    setCurrentLangName(LNAG_NAME_LIST[next]);
     SetSaveLangName(currentLangName);
 }
 

@@ -38,6 +38,8 @@ public:
     const StringMasterTable& table() const { return table_; }
 
 private:
+    // Sets the language and tells the interface which language its texts are in.
+    void setCurrentLangName(std::string code);
     void init();
     std::string GetSaveLangName();
     void SetSaveLangName(const std::string& langName);

@@ -123,7 +123,9 @@ int runScript(GameApp& app, engine::SdlAudio& audio, const CommandLine& cl, std:
                             {"drawn", rect(f.drawn)},
                             {"askedPixels", f.askedPixels},
                             {"drawnPixels", f.drawnPixels},
-                            {"cut", f.cut}});
+                            {"cut", f.cut},
+                            {"lines", f.lines},
+                            {"unitPixels", f.unitPixels}});
         return list;
     });
     std::ifstream file;

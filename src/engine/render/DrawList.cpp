@@ -97,6 +97,12 @@ void hashRequest(Hasher& h, const DrawRequest& r, bool withPath = true) {
             h.value(r.bold);
             h.color(r.plate);
             h.value(r.platePad);
+            h.value(r.platePadX);
+            h.text(r.platePath);
+            h.bytes(r.margins, sizeof r.margins);
+            h.value(r.plateScale);
+            h.text(r.language);
+            h.value(r.minPixels);
             break;
         case DrawRequest::Kind::Picture:
             h.value(r.owner);

@@ -54,10 +54,23 @@ struct DrawRequest {
     int wrapWidth = 0;
     int align = 1, valign = 1;
     bool bold = false;
-    // Text: a solid plate of this colour behind the rendered text, `platePad` pixels around it
-    // (high contrast); none while transparent.
+    // Text: a plate of this colour behind the rendered text, `platePadX` pixels beyond it at its
+    // sides and `platePad` above and below (high contrast); none while transparent. With `platePath` the
+    // plate is that image as a nine-slice (its `margins` kept at `plateScale` pixels per unit), else a plain
+    // fill.
     Color plate = Color::clear();
     float platePad = 0;
+    float platePadX = 0;
+    std::string platePath;
+    float plateScale = 1;
+    // Text: the language its lines are broken by (BCP 47: "ja", "en", "zh-Hans"...; empty: the
+    // Unicode rules' defaults).
+    std::string language;
+    // Text: the smallest size, in pixels, the text may be shrunk to when it does not fit its box;
+    // 0: the backend's own floor.
+    int minPixels = 0;
+    // Text: screen pixels per canvas unit where it is drawn (what its sizes are measured against).
+    float unitPixels = 1;
 
     // Picture: the bytes and who shows them (a texture is kept per owner and version).
     uint64_t owner = 0;

@@ -85,9 +85,9 @@ void FrameDamage::measure(const DrawList& list, const std::vector<DrawnTexture>&
             b = {b.x - t, b.y - t, b.w + 2 * t, b.h + 2 * t};
         }
         if (r.kind == Kind::Text && r.plate.a > 0) {
-            // Its plate reaches `platePad` beyond the text.
-            float p = std::max(0.0f, r.platePad);
-            b = {b.x - p, b.y - p, b.w + 2 * p, b.h + 2 * p};
+            // Its plate reaches `platePadX` beyond the text at its sides, `platePad` above and below.
+            float p = std::max(0.0f, r.platePad), px = std::max(0.0f, r.platePadX);
+            b = {b.x - px, b.y - p, b.w + 2 * px, b.h + 2 * p};
         }
         const PixelBox clip = f.clip = clipBox(r.clip, screen_);
         // A pixel's worth of margin for filtering and line drawing.

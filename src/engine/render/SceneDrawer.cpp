@@ -31,6 +31,49 @@ Color times(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
+// A text too big for its box shrinks, but not below this share of its size.
+constexpr float kTextShrinkFloor = 0.6f;
+
+// High contrast keeps each text's own hue but at full strength, on a plate of the game's cream (or
+// of its dark brown, under a light text) with a dark rim: dark text at least 15:1 to its plate.
+constexpr Color kPlateLight{1.0f, 0.976f, 0.94f, 0.96f};
+constexpr Color kPlateDark{0.2f, 0.14f, 0.11f, 0.94f};
+constexpr float kDarkTextTop = 0.12f;   // the strongest channel of a darkened text
+constexpr float kLightTextKeep = 0.1f;  // how much of a light text's distance to white is left
+
+float luminanceOf(Color c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+bool isDarkText(Color c) {
+    return luminanceOf(c) < 0.45f;
+}
+
+Color strongText(Color c) {
+    if (isDarkText(c)) {
+        float top = std::max({c.r, c.g, c.b, kDarkTextTop});
+        float k = kDarkTextTop / top;
+        return {c.r * k, c.g * k, c.b * k, c.a};
+    }
+    return {1 - (1 - c.r) * kLightTextKeep, 1 - (1 - c.g) * kLightTextKeep, 1 - (1 - c.b) * kLightTextKeep,
+            c.a};
+}
+
+// The box grown by the player's text size (at most `maxGrow` along each axis), about the edge or
+// centre its alignment keeps.
+Rect grownBox(const Text& t, const Rect& r, float textScale) {
+    if (textScale <= 1) return r;
+    float gx = std::clamp(t.maxGrow.x, 1.0f, textScale), gy = std::clamp(t.maxGrow.y, 1.0f, textScale);
+    float w = r.w * gx, h = r.h * gy;
+    float x = t.align == TextAlign::Left    ? r.x
+              : t.align == TextAlign::Right ? r.x + r.w - w
+                                            : r.x + (r.w - w) / 2;
+    float y = t.valign == TextVAlign::Top      ? r.y
+              : t.valign == TextVAlign::Bottom ? r.y + r.h - h
+                                               : r.y + (r.h - h) / 2;
+    return {x, y, w, h};
+}
+
 }  // namespace
 
 Rect SceneDrawer::toScreen(const Rect& r) const {
@@ -183,7 +226,11 @@ void SceneDrawer::addImage(const World& world, const std::string& sprite, const 
         addFill(r, color);
         return;
     }
-    if (const CanvasSettings::NineSlice* m = world.canvasSettings().nineSlice(sprite)) {
+    const CanvasSettings::NineSlice* m = world.canvasSettings().nineSlice(sprite);
+    // A high-contrast variant is sliced as the art it strengthens.
+    if (!m && sprite.size() > 3 && sprite.compare(sprite.size() - 3, 3, "_hc") == 0)
+        m = world.canvasSettings().nineSlice(sprite.substr(0, sprite.size() - 3));
+    if (m) {
         // Rasterised at the canvas scale (its caps keep their size), then stretched over the box.
         DrawRequest& req = out_->add(Kind::NineSlice, r, color, clip_);
         req.path = sprite;
@@ -201,23 +248,61 @@ void SceneDrawer::addImage(const World& world, const std::string& sprite, const 
     req.mayBeOpaque = !preserveAspect;
 }
 
-void SceneDrawer::addText(const World& world, const Text& t, const Rect& r, float scale, float alpha) {
+bool SceneDrawer::onSurface(const Object& o, const Rect& canvasRect) {
+    const float cx = canvasRect.x + canvasRect.w / 2, cy = canvasRect.y + canvasRect.h / 2;
+    for (const Transform* t = &o.transform(); t; t = t->parent()) {
+        const Object& a = t->object();
+        auto* img = a.getComponent<Image>();
+        auto* rect = a.getComponent<UIRect>();
+        // A mostly opaque picture under the text: a card, a button, the display's plate, a ribbon.
+        if (img && rect && img->enabled() && img->color.a > 0.5f && !img->sprite.empty() &&
+            layout_.rect(*rect).contains({cx, cy}))
+            return true;
+    }
+    return false;
+}
+
+void SceneDrawer::addText(const World& world, const Text& t, const Rect& r, const Rect& canvasRect,
+                          float scale, float alpha) {
     if (t.text.empty() || t.color.a * alpha <= 0 || scale <= 0.01f) return;
+    const CanvasSettings& canvas = world.canvasSettings();
     Color c = t.color;
     c.a *= alpha;
-    if (highContrast_) c = {0, 0, 0, alpha};  // black on a white plate: 21:1
-    DrawRequest& req = out_->add(Kind::Text, r, c, clip_);
-    if (highContrast_) {
-        req.plate = {1, 1, 1, alpha};
-        req.platePad = 3 * viewport_.scale;
+    if (highContrast_) c = strongText(c);
+    // The player's text size enlarges every text, and its box with it (as far as the text lets it);
+    // the drawer's fitting keeps the text to that box.
+    const Rect box = grownBox(t, r, textScale_);
+    DrawRequest& req = out_->add(Kind::Text, box, c, clip_);
+    // A text on art of its own (a card, a button) reads well once it is strong; one over the scene
+    // (a caption under a button, a line over the home) gets a plate.
+    if (highContrast_ && !onSurface(t.object(), canvasRect)) {
+        Color plate = isDarkText(t.color) ? kPlateLight : kPlateDark;
+        plate.a *= alpha;
+        req.plate = plate;
+        req.platePad = 2 * viewport_.scale * scale;
+        req.platePadX = 9 * viewport_.scale * scale;
+        if (const CanvasSettings::NineSlice* m = canvas.nineSlice(canvas.textPlate)) {
+            req.platePath = canvas.textPlate;
+            req.margins[0] = m->left;
+            req.margins[1] = m->top;
+            req.margins[2] = m->right;
+            req.margins[3] = m->bottom;
+            req.plateScale = viewport_.scale * scale;
+        }
     }
-    req.path = t.font.empty() ? world.canvasSettings().defaultFont : t.font;
+    req.path = t.font.empty() ? canvas.defaultFont : t.font;
     req.text = t.text;
+    req.language = canvas.textLanguage;
     // Rendered at the unscaled size and wrapped at the unscaled width, then drawn scaled, so a
     // panel scaling in does not re-render its labels every frame.
-    // The player's text size enlarges every text; the drawer's fitting keeps it to its box.
-    req.fontPixels = roundedTo<int>(t.fontSize * viewport_.scale * textScale_);
-    req.wrapWidth = std::max(floorTo<int>(r.w / scale), 1);
+    const float size = t.fontSize * textScale_;
+    req.fontPixels = roundedTo<int>(size * viewport_.scale);
+    // It may shrink to fit, but never below the game's smallest text size (or its own, if smaller)
+    // nor below a share of its ordinary size: a text that fits at 100% fits at any larger size.
+    const float floor = std::min(size, std::max(canvas.minTextSize, t.fontSize * kTextShrinkFloor));
+    req.minPixels = std::max(1, roundedTo<int>(floor * viewport_.scale));
+    req.unitPixels = viewport_.scale * scale;
+    req.wrapWidth = std::max(floorTo<int>(box.w / scale), 1);
     req.scale = scale;
     req.align = t.align == TextAlign::Left ? 0 : t.align == TextAlign::Right ? 2 : 1;
     req.valign = t.valign == TextVAlign::Top ? 0 : t.valign == TextVAlign::Bottom ? 2 : 1;
@@ -274,6 +359,10 @@ void SceneDrawer::addCanvases(const World& world) {
                         c = {c.r * kPressedShade, c.g * kPressedShade, c.b * kPressedShade, c.a};
                 }
             }
+            // High contrast: the art's own variant with stronger outlines, where it has one.
+            std::string contrastSprite;
+            if (highContrast_ && !sprite->empty() && imageExists(world, contrastSprite = *sprite + "_hc"))
+                sprite = &contrastSprite;
             c.a *= alpha;
             addImage(world, *sprite, r, c, img->preserveAspect);
         }
@@ -288,7 +377,7 @@ void SceneDrawer::addCanvases(const World& world) {
             }
         }
         o->forEachComponent<Text>([&](const Text* t) {
-            if (t->enabled()) addText(world, *t, r, scale, alpha);
+            if (t->enabled()) addText(world, *t, r, canvasRect, scale, alpha);
         });
         if (auto* field = o->getComponent<InputField>(); field && field->enabled() && field->focused) {
             Color frame = kFocusFrame;

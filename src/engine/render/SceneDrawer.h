@@ -30,7 +30,10 @@ private:
     void addFocusRing(const World& world);
     void addImage(const World& world, const std::string& sprite, const Rect& screenRect, Color color,
                   bool preserveAspect);
-    void addText(const World& world, const Text& text, const Rect& screenRect, float scale, float alpha);
+    void addText(const World& world, const Text& text, const Rect& screenRect, const Rect& canvasRect,
+                 float scale, float alpha);
+    // Whether the text lies on an opaque picture of its own or of an object it is on.
+    bool onSurface(const Object& text, const Rect& canvasRect);
     void addFill(const Rect& screenRect, Color color);
     void addPendingBackground();
     bool imageExists(const World& world, const std::string& path);

@@ -29,6 +29,14 @@ struct CanvasSettings {
     };
     std::map<std::string, NineSlice> nineSlices;  // by image resource path
     std::string defaultFont;                      // a font resource path
+    // The language of the texts shown (BCP 47: "ja", "en", "ko", "zh-Hant", "zh-Hans"), which their
+    // lines are broken by; empty: the Unicode rules' defaults.
+    std::string textLanguage;
+    // The smallest size (canvas units) a text may be shrunk to when it does not fit its box; a
+    // text asked for smaller than that is never shrunk. 0: the drawer's own floor only.
+    float minTextSize = 0;
+    // High contrast: the nine-sliced plate behind each text (tinted), or empty for a plain fill.
+    std::string textPlate;
     // Canvas units at the bottom of the screen that a view of the phone's own takes (the SDK's
     // banner): the game's canvas is fitted into the screen above it, so nothing of the game lies
     // under that view. The phone's overlays still use the whole screen.
@@ -130,6 +138,10 @@ public:
     TextAlign align = TextAlign::Center;
     TextVAlign valign = TextVAlign::Middle;
     bool bold = false;
+    // How far its box may grow, as a factor along each axis, when the player's text size is above
+    // 100% (never further than the text size itself), about the point its alignment keeps: by
+    // default only in height, so a larger text keeps to its width and wraps in it.
+    Vec2 maxGrow{1, 2};
 };
 
 // A 3D-space text (the shell's older labels); drawn like Text at its object's rectangle.

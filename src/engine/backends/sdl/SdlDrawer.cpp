@@ -157,6 +157,8 @@ void SdlDrawer::resolve() {
     // Each entry is set whole below.
     resolved_.resize(list_.size());
     drawn_.resize(list_.size());
+    plates_.assign(list_.size(), Resolved{});
+    plateDrawn_.assign(list_.size(), DrawnTexture{});
     textFits_.clear();
     for (size_t i = 0; i < list_.size(); ++i) {
         DrawRequest& r = list_[i];
@@ -182,15 +184,18 @@ void SdlDrawer::resolve() {
                 // not fit is cut at the box, so it never runs over its panel or another text.
                 const Rect box = r.bounds;
                 int pixels = r.fontPixels;
-                const int minimum = std::max(kMinTextPixels, roundedTo<int>(r.fontPixels * kMinTextShrink));
-                TextTexture t = text_.render(r.path, pixels, r.bold, r.text, r.wrapWidth, r.align);
+                const int minimum =
+                    r.minPixels > 0 ? std::min(r.minPixels, r.fontPixels)
+                                    : std::max(kMinTextPixels, roundedTo<int>(r.fontPixels * kMinTextShrink));
+                TextTexture t =
+                    text_.render(r.path, pixels, r.bold, r.text, r.wrapWidth, r.align, r.language);
                 auto tooBig = [&] {
                     return t.texture && (static_cast<float>(t.width) * r.scale > box.w + 0.5f ||
                                          static_cast<float>(t.height) * r.scale > box.h + 0.5f);
                 };
                 while (tooBig() && pixels > minimum) {
                     pixels = std::max(minimum, pixels - std::max(1, pixels / 12));
-                    t = text_.render(r.path, pixels, r.bold, r.text, r.wrapWidth, r.align);
+                    t = text_.render(r.path, pixels, r.bold, r.text, r.wrapWidth, r.align, r.language);
                 }
                 bool cut = tooBig();
                 out = {t.texture, 0, 0};
@@ -203,7 +208,22 @@ void SdlDrawer::resolve() {
                           y1 = std::min(c.y + c.h, std::ceil(box.y + box.h));
                     r.clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
                 }
-                if (!r.text.empty()) textFits_.push_back({r.text, box, r.bounds, r.fontPixels, pixels, cut});
+                if (!r.platePath.empty()) {
+                    float w = 0, h = 0;
+                    if (images_.naturalSize(r.platePath, w, h)) {
+                        ImageTexture p = images_.image(r.platePath, w * r.plateScale, h * r.plateScale);
+                        plates_[i] = {p.texture, p.naturalW, p.naturalH};
+                        plateDrawn_[i] = {reinterpret_cast<uintptr_t>(p.texture),
+                                          p.width,
+                                          p.height,
+                                          p.opaque,
+                                          p.serial,
+                                          false};
+                    }
+                }
+                if (!r.text.empty())
+                    textFits_.push_back({r.text, box, r.bounds, r.fontPixels, pixels, cut,
+                                         t.lines ? *t.lines : r.text, r.unitPixels});
                 continue;
             }
             case Kind::Fill:
@@ -335,13 +355,23 @@ void SdlDrawer::drawRequest(size_t i) {
         case Kind::Text:
             if (!tex.texture) break;
             if (r.plate.a > 0) {
-                SDL_SetRenderDrawBlendMode(renderer_,
-                                           r.plate.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(renderer_, byte(r.plate.r), byte(r.plate.g), byte(r.plate.b),
-                                       byte(r.plate.a));
-                const float p = r.platePad;
-                SDL_FRect f = frect({r.bounds.x - p, r.bounds.y - p, r.bounds.w + 2 * p, r.bounds.h + 2 * p});
-                SDL_RenderFillRectF(renderer_, &f);
+                const float p = r.platePad, px = r.platePadX;
+                const Rect around{r.bounds.x - px, r.bounds.y - p, r.bounds.w + 2 * px, r.bounds.h + 2 * p};
+                if (const Resolved& plate = plates_[i]; plate.texture) {
+                    DrawRequest sliced;
+                    sliced.bounds = around;
+                    std::copy(std::begin(r.margins), std::end(r.margins), sliced.margins);
+                    sliced.scale = r.plateScale;
+                    tint(plate.texture, r.plate);
+                    drawNineSlice(plate, plateDrawn_[i], sliced);
+                } else {
+                    SDL_SetRenderDrawBlendMode(renderer_,
+                                               r.plate.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    SDL_SetRenderDrawColor(renderer_, byte(r.plate.r), byte(r.plate.g), byte(r.plate.b),
+                                           byte(r.plate.a));
+                    SDL_FRect f = frect(around);
+                    SDL_RenderFillRectF(renderer_, &f);
+                }
             }
             tint(tex.texture, r.color);  // placed when it was fitted
             blit(tex.texture, drawn.width, drawn.height, frect(r.bounds));

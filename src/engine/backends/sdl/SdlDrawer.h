@@ -45,15 +45,19 @@ public:
     void drawGameOnly(const World& world, int pixelW, int pixelH);
 
     // How each text of the frame resolved last fitted its box (screen pixels): the box, where its
-    // glyphs were drawn, the size asked for and the size drawn, and whether it had to be cut.
+    // glyphs were drawn, the size asked for and the size drawn, whether it had to be cut, the lines
+    // it was broken into and the screen pixels per canvas unit where it is drawn.
     struct TextFit {
         std::string text;
         Rect box, drawn;
         int askedPixels = 0, drawnPixels = 0;
         bool cut = false;
+        std::string lines;
+        float unitPixels = 1;
     };
     const std::vector<TextFit>& textFits() const { return textFits_; }
-    // Texts shrink to fit their box down to this share of their size (and never below the pixels).
+    // Without a floor of the request's own, texts shrink to fit their box down to this share of
+    // their size (and never below the pixels).
     static constexpr float kMinTextShrink = 0.6f;
     static constexpr int kMinTextPixels = 9;
 
@@ -90,6 +94,9 @@ private:
     DrawList list_;
     std::vector<Resolved> resolved_;
     std::vector<DrawnTexture> drawn_;
+    // A text's nine-sliced plate (high contrast), by request; no texture where there is none.
+    std::vector<Resolved> plates_;
+    std::vector<DrawnTexture> plateDrawn_;
     FrameDamage damage_;  // what changed since the frame in the canvas
     bool cacheLayers_;
     SDL_Texture* canvas_ = nullptr;

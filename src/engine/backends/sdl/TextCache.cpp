@@ -4,86 +4,16 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/render/LineBreak.h"
 
 namespace engine {
 
 namespace {
 constexpr int64_t kKeepFrames = 120;
 constexpr int kMaxPixelSize = 400;
-
-size_t utf8Length(unsigned char lead) {
-    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
-// Byte offset after `chars` characters of `s` from `from`.
-size_t advance(const std::string& s, size_t from, int chars) {
-    size_t at = from;
-    for (int i = 0; i < chars && at < s.size(); ++i) at += utf8Length(static_cast<unsigned char>(s[at]));
-    return std::min(at, s.size());
-}
-
-// Punctuation and small kana that must not begin a line in Japanese and Chinese: they hang at the
-// end of the line before instead.
-bool noLineStart(const std::string& s, size_t at) {
-    static const char* kMarks[] = {"。", "、", "，", "．", "！", "？", "）", "」", "』", "】", "〉",
-                                   "》", "ー", "…",  "・", "：", "；", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ",
-                                   "っ", "ゃ", "ゅ", "ょ", "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ",
-                                   "ュ", "ョ", ".",  ",",  "!",  "?",  ")",  ":",  ";"};
-    for (const char* m : kMarks)
-        if (s.compare(at, std::strlen(m), m) == 0) return true;
-    return false;
-}
-
-// Breaks `text` into lines no wider than `width` pixels: at the last space that fits where there is
-// one (Latin and Korean), else between any two characters (Japanese, Chinese), never putting a
-// closing mark at the start of a line.
-std::string wrapText(TTF_Font* font, const std::string& text, int width) {
-    std::string out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        std::string para = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        size_t at = 0;
-        while (true) {
-            int extent = 0, count = 0;
-            std::string rest = para.substr(at);
-            if (TTF_MeasureUTF8(font, rest.c_str(), width, &extent, &count) != 0) {
-                out += rest;
-                break;
-            }
-            size_t fit = advance(para, at, std::max(count, 1));
-            if (fit >= para.size()) {
-                out += rest;
-                break;
-            }
-            size_t cut = fit, next = fit;
-            size_t space = para.rfind(' ', fit);
-            if (para[fit] == ' ') {
-                next = fit + 1;
-            } else if (space != std::string::npos && space > at) {
-                cut = space;
-                next = space + 1;
-            } else {
-                while (next < para.size() && noLineStart(para, next))
-                    next += utf8Length(static_cast<unsigned char>(para[next]));
-                cut = next;
-            }
-            out += para.substr(at, cut - at);
-            at = next;
-            if (at >= para.size()) break;
-            out += '\n';
-        }
-        if (end == std::string::npos) break;
-        out += '\n';
-        start = end + 1;
-    }
-    return out;
-}
-
 }  // namespace
 
 TextCache::TextCache(SDL_Renderer* renderer, const Resources& resources)
@@ -131,23 +61,32 @@ TTF_Font* TextCache::font(const std::string& fontPath, int pixelSize) {
 }
 
 TextTexture TextCache::render(const std::string& fontPath, int pixelSize, bool bold, const std::string& text,
-                              int wrapWidth, int align) {
+                              int wrapWidth, int align, const std::string& language) {
     if (!ttfReady_ || text.empty() || pixelSize <= 0) return {};
     pixelSize = std::min(pixelSize, kMaxPixelSize);
-    if (auto it = texts_.find(KeyView{fontPath, pixelSize, bold, text, wrapWidth, align});
+    if (auto it = texts_.find(KeyView{fontPath, pixelSize, bold, text, wrapWidth, align, language});
         it != texts_.end()) {
         it->second.lastUsed = frame_;
         return it->second.tex;
     }
     TextTexture t;
+    std::string lines = text;
     if (TTF_Font* f = font(fontPath, pixelSize)) {
         TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
         TTF_SetFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                    : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                 : TTF_WRAPPED_ALIGN_CENTER);
         SDL_Color white{255, 255, 255, 255};
-        // Lines broken here (wrapping length 0 then splits at the newlines only).
-        std::string lines = wrapWidth > 0 ? wrapText(f, text, wrapWidth) : text;
+        // Lines broken here by the language's rules (wrapping length 0 then splits at the newlines
+        // only).
+        if (wrapWidth > 0) {
+            std::string piece;
+            lines = text::wrapText(text, language, wrapWidth, [&](std::string_view s) {
+                piece.assign(s);
+                int w = 0, h = 0;
+                return TTF_SizeUTF8(f, piece.c_str(), &w, &h) == 0 ? w : 0;
+            });
+        }
         SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, lines.c_str(), white, 0);
         if (s) {
             t.texture = SDL_CreateTextureFromSurface(renderer_, s);
@@ -157,9 +96,11 @@ TextTexture TextCache::render(const std::string& fontPath, int pixelSize, bool b
             if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
         }
     }
-    texts_[Key{fontPath, pixelSize, bold, text, wrapWidth, align}] = Entry{t, frame_};
+    Entry& e = texts_[Key{fontPath, pixelSize, bold, text, wrapWidth, align, language}];
+    e = Entry{t, std::move(lines), frame_};
+    e.tex.lines = &e.lines;
     ++generation_;
-    return t;
+    return e.tex;
 }
 
 void TextCache::endFrame() {

@@ -21,6 +21,8 @@ class Resources;
 struct TextTexture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    // The text as it was broken into lines (kept by the cache while the texture is).
+    const std::string* lines = nullptr;
     explicit operator bool() const { return texture != nullptr; }
 };
 
@@ -31,10 +33,11 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0 = no wrapping), lines aligned
-    // 0 left / 1 centre / 2 right. Empty for empty text or when no font is usable.
+    // `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0 = no wrapping) by the line-breaking
+    // rules of `language` (BCP 47), lines aligned 0 left / 1 centre / 2 right. Empty for empty text
+    // or when no font is usable.
     TextTexture render(const std::string& fontPath, int pixelSize, bool bold, const std::string& text,
-                       int wrapWidth, int align);
+                       int wrapWidth, int align, const std::string& language = {});
     void endFrame();
     // Changes whenever a texture is made or dropped.
     uint64_t generation() const { return generation_; }
@@ -44,19 +47,20 @@ private:
     TTF_Font* font(const std::string& fontPath, int pixelSize);
     struct Entry {
         TextTexture tex;
+        std::string lines;
         int64_t lastUsed = 0;
     };
-    using Key = std::tuple<std::string, int, bool, std::string, int, int>;
+    using Key = std::tuple<std::string, int, bool, std::string, int, int, std::string>;
     // Looked up by views of the texts: a lookup (every text of every frame) copies nothing.
-    using KeyView = std::tuple<std::string_view, int, bool, std::string_view, int, int>;
+    using KeyView = std::tuple<std::string_view, int, bool, std::string_view, int, int, std::string_view>;
     // Orders keys and views alike, as views (clang's C++20 tuples do not compare a string with a
     // string_view).
     struct KeyLess {
         using is_transparent = void;
         static KeyView view(const KeyView& k) { return k; }
         static KeyView view(const Key& k) {
-            const auto& [font, size, bold, text, wrap, align] = k;
-            return {font, size, bold, text, wrap, align};
+            const auto& [font, size, bold, text, wrap, align, language] = k;
+            return {font, size, bold, text, wrap, align, language};
         }
         template <class A, class B>
         bool operator()(const A& a, const B& b) const {
