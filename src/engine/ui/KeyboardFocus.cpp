@@ -26,6 +26,29 @@ bool isControl(const Object& o) {
     return false;
 }
 
+// Whether the control shows anything: a picture or text of its own or of something on it. A control
+// drawn by nothing (a hidden tap area for a gesture) is no place for the ring.
+bool drawsSomething(const Object& o) {
+    if (!o.activeInHierarchy()) return false;
+    if (auto* img = o.getComponent<Image>(); img && img->enabled() && img->color.a > 0) return true;
+    if (auto* raw = o.getComponent<RawImage>(); raw && raw->enabled() && raw->texture && raw->color.a > 0)
+        return true;
+    bool text = false;
+    o.forEachComponent<Text>([&text](const Text* t) {
+        if (t->enabled() && !t->text.empty() && t->color.a > 0) text = true;
+    });
+    if (text) return true;
+    for (auto* c : o.transform().children())
+        if (c->object().activeSelf() && drawsSomething(c->object())) return true;
+    return false;
+}
+
+// Whether pressing the control does anything: a field takes typing; a button needs a listener.
+bool doesSomething(const Object& o) {
+    if (auto* b = o.getComponent<Button>(); b && b->enabled()) return b->onClick.size() > 0;
+    return o.getComponent<InputField>() != nullptr;
+}
+
 void press(Object& control) {
     if (auto* b = control.getComponent<Button>(); b && b->enabled()) {
         b->click();
@@ -136,6 +159,8 @@ std::vector<Object*> focusTargets(const World& world) {
     const Vec2 canvas = world.canvasSettings().referenceSize;
     for (Object* o : drawOrder(world)) {
         if (!isControl(*o) || !reachable(world, *o)) continue;
+        // The ring only goes where the player can see something that a press would do.
+        if (groupAlpha(*o) <= 0 || !drawsSomething(*o) || !doesSomething(*o)) continue;
         // A panel's backdrop (a tap beside the card) is no control to move to: the back key does that.
         Rect r = o->getComponent<UIRect>()->rect();
         if (r.w >= canvas.x * 0.95f && r.h >= canvas.y * 0.95f) continue;

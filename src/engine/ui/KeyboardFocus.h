@@ -30,8 +30,8 @@ struct KeyboardFocus {
 
 namespace ui {
 
-// Every control a tap could reach now (buttons, fields), in reading order: rows top to bottom, then
-// left to right.
+// Every control a tap could reach now (buttons, fields) that shows something and does something
+// when pressed, in reading order: rows top to bottom, then left to right.
 std::vector<Object*> focusTargets(const World& world);
 // Whether a tap at the control's centre would reach it.
 bool reachable(const World& world, const Object& control);
