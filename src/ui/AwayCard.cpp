@@ -116,6 +116,14 @@ void AwayCard::onPause(bool paused) {
 
 void AwayCard::update() {
     AppManager* app = app_.get();
+    // The card's day is the header's: while the card is open (the player reading it as a day turns,
+    // a restored pet arriving under it), it follows.
+    if (engine::Object* p = panel.get(); p && p->activeSelf() && grow_) {
+        if (int dayNow = grow_->getDay(); dayNow != shownDay_) {
+            shownDay_ = dayNow;
+            if (auto* t = day.get()) t->text = StringMasterManager::Instance()->Get("AWAY_DAY", dayNow);
+        }
+    }
     if (!pending_) {
         // A life forgiven while the player was here is not news for a later card.
         if (app && app->state() == STATE::NORMAL && !(panel && panel->activeSelf()))
@@ -154,6 +162,7 @@ void AwayCard::show() {
                       std::vector<std::optional<std::string>>{percent(left_->water), percent(waterNow)}));
     set(growth, s->Get("AWAY_GROWTH", std::vector<std::optional<std::string>>{name, std::string(grew)}));
     set(day, s->Get("AWAY_DAY", dayNow));
+    shownDay_ = dayNow;
     set(hint, s->Get("AWAY_CLOSE"));
     AppManager* app = app_.get();
     Forgiven why = app ? app->forgivenNow : Forgiven::None;

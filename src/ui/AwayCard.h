@@ -46,6 +46,7 @@ private:
     void show();
     std::optional<Left> left_;
     double awaySeconds_ = 0;
+    int shownDay_ = 0;  // the day the card shows
     bool pending_ = false;
     bool enabled_ = true;
     engine::Handle<AppManager> app_;
