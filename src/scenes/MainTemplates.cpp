@@ -65,16 +65,24 @@ engine::Object* buildNameInputPanel(engine::World& world) {
     auto& panel = root.addComponent<NameInputPanel>();
 
     engine::Object& card = scenes::card(world, root, {0, 0}, {480, 360}, "Sprites/UI/panel_small");
-    label(world, card, "title", {0, -120}, {420, 50}, 32, "NAME_PANEL_TITLE");
+    label(world, card, "title", {0, -120}, {420, 50}, 32, "NAME_PANEL_TITLE").maxGrow = {1, 1.3f};
 
-    auto& input = inputField(world, card, "input", {0, -20}, {380, 72}, 16);
+    // The field takes a name of any length; one too long is refused with a message, never cut.
+    auto& input = inputField(world, card, "input", {0, -30}, {380, 72});
     engine::Text& shown = label(world, input.object(), "Text", {0, 0}, {360, 64}, 30);
+    shown.maxGrow = {1, 1};  // inside the field
     panel.textName = engine::handleOf(&shown);
     panel.inputName = engine::handleOf(&input);
     // Typing replaces the suggestion; "ok" takes whatever the label shows.
-    input.onValueChanged.add([t = engine::handleOf(&shown)](const std::string& value) {
-        if (auto* text = t.get()) text->text = value;
-    });
+    engine::Text& message = label(world, card, "message", {0, 34}, {440, 44}, 18);
+    message.color = {0.7f, 0.22f, 0.18f, 1};
+    message.maxGrow = {1, 1};
+    panel.message = engine::handleOf(&message);
+    input.onValueChanged.add(
+        [t = engine::handleOf(&shown), p = engine::handleOf(&panel)](const std::string& value) {
+            if (auto* text = t.get()) text->text = value;
+            if (auto* self = p.get()) self->OnNameTyped();
+        });
 
     for (auto [name, pos, icon] : {std::tuple{"ok", engine::Vec2{-110, 110}, "Sprites/UI/icon_ok"},
                                    std::tuple{"cancel", engine::Vec2{110, 110}, "Sprites/UI/icon_cancel"}})

@@ -51,6 +51,23 @@ std::string NameInputPanel::cleanName(const std::string& typed) {
     return name;
 }
 
+int NameInputPanel::nameLength(const std::string& name) {
+    int count = 0;
+    for (unsigned char c : name) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+void NameInputPanel::OnNameTyped() {
+    auto* shown = message.get();
+    if (!shown) return;
+    const int length = nameLength(cleanName(textName ? textName->text : std::string()));
+    shown->text = length > MAX_NAME_LENGTH ? StringMasterManager::Instance()->Get(
+                                                 "NAME_TOO_LONG",
+                                                 std::vector<std::optional<std::string>>{
+                                                     std::to_string(MAX_NAME_LENGTH), std::to_string(length)})
+                                           : std::string();
+}
+
 std::string NameInputPanel::suggestion(size_t at) const {
     if (at >= nameList.size()) return {};
     // A layout's own list is shown as it is; the built-in one in the player's language.
@@ -134,6 +151,14 @@ void NameInputPanel::OnButtonClick(const std::string* buttonName) {
             // Nothing to call the pet: the panel stays, and the player goes on typing.
             if (auto* field = inputName.get()) field->focused = true;
             engine::Log::debug("name panel: an empty name is refused");
+            return;
+        }
+        if (nameLength(name) > MAX_NAME_LENGTH) {
+            // Refused whole rather than cut: the player sees why and shortens it.
+            OnNameTyped();
+            if (auto* field = inputName.get()) field->focused = true;
+            engine::Log::debug("name panel: a name of " + std::to_string(nameLength(name)) +
+                               " characters is refused (at most " + std::to_string(MAX_NAME_LENGTH) + ")");
             return;
         }
         DeleteNameIndex();
