@@ -22,8 +22,14 @@ void setUpCanvas(engine::World& world) {
         {"Sprites/UI/meter_food", {13, 0, 13, 0}},
         {"Sprites/UI/meter_water", {13, 0, 13, 0}},
         {"Sprites/UI/meter_low", {13, 0, 13, 0}},
+        // High contrast: the plate behind every text.
+        {"Sprites/UI/text_plate", {16, 16, 16, 16}},
     };
     canvas.defaultFont = "Font/ja/1";
+    canvas.textPlate = "Sprites/UI/text_plate";
+    // No text of the game is drawn smaller than this at 100% text size, however long it is in the
+    // player's language: the layouts leave room for it.
+    canvas.minTextSize = kMinTextSize;
 }
 
 }  // namespace scenes

@@ -33,6 +33,7 @@
 #include "ui/RewardBurst.h"
 #include "ui/SaveStoreWatcher.h"
 #include "ui/StatusPlate.h"
+#include "ui/TextSizeLayout.h"
 
 namespace scenes {
 
@@ -175,7 +176,8 @@ engine::Object& buildCanvas(engine::World& world, Player& player) {
 }
 
 // The head-up display: an opaque plate over the homes' plain backdrop band at the top, with the day
-// and the size on its first row and a meter, caption and value for fullness and water below.
+// and the size on its first row and a meter, caption and value for fullness and water below. Its rows
+// are packed tightly, so with a larger text size the plate grows taller to give them room.
 engine::Object& buildStatusPlate(engine::World& world, engine::Object& canvas, const Managers& m) {
     engine::Object& texts = box(world, canvas, "texts", {0, 0}, {540, 150}, kTopLeft, kTopLeft);
     texts.addComponent<engine::Image>().sprite = "Sprites/UI/hud";
@@ -210,11 +212,11 @@ engine::Object& buildStatusPlate(engine::World& world, engine::Object& canvas, c
         plateIcon(row, "icon", line.icon, {8, 6});
         if (n == "size") {
             // The size reads as its own line: caption above, the long value below.
-            leftLabel(row, "caption", {112, 12}, {120, 20}, 15, line.key);
+            leftLabel(row, "caption", {112, 11}, {120, 22}, 16, line.key);
             m.grow.sizeText = engine::handleOf(&leftLabel(row, "value", {148, 34}, {192, 28}, 22, {}));
             continue;
         }
-        leftLabel(row, "caption", {112, 12}, {120, 20}, 15, line.key);
+        leftLabel(row, "caption", {112, 11}, {120, 22}, 16, line.key);
         engine::Object& track =
             picture(world, row, "meter", {52, 26}, {120, 16}, "Sprites/UI/meter_bg", kTopLeft, kTopLeft)
                 .object();
@@ -230,13 +232,15 @@ engine::Object& buildStatusPlate(engine::World& world, engine::Object& canvas, c
         if (n == "hunger") m.food.foodText = engine::handleOf(&value);
         if (n == "water") m.water.waterText = engine::handleOf(&value);
     }
+    texts.addComponent<TextSizeLayout>().share = 0.45f;
     return texts;
 }
 
 // The pet's name on a ribbon just above its head (it follows the pet), and the contact line at the
 // very bottom.
 void buildNameRibbon(engine::World& world, engine::Object& canvas, const Pet& pet, FoodManager& food) {
-    engine::Text& nameText = label(world, canvas, "name", {270, 250}, {220, 44}, 26, {}, kTopLeft);
+    engine::Text& nameText = label(world, canvas, "name", {270, 250}, {240, 50}, 26, {}, kTopLeft);
+    nameText.maxGrow = {1, 1};  // it stays on its ribbon
     auto& nameTag = nameText.object().addComponent<engine::Image>();
     nameTag.sprite = "Sprites/UI/name_tag";
     nameTag.raycastTarget = false;
@@ -259,7 +263,8 @@ engine::Object& buildMainButtons(engine::World& world, engine::Object& canvas, c
         float x = (static_cast<float>(i) - 2.5f) * 88.0f;
         engine::Object& b = dispatchButton(world, buttons, m.dispatcher, name, kCentre, {x, -10}, {80, 80},
                                            "Sprites/UI/button_round", "Sprites/UI/icon_" + name);
-        label(world, b, "Text", {0, 16}, {88, 24}, 16, mainKeys[i], {0.5f, 1});
+        // A caption below the button, a little narrower than the step between buttons.
+        label(world, b, "Text", {0, 17}, {84, 26}, 16, mainKeys[i], {0.5f, 1});
         if (name == "pool") {
             m.grow.poolChangeButton = b.handle();
             b.setActive(false);  // shown once the pet has outgrown its home
@@ -290,7 +295,7 @@ engine::Object& buildMenuPanel(engine::World& world, engine::Object& canvas, But
     dispatcher.menuPanelUTList = {engine::handleOf(&fadeTween)};
     // The card stays clear of the bottom of the screen, where the SDK may show its native ad.
     engine::Object& menuCard = card(world, menu, {0, -100}, {500, 720}, "Sprites/UI/panel");
-    label(world, menuCard, "title", {0, 50}, {400, 50}, 34, "MENU_TITLE", {0.5f, 0});
+    label(world, menuCard, "title", {0, 50}, {400, 56}, 34, "MENU_TITLE", {0.5f, 0}).maxGrow = {1, 1.25f};
     dispatchButton(world, menuCard, dispatcher, "menu_close", {1, 0}, {-46, 46}, {64, 64},
                    "Sprites/UI/button_round", "Sprites/UI/icon_menu_close");
     struct MenuItem {
@@ -310,16 +315,17 @@ engine::Object& buildMenuPanel(engine::World& world, engine::Object& canvas, But
                               {"other_apps", "other_apps", "BUTTON_OTHER_APPS"},
                               {"policy", "policy", "BUTTON_POLICY"},
                               {"user", "user", "BUTTON_USER"},
-                              {"option", "option", ""},
+                              {"option", "option", "BUTTON_SETTINGS"},
                               {"album", "picture", "BUTTON_ALBUM"}};
     for (size_t i = 0; i < std::size(items); ++i) {
         float x = (i % 2 == 0) ? -115.0f : 115.0f;
-        float y = 110.0f + static_cast<float>(i / 2) * 84.0f;
+        float y = 118.0f + static_cast<float>(i / 2) * 84.0f;
         engine::Object& b = dispatchButton(world, menuCard, dispatcher, items[i].name, {0.5f, 0}, {x, y},
                                            {220, 72}, "Sprites/UI/button", "");
         engine::Image& img = picture(world, b, "icon", {40, 0}, {52, 52},
                                      std::string("Sprites/UI/icon_") + items[i].icon, {0, 0.5f});
-        engine::Text& text = label(world, b, "Text", {30, 0}, {150, 70}, 22, items[i].key);
+        engine::Text& text = label(world, b, "Text", {30, 0}, {150, 68}, 22, items[i].key);
+        text.maxGrow = {1, 1};  // inside its button
         std::string n = items[i].name;
         if (n == "bgm") dispatcher.bgmConfigButtonText = engine::handleOf(&text);
         if (n == "sound") {
@@ -367,18 +373,20 @@ void buildAwayCard(engine::World& world, engine::Object& canvas, AwayCard& away)
         engine::Handle<engine::Text>* slot;
     };
     const Row rows[] = {{"time", 266, &away.time},
-                        {"hunger", 304, &away.hunger},
-                        {"water", 342, &away.water},
-                        {"growth", 380, &away.growth},
-                        {"day", 418, &away.day}};
+                        {"hunger", 305, &away.hunger},
+                        {"water", 344, &away.water},
+                        {"growth", 383, &away.growth},
+                        {"day", 422, &away.day}};
     for (const Row& r : rows)
-        *r.slot = engine::handleOf(&label(world, card, r.name, {0, r.y}, {400, 36}, 22, {}, {0.5f, 0}));
+        *r.slot = engine::handleOf(&label(world, card, r.name, {0, r.y}, {400, 38}, 22, {}, {0.5f, 0}));
     engine::Text& saved = label(world, card, "saved", {0, 480}, {400, 70}, 20, {}, {0.5f, 0});
     saved.color = {0.75f, 0.3f, 0.3f, 1};
     away.saved = engine::handleOf(&saved);
     engine::Text& hint = label(world, card, "hint", {0, -40}, {400, 28}, 18, {}, {0.5f, 1});
     hint.color = {0.55f, 0.5f, 0.47f, 1};
     away.hint = engine::handleOf(&hint);
+    // Its rows are packed tightly: with a larger text size the card grows taller.
+    card.addComponent<TextSizeLayout>().share = 0.4f;
     // The whole card is its close button (named as every panel's close button is).
     engine::Object& close = world.createObject("close", &root.transform());
     close.addComponent<engine::UIRect>().setStretch();

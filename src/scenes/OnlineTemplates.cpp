@@ -29,13 +29,15 @@ engine::Object* buildCodeInputPanel(engine::World& world) {
     auto& panel = root.addComponent<DataTransferCodeInputPanel>();
 
     engine::Object& card = scenes::card(world, root, {0, 0}, {480, 360}, "Sprites/UI/panel_small");
-    label(world, card, "title", {0, -120}, {420, 50}, 32, "CODE_PANEL_TITLE");
+    label(world, card, "title", {0, -120}, {420, 50}, 32, "CODE_PANEL_TITLE").maxGrow = {1, 1.3f};
 
     auto& input = inputField(world, card, "input", {0, -20}, {400, 80}, 40);
     engine::Object& field = input.object();
     engine::Text& hint = label(world, field, "Hint", {0, 0}, {380, 72}, 26, "CODE_PANEL_HINT");
     hint.color = {0.55f, 0.5f, 0.46f, 1};
+    hint.maxGrow = {1, 1};  // inside the field
     engine::Text& shown = plainLabel(world, field, "Text", {0, 0}, {380, 72}, 30);
+    shown.maxGrow = {1, 1};
     panel.inputField = engine::handleOf(&input);
     input.onValueChanged.add(
         [t = engine::handleOf(&shown), h = engine::handleOf(&hint)](const std::string& value) {
@@ -75,14 +77,16 @@ engine::Object* buildServerNoticeDialog(engine::World& world) {
     dialog.rawImage = engine::handleOf(&picture);
     engine::Text& withImage = plainLabel(world, card, "BodyWithImage", {0, 90}, {420, 160}, 24);
     withImage.valign = engine::TextVAlign::Top;
+    withImage.maxGrow = {1, 1};  // between the picture and the buttons
     dialog.bodyTextWithImage = engine::handleOf(&withImage);
     engine::Text& only = plainLabel(world, card, "BodyOnly", {0, -40}, {420, 420}, 26);
+    only.maxGrow = {1, 1};
     dialog.bodyTextOnly = engine::handleOf(&only);
 
     for (auto [name, pos, key] : {std::tuple{"ok", engine::Vec2{-110, 250}, "NOTICE_OK"},
                                   std::tuple{"close", engine::Vec2{110, 250}, "NOTICE_CLOSE"}}) {
         engine::Button& b = panelButton(world, card, dialog, name, pos, kButtonSize, "Sprites/UI/button");
-        label(world, b.object(), "Text", {0, 0}, {170, 64}, 26, key);
+        label(world, b.object(), "Text", {0, 0}, {170, 64}, 26, key).maxGrow = {1, 1};
     }
     return &root;
 }

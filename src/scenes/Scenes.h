@@ -21,6 +21,8 @@ constexpr int kMainIndex = 4;
 
 // The size every canvas of the game is laid out in (units), whatever the screen.
 constexpr engine::Vec2 kCanvasSize{540, 960};
+// No text is drawn smaller than this (canvas units) at 100% text size.
+constexpr float kMinTextSize = 14;
 
 // The game's interface art on a new world: its canvas size, the art that stretches as nine-slices
 // and the labels' default font.

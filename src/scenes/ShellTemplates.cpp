@@ -45,7 +45,7 @@ engine::Text& publisherLabel(engine::World& world, engine::Object& parent, const
 engine::Button& publisherButton(engine::World& world, engine::Object& parent, const std::string& name,
                                 engine::Vec2 pos, const std::string& key, engine::Vec2 size = kButtonSize) {
     engine::Button& b = button(world, parent, name, pos, size, "Sprites/UI/button");
-    publisherLabel(world, b.object(), "Text", {0, 0}, size, 26, key);
+    publisherLabel(world, b.object(), "Text", {0, 0}, size, 26, key).maxGrow = {1, 1};
     return b;
 }
 
@@ -53,7 +53,7 @@ engine::Button& publisherButton(engine::World& world, engine::Object& parent, co
 engine::Button& stringButton(engine::World& world, engine::Object& parent, const std::string& name,
                              engine::Vec2 pos, const std::string& key) {
     engine::Button& b = button(world, parent, name, pos, kButtonSize, "Sprites/UI/button");
-    label(world, b.object(), "Text", {0, 0}, kButtonSize, 26, key);
+    label(world, b.object(), "Text", {0, 0}, kButtonSize, 26, key).maxGrow = {1, 1};
     return b;
 }
 
@@ -80,8 +80,11 @@ engine::Object* buildPanelManager(engine::World& world) {
     engine::Object& dialogRoot =
         shellPanel(world, root, "DialogPanel", "dialog", {480, 360}, "Sprites/UI/panel_small", card);
     auto& dialog = dialogRoot.addComponent<DialogPanel>();
-    dialog.title = engine::handleOf(&publisherLabel(world, *card, "title", {0, -120}, {360, 50}, 32));
+    // The title may grow a little into the margin above; the message keeps between it and the buttons.
+    dialog.title = engine::handleOf(&publisherLabel(world, *card, "title", {0, -120}, {380, 50}, 32));
+    dialog.title->maxGrow = {1, 1.3f};
     dialog.msg = engine::handleOf(&publisherLabel(world, *card, "msg", {0, -10}, {420, 160}, 26));
+    dialog.msg->maxGrow = {1, 1};
     dialog.closeRowPos = {0, 120};
     dialog.closeRowSize = {200, 72};
     dialog.closeCornerPos = {212, -152};
@@ -98,8 +101,8 @@ engine::Object* buildPanelManager(engine::World& world) {
         shellPanel(world, root, "ExitPanel", "exit", {480, 420}, "Sprites/UI/panel_small", card);
     auto& exitPanel = exitRoot.addComponent<DAVAVUD::ExitPanel>();
     // In the game's own five languages (the publisher's table has only Chinese and English).
-    label(world, *card, "title", {0, -150}, {420, 50}, 32, "EXIT_TITLE");
-    label(world, *card, "msg", {0, -60}, {420, 110}, 26, "EXIT_MSG");
+    label(world, *card, "title", {0, -150}, {420, 50}, 32, "EXIT_TITLE").maxGrow = {1, 1.3f};
+    label(world, *card, "msg", {0, -60}, {420, 110}, 26, "EXIT_MSG").maxGrow = {1, 1};
     exitPanel.ButExit = engine::handleOf(&stringButton(world, *card, "exit", {-110, 60}, "EXIT_QUIT"));
     exitPanel.ButContinue =
         engine::handleOf(&stringButton(world, *card, "continue", {110, 60}, "EXIT_CONTINUE"));

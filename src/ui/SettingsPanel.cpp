@@ -27,6 +27,15 @@ const std::vector<std::string>& SettingsPanel::quietWindows() {
     return windows;
 }
 
+std::string SettingsPanel::hintKey(const std::string& row) {
+    if (row == "text_size") return "SETTINGS_TEXT_SIZE_HINT";
+    if (row == "contrast") return "SETTINGS_CONTRAST_HINT";
+    if (row == "motion") return "SETTINGS_MOTION_HINT";
+    if (row == "quiet_hours") return "SETTINGS_QUIET_HINT";
+    if (row == "away_card") return "SETTINGS_AWAY_CARD_HINT";
+    return {};
+}
+
 void SettingsPanel::start() {
     Refresh();
 }

@@ -16,6 +16,8 @@ public:
     // The text sizes and night windows the rows step through ("" is quiet nights off).
     static const std::vector<double>& textScales();
     static const std::vector<std::string>& quietWindows();
+    // The string-master key of the line under a row that says what its setting does.
+    static std::string hintKey(const std::string& row);
 
     void start() override;
     void OnButtonClick(const std::string& buttonName);

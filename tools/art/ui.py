@@ -6,6 +6,7 @@ margin and are flat in the middle, so the engine can stretch them as nine slices
 """
 
 import math
+import re
 
 from svgkit import (PAL, circle, ellipse, f, group, line, linear_gradient, path, polygon, rect, star_points,
                     stroke_style, svg_doc, write)
@@ -221,6 +222,19 @@ def toast():
     return svg_doc(400, 72, "\n".join(b))
 
 
+def high_contrast(doc):
+    """The same art for the high-contrast setting: every outline darker and thicker, the faces kept."""
+    doc = re.sub(r'stroke="#[0-9a-fA-F]{6}"', 'stroke="#5a3a2a"', doc)
+    return re.sub(r'stroke-width="([0-9.]+)"', lambda m: f'stroke-width="{float(m.group(1)) * 1.5 + 1:g}"', doc)
+
+
+def text_plate():
+    # High contrast: the plate behind a text (tinted by the game: cream under dark text), with a
+    # dark rim that outlines it on any art.
+    b = [rect(2, 2, 92, 44, 14, fill=PAL["white"], stroke="#4a3226", stroke_width=3)]
+    return svg_doc(96, 48, "\n".join(b))
+
+
 def generate(root):
     out = []
     for name, body in icons().items():
@@ -233,5 +247,11 @@ def generate(root):
             write(root, "UI/toast.svg", toast()), write(root, "UI/hud.svg", hud_plate()),
             write(root, "UI/meter_bg.svg", meter("bg")), write(root, "UI/meter_food.svg", meter("food")),
             write(root, "UI/meter_water.svg", meter("water")), write(root, "UI/meter_low.svg", meter("low")),
-            write(root, "UI/name_tag.svg", name_tag())]
+            write(root, "UI/name_tag.svg", name_tag()), write(root, "UI/text_plate.svg", text_plate())]
+    # High contrast draws these with their outlines strengthened (the game picks "<name>_hc").
+    for name, doc in [("button", button(False)), ("button_pressed", button(True)),
+                      ("button_round", button_round(False)), ("button_round_pressed", button_round(True)),
+                      ("panel", panel(480, 640)), ("panel_small", panel(480, 320)), ("input", input_box()),
+                      ("name_tag", name_tag()), ("meter_bg", meter("bg"))]:
+        out.append(write(root, f"UI/{name}_hc.svg", high_contrast(doc)))
     return out

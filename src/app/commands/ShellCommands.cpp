@@ -127,8 +127,9 @@ void registerShellCommands(ScriptRunner& r) {
         engine::Button* button = debugButton(app);
         return button ? nlohmann::json(button->object().activeInHierarchy()) : nlohmann::json(nullptr);
     });
-    // The labels of every open panel by name (a button's label by its button's name), so the texts
-    // of the shell's panels can be read as the player sees them.
+    // The labels of every open panel by name (a button's label by its button's name, a second text
+    // on a button as "button/name"), so the texts of the shell's panels can be read as the player
+    // sees them.
     r.addDumpField("panelTexts", [](GameApp& app) {
         nlohmann::json panels = nlohmann::json::object();
         for (auto* marker : app.world().findAll<engine::PanelMarker>()) {
@@ -136,10 +137,13 @@ void registerShellCommands(ScriptRunner& r) {
             for (auto* text : marker->object().getComponentsInChildren<engine::Text>()) {
                 engine::Object* named = &text->object();
                 engine::Transform* parent = named->transform().parent();
+                std::string name = named->name();
                 if (!named->getComponent<engine::Button>() && parent &&
                     parent->object().getComponent<engine::Button>())
-                    named = &parent->object();
-                texts[named->name()] = text->text;
+                    name = texts.contains(parent->object().name())
+                               ? parent->object().name() + "/" + named->name()
+                               : parent->object().name();
+                texts[name] = text->text;
             }
             panels[marker->panelName] = texts;
         }
