@@ -76,7 +76,7 @@ engine::Object* buildNameInputPanel(engine::World& world) {
     // Typing replaces the suggestion; "ok" takes whatever the label shows.
     engine::Text& message = label(world, card, "message", {0, 34}, {440, 44}, 18);
     message.color = {0.7f, 0.22f, 0.18f, 1};
-    message.maxGrow = {1, 1};
+    message.maxGrow = {1, 1.7f};  // down towards the buttons, for two lines
     panel.message = engine::handleOf(&message);
     input.onValueChanged.add(
         [t = engine::handleOf(&shown), p = engine::handleOf(&panel)](const std::string& value) {

@@ -80,9 +80,9 @@ engine::Object* buildPanelManager(engine::World& world) {
     engine::Object& dialogRoot =
         shellPanel(world, root, "DialogPanel", "dialog", {480, 360}, "Sprites/UI/panel_small", card);
     auto& dialog = dialogRoot.addComponent<DialogPanel>();
-    // The title may grow a little into the margin above; the message keeps between it and the buttons.
+    // The title may grow a little into the card's margins; the message keeps between it and the buttons.
     dialog.title = engine::handleOf(&publisherLabel(world, *card, "title", {0, -120}, {380, 50}, 32));
-    dialog.title->maxGrow = {1, 1.3f};
+    dialog.title->maxGrow = {1.15f, 1.3f};
     dialog.msg = engine::handleOf(&publisherLabel(world, *card, "msg", {0, -10}, {420, 160}, 26));
     dialog.msg->maxGrow = {1, 1};
     dialog.closeRowPos = {0, 120};
