@@ -675,7 +675,8 @@ TEST_F(WindowTest, TheBannerHasItsOwnStripAndTheButtonRowStaysVisibleAndClickabl
 
 TEST_F(WindowTest, EveryPanelsTextFitsItsBoxInEveryLanguage) {
     // Each panel with texts, in each language: every text drawn lies inside its own box (the
-    // drawer shrinks it, and wraps it, to fit); none has to be cut.
+    // drawer shrinks it, and wraps it, to fit); none has to be cut, and none is smaller than the
+    // game's smallest text, 14 canvas units.
     const std::pair<const char*, const char*> steps[] = {
         {"message", ""},
         {"exit", "key escape\nframes 2"},
@@ -685,6 +686,7 @@ TEST_F(WindowTest, EveryPanelsTextFitsItsBoxInEveryLanguage) {
         {"menu", "panel-click cancel\nframes 5\npress menu\nframes 30"},
         {"naming", "press name\nframes 30"},
         {"code", "panel-click cancel\nframes 5\npress menu\nframes 30\npress data_transfer_get\nframes 30"},
+        {"settings", "panel-click cancel\nframes 5\npress option\nframes 30"},
     };
     // The loading screen's two lines, in the device's language.
     const std::map<std::string, std::pair<std::string, std::string>> loading = {
@@ -730,6 +732,9 @@ TEST_F(WindowTest, EveryPanelsTextFitsItsBoxInEveryLanguage) {
                 const auto& box = f["box"];
                 const auto& drawn = f["drawn"];
                 EXPECT_FALSE(f["cut"].get<bool>()) << f.dump();
+                // Drawn pixels are whole: a text of 14 units may round down by half a pixel.
+                EXPECT_GE(f["drawnPixels"].get<double>() + 0.5, 14 * f.value("unitPixels", kGameScale))
+                    << f.dump();
                 EXPECT_GE(drawn[0].get<double>(), box[0].get<double>() - 1) << f.dump();
                 EXPECT_GE(drawn[1].get<double>(), box[1].get<double>() - 1) << f.dump();
                 EXPECT_LE(drawn[0].get<double>() + drawn[2].get<double>(),
@@ -954,8 +959,8 @@ Looks looksWith(const std::vector<std::string>& extra) {
 
 }  // namespace
 
-// The reading settings, each against the ordinary look: larger text, labels on solid plates at
-// high contrast, and no fades with reduced motion.
+// The reading settings, each against the ordinary look: larger text, stronger outlines and text
+// plates at high contrast, and no fades with reduced motion.
 TEST_F(WindowTest, TextScaleHighContrastAndReducedMotionChangeHowTheGameLooks) {
     Looks plain = looksWith({});
     Looks large = looksWith({"--set", "ui.textScale=1.6"});
@@ -968,26 +973,41 @@ TEST_F(WindowTest, TextScaleHighContrastAndReducedMotionChangeHowTheGameLooks) {
     EXPECT_GT(largeInk, plainInk * 3 / 2) << plainInk << " -> " << largeInk;
     EXPECT_LT(differing(plain.dialog, large.dialog, gameBox(0, 0, 540, 20)), 50) << "nothing spills out";
 
-    // The dialog's title on a white plate in black: at least 7:1 (21:1 here).
+    // High contrast keeps the game's look: the dialog's card stays its cream around the title (no
+    // white plate, no inversion), the title is darker on it (at least 7:1), the button's outline
+    // is stronger, and the captions over the scene sit on plates with a dark rim.
     Box title = gameBox(60, 335, 420, 50);
     const PngImage& img = contrast.dialog;
     int ax = static_cast<int>(title.x0 * img.width()), bx = static_cast<int>(title.x1 * img.width());
     int ay = static_cast<int>(title.y0 * img.height()), by = static_cast<int>(title.y1 * img.height());
-    int white = 0, black = 0, plainWhite = 0;
-    double lightest = 0, darkest = 1;
+    int white = 0, plainWhite = 0;
+    std::vector<double> lum;
     for (int y = ay; y < by; ++y)
         for (int x = ax; x < bx; ++x) {
             Rgb c = contrast.dialog.at(x, y), p = plain.dialog.at(x, y);
             white += c.r >= 250 && c.g >= 250 && c.b >= 250;
-            black += c.r <= 10 && c.g <= 10 && c.b <= 10;
             plainWhite += p.r >= 250 && p.g >= 250 && p.b >= 250;
-            lightest = std::max(lightest, luminance(c));
-            darkest = std::min(darkest, luminance(c));
+            lum.push_back(luminance(c));
         }
-    EXPECT_GT(white, 3000);
-    EXPECT_GT(black, 300);
     EXPECT_LT(plainWhite, 100) << "the ordinary card is cream, not white";
-    EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 7.0);
+    EXPECT_LT(white, 100) << "and so is the high-contrast one";
+    Rgb card = contrast.dialog.average(title.x0, title.y0, title.x1, title.y1),
+        plainCard = plain.dialog.average(title.x0, title.y0, title.x1, title.y1);
+    EXPECT_LT(
+        std::abs(card.r - plainCard.r) + std::abs(card.g - plainCard.g) + std::abs(card.b - plainCard.b), 40)
+        << "the card keeps its colour";
+    std::sort(lum.begin(), lum.end());
+    ASSERT_FALSE(lum.empty());
+    double background = lum[lum.size() / 2], ink = lum[lum.size() / 100];
+    EXPECT_GE((background + 0.05) / (ink + 0.05), 7.0);
+    // The dialog button's left rim (the button spans canvas 170..370 across, 564..636 down).
+    Box rim = gameBox(168, 584, 14, 32);
+    EXPECT_GT(dark(contrast.dialog, rim), dark(plain.dialog, rim) + 40)
+        << dark(plain.dialog, rim) << " -> " << dark(contrast.dialog, rim);
+    // The captions under the button row, over the home's floor: each on a plate with a dark rim.
+    Box captions = gameBox(0, 898, 540, 52);
+    EXPECT_GT(dark(contrast.beforeWater, captions, 80), dark(plain.beforeWater, captions, 80) + 300)
+        << dark(plain.beforeWater, captions, 80) << " -> " << dark(contrast.beforeWater, captions, 80);
 
     // Reduced motion: the menu is fully there at once; the ordinary one is still fading in.
     Box whole = gameBox(0, 0, 540, 960);
@@ -1001,4 +1021,58 @@ TEST_F(WindowTest, TextScaleHighContrastAndReducedMotionChangeHowTheGameLooks) {
                        luminance(still.waterFade.average(middle.x0, middle.y0, middle.x1, middle.y1));
     EXPECT_GT(plainDrop, 0.1);
     EXPECT_LT(stillDrop, 0.03);
+}
+
+namespace {
+
+// Every text drawn on the welcome dialog over the home, on the menu and on the settings page, as
+// drawn with `extra` settings in `lang`.
+std::vector<nlohmann::json> textsWith(const std::string& lang, const std::vector<std::string>& extra) {
+    Game game(lang, extra);
+    EXPECT_TRUE(game.started());
+    std::vector<nlohmann::json> screens;
+    auto take = [&] {
+        game.send("frames 2");
+        screens.push_back(game.dump()["textFits"]);
+    };
+    game.send("frames 600");
+    take();
+    game.closeDialogs();
+    game.send("press menu");
+    game.send("frames 60");
+    take();
+    game.send("press option");
+    game.send("frames 60");
+    take();
+    return screens;
+}
+
+}  // namespace
+
+// The largest text size against the ordinary one, in every language: every text is drawn larger
+// (the small captions of the head-up display and the button row and the panels' titles too), and
+// none has to be cut.
+TEST_F(WindowTest, TheLargestTextSizeEnlargesEveryTextInEveryLanguage) {
+    for (const char* lang : {"en", "ja", "ko", "zh-Hant", "zh-Hans"}) {
+        SCOPED_TRACE(lang);
+        auto plain = textsWith(lang, {});
+        auto large = textsWith(lang, {"--set", "ui.textScale=1.6"});
+        ASSERT_EQ(plain.size(), large.size());
+        for (size_t s = 0; s < plain.size(); ++s) {
+            ASSERT_EQ(plain[s].size(), large[s].size()) << "screen " << s;
+            for (size_t i = 0; i < plain[s].size(); ++i) {
+                const auto& a = plain[s][i];
+                const auto& b = large[s][i];
+                // In canvas units, so the two runs compare whatever their scale.
+                double before = a["drawnPixels"].get<double>() / a.value("unitPixels", kGameScale);
+                double after = b["drawnPixels"].get<double>() / b.value("unitPixels", kGameScale);
+                EXPECT_FALSE(b["cut"].get<bool>()) << b.dump();
+                EXPECT_GE(after, before * 1.08) << a.dump() << "\n -> " << b.dump();
+                // The small texts, the captions above all, grow the most.
+                if (before <= 16.5) {
+                    EXPECT_GE(after, before * 1.15) << a.dump() << "\n -> " << b.dump();
+                }
+            }
+        }
+    }
 }
