@@ -45,8 +45,10 @@ float luminanceOf(Color c) {
     return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
 }
 
+// A text darker than this is made darker still; a lighter one (white on a coloured button) lighter.
+// Mid greys (a hint on a cream card) count as dark: lightened, they would vanish into the card.
 bool isDarkText(Color c) {
-    return luminanceOf(c) < 0.45f;
+    return luminanceOf(c) < 0.62f;
 }
 
 Color strongText(Color c) {
