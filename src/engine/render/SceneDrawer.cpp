@@ -301,8 +301,11 @@ void SceneDrawer::addText(const World& world, const Text& t, const Rect& r, cons
     req.fontPixels = roundedTo<int>(size * viewport_.scale);
     // It may shrink to fit, but never below the game's smallest text size (or its own, if smaller)
     // nor below a share of its ordinary size: a text that fits at 100% fits at any larger size.
-    const float floor = std::min(size, std::max(canvas.minTextSize, t.fontSize * kTextShrinkFloor));
-    req.minPixels = std::max(1, roundedTo<int>(floor * viewport_.scale));
+    // The share rounds down to whole pixels (so it is never above what the drawer's own floor
+    // allows), the game's smallest size to the nearest pixel.
+    const int share = floorTo<int>(t.fontSize * kTextShrinkFloor * viewport_.scale);
+    const int smallest = roundedTo<int>(canvas.minTextSize * viewport_.scale);
+    req.minPixels = std::max(1, std::min(req.fontPixels, std::max(smallest, share)));
     req.unitPixels = viewport_.scale * scale;
     req.wrapWidth = std::max(floorTo<int>(box.w / scale), 1);
     req.scale = scale;
