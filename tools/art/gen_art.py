@@ -23,13 +23,16 @@ from svgkit import svg_doc, write  # noqa: E402
 
 def gen_pet(root):
     files = []
-    meta = {"mouth": list(pet.MOUTH), "viewBox": pet.VIEW, "outline": list(pet.OUTLINE), "animations": {}}
+    meta = {"mouth": list(pet.MOUTH), "viewBox": pet.VIEW, "outline": list(pet.OUTLINE), "body": list(pet.BODY),
+            "animations": {}}
     for name, (frames, fps, loop) in pet.animations().items():
         for i, frame in enumerate(frames):
             files.append(write(root, f"Pet/{name}/{i}.svg", svg_doc(pet.VIEW, pet.VIEW, "\n".join(frame), pet.defs())))
         meta["animations"][name] = {"frames": len(frames), "fps": fps, "loop": loop}
-    # Curled up, the pet holds the ball but keeps breathing: its last two frames loop slowly.
-    meta["animations"]["Hikkomi"].update({"loopFrom": 1, "loopFps": 1})
+    # Once played, eating keeps munching, the fond reaction keeps nuzzling and the curled-up ball keeps
+    # breathing: their last frames loop.
+    for name, (start, fps) in pet.HOLDS.items():
+        meta["animations"][name].update({"loopFrom": start, "loopFps": fps})
     # The hunger moods: the standing animations again, drawn hungrier, under Pet/<mood>/<Trigger>/.
     meta["moods"] = {"below": pet.MOOD_BELOW, "order": list(pet.MOODS), "animations": {}}
     for mood, anims in pet.mood_animations().items():

@@ -6,17 +6,16 @@ import math
 import random
 
 import pet
-from homes import INNER, LIFE_FRAMES, _phase
+from homes import INNER
 from svgkit import (PAL, circle, ellipse, f, group, heart_path, line, linear_gradient, path, polygon,
                     radial_gradient, rect, sparkle_path, star_points, stroke_style, svg_doc, write)
 
 W, H = 540, 960
 
 
-def _pet(anim, index, tx, ty, s, flip=False, mood=None):
-    frames = (pet.mood_animations()[mood] if mood else pet.animations())[anim][0]
+def _pet(kind, k, tx, ty, s, flip=False):
     sx = -s if flip else s
-    return group(frames[index], transform=f"translate({f(tx)} {f(ty)}) scale({f(sx)} {f(s)})")
+    return group(pet.still(kind, k), transform=f"translate({f(tx)} {f(ty)}) scale({f(sx)} {f(s)})")
 
 
 def _cloud(cx, cy, s, colour="#ffffff", op=1.0):
@@ -43,7 +42,7 @@ def farewell(k):
     b += [circle(270, 420 + rise, 190, fill="url(#glow)")]
     b += _cloud(270, 500 + rise, 1.25, "#ffffff", 0.95)
     b += [ellipse(270, 480 + rise, 150, 20, fill="#f0e6f6", opacity=0.6)]
-    b.append(_pet("Sleep", k % 2, 270 - 1.3 * 128, 470 + rise - 1.3 * 206, 1.3))
+    b.append(_pet("sleep", k, 270 - 1.3 * 128, 470 + rise - 1.3 * 206, 1.3))
     # a small flower laid beside it
     fx, fy = 372, 468 + rise
     b += [path(f"M{fx},{fy + 20} Q{fx + 6},{fy + 6} {fx + 2},{fy - 10}", **stroke_style("#6fb06b", 4))]
@@ -77,7 +76,7 @@ def away_card():
           circle(110, 100, 6, fill="#f0a04a"),
           path(sparkle_path(40, 40, 12), fill=PAL["yellow"], stroke=PAL["yellow_dark"], stroke_width=1.5),
           path(sparkle_path(196, 30, 8), fill=PAL["yellow"], stroke=PAL["yellow_dark"], stroke_width=1.2)]
-    b.append(_pet("Amae", 1, 180, 196 - 0.72 * 216, 0.72, flip=False))
+    b.append(_pet("fond", 0, 180, 196 - 0.72 * 216, 0.72, flip=False))
     return svg_doc(w, h, "\n".join(b), defs)
 
 
@@ -87,7 +86,7 @@ def saved_card():
     defs = pet.defs()
     b = [ellipse(180, 184, 150, 14, fill="#e8d9c6", opacity=0.7)]
     b += [path(heart_path(180, 70, 52), fill="#ffd0dc", stroke="#f0a0b8", stroke_width=4)]
-    b.append(_pet("Eat", 1, 100, 196 - 0.66 * 216, 0.66))
+    b.append(_pet("eat", 0, 100, 196 - 0.66 * 216, 0.66))
     bx, by = 108, 168
     b += [path(f"M{bx - 40},{by - 14} Q{bx - 38},{by + 16} {bx},{by + 16} Q{bx + 38},{by + 16} {bx + 40},{by - 14} Z",
                fill=PAL["peach"], stroke=PAL["ink"], stroke_width=4, stroke_linejoin="round"),

@@ -4,8 +4,8 @@ outline recorded in pet.json, which the game uses to keep the pet inside its hom
 
 Usage: python3 tools/art/outline.py [PET_DIR]     (defaults to the repo's assets/Sprites/Pet)
 
-Prints the union of the frames' opaque pixels in the 256-unit box; exits 1 if any frame reaches
-outside pet.OUTLINE.
+Prints the union of the frames' opaque pixels in the 256-unit box and the waiting pose's body box;
+exits 1 if any frame reaches outside pet.OUTLINE or the body's box is not pet.BODY (to a unit).
 """
 import glob
 import os
@@ -69,7 +69,18 @@ def main():
             if x0 < ox0 or y0 < oy0 or x1 > ox1 or y1 > oy1:
                 bad += 1
                 print(f"{os.path.relpath(fn, top)}: drawn {x0},{y0}..{x1},{y1} is outside the outline")
+        # The body the game sizes the pet by: the waiting pose without its shadow.
+        from svgkit import svg_doc
+        body_svg = os.path.join(tmp, "body.svg")
+        with open(body_svg, "w", encoding="utf-8") as fh:
+            fh.write(svg_doc(pet.VIEW, pet.VIEW, "\n".join(pet.body_only()), pet.defs()))
+        subprocess.run(["rsvg-convert", "-w", str(pet.VIEW), "-h", str(pet.VIEW), "-o", png, body_svg], check=True)
+        body = opaque_box(png)
     print(f"drawn outline of all frames: {union}; recorded: {list(pet.OUTLINE)}")
+    print(f"body of the waiting pose: {list(body)}; recorded: {list(pet.BODY)}")
+    if any(abs(a - b) > 1 for a, b in zip(body, pet.BODY)):
+        print("the recorded body box is not the drawn one")
+        bad += 1
     sys.exit(1 if bad else 0)
 
 

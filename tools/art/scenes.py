@@ -123,16 +123,15 @@ def heart():
     return svg_doc(64, 64, "\n".join(b), defs)
 
 
-def _pet_at(frame_name, index, tx, ty, s, flip=False):
-    frames = pet.animations()[frame_name][0]
+def _pet_at(kind, tx, ty, s, flip=False):
     sx = -s if flip else s
     t = f"translate({f(tx)} {f(ty)}) scale({f(sx)} {f(s)})"
-    return group(frames[index], transform=t)
+    return group(pet.still(kind), transform=t)
 
 
 def _logo_body(x, y, scale):
     """The hedgehog next to the word HOGLET in rounded strokes, 400 x 200 at scale 1."""
-    parts = [_pet_at("Amae", 1, x - 6 * scale, y + 10 * scale, scale * 0.58)]
+    parts = [_pet_at("fond", x - 6 * scale, y + 10 * scale, scale * 0.58)]
     h, asp, sp = 50 * scale, 0.6, 0.25
     wx, wy = x + 146 * scale, y + 76 * scale
     outline, _ = stroke_word("HOGLET", wx, wy, h, "#8a5a3b", 19 * scale, spacing=sp, aspect=asp)
@@ -185,7 +184,7 @@ def push_bg():
         else:
             b.append(rect(x, y, 14, 8, 3, fill=c, transform=f"rotate({rng.randint(0, 180)} {f(x)} {f(y)})"))
     b += [ellipse(270, 720, 230, 60, fill="#bfe8d2"), ellipse(270, 712, 200, 46, fill="#d4f1e1")]
-    b.append(_pet_at("Amae", 2, 270 - 1.7 * 128, 700 - 1.7 * 216, 1.7))
+    b.append(_pet_at("cheer", 270 - 1.7 * 128, 700 - 1.7 * 216, 1.7))
     b += [path(heart_path(120, 260, 26), fill=PAL["heart"], stroke=PAL["heart_dark"], stroke_width=3),
           path(heart_path(430, 300, 20), fill=PAL["heart"], stroke=PAL["heart_dark"], stroke_width=3)]
     return svg_doc(W, H, "\n".join(b), defs)
@@ -278,7 +277,7 @@ def app_icon():
     b = [rect(0, 0, 256, 256, 56, fill="url(#ibg)"),
          circle(208, 52, 10, fill=PAL["white"], opacity=0.8), circle(36, 208, 14, fill=PAL["white"], opacity=0.5)]
     # the face, large: the head and front of the body of the waiting pose, zoomed in
-    b.append(group(pet.animations()["Wait"][0][0], transform="translate(-30 -66) scale(1.36)"))
+    b.append(group(pet.still("wait"), transform="translate(-30 -66) scale(1.36)"))
     return svg_doc(256, 256, "\n".join(b), defs)
 
 
