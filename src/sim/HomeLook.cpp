@@ -10,17 +10,43 @@
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
+#include "engine/ui/UI.h"
 
 namespace {
 
 constexpr const char* kFolder = "Sprites/";
 
+engine::Rect corners(const nlohmann::json& j, engine::Rect fallback) {
+    auto v = j.is_array() ? j.get<std::vector<float>>() : std::vector<float>{};
+    if (v.size() != 4) return fallback;
+    return {v[0], v[1], v[2] - v[0], v[3] - v[1]};
+}
+
 HomeLook::Home readHome(const nlohmann::json& j) {
     HomeLook::Home h;
     h.name = j.value("name", "level0");
     h.murk = j.value("murk", "");
-    auto in = j.value("inner", std::vector<float>{});
-    if (in.size() == 4) h.inner = {in[0], in[1], in[2] - in[0], in[3] - in[1]};
+    h.inner = corners(j.value("inner", nlohmann::json()), {40, 196, 460, 612});
+    if (j.contains("view") && j["view"].is_object()) {
+        const auto& v = j["view"];
+        float unit = v.value("unit", HomeLook::DEFAULT_UNIT);
+        if (unit > 1 && unit < 10000) h.unit = unit;
+        auto o = v.value("origin", std::vector<float>{});
+        if (o.size() == 2) h.origin = {o[0], o[1]};
+    }
+    if (j.contains("props") && j["props"].is_array())
+        for (const auto& p : j["props"])
+            if (p.is_object())
+                h.props.push_back({p.value("name", ""), corners(p.value("box", nlohmann::json()), {})});
+    if (j.contains("life") && j["life"].is_array())
+        for (const auto& p : j["life"]) {
+            if (!p.is_object()) continue;
+            auto box = p.value("box", std::vector<float>{});
+            if (box.size() != 4 || p.value("name", "").empty()) continue;
+            h.life.push_back({p.value("name", ""),
+                              {box[0], box[1], box[2], box[3]},
+                              engine::intMember(p, "frames", 1, 1)});
+        }
     return h;
 }
 
@@ -37,10 +63,7 @@ void HomeLook::awake() {
     for (const auto& h : j["levels"]) levels_.push_back(readHome(h));
     if (j.contains("variants") && j["variants"].is_array())
         for (const auto& h : j["variants"]) variants_.push_back(readHome(h));
-    if (j.contains("life")) {
-        lifeFrames_ = engine::intMember(j["life"], "frames", 1, 1);
-        lifeFps_ = j["life"].value("fps", 0.0f);
-    }
+    if (j.contains("life") && j["life"].is_object()) lifeFps_ = j["life"].value("fps", 0.0f);
 }
 
 const HomeLook::Home& HomeLook::homeFor(int level) const {
@@ -55,9 +78,58 @@ void HomeLook::showLevel(int level) {
     level_ = level;
     shown_ = true;
     const Home& h = homeFor(level);
-    if (auto* s = still.get())
-        s->sprite = kFolder + std::string("Home/") + h.name + "/" + std::to_string(lifeFrame_);
+    if (auto* s = still.get()) s->sprite = kFolder + std::string("Home/") + h.name + "/0";
     if (auto* m = murk.get()) m->sprite = h.murk.empty() ? std::string() : kFolder + h.murk;
+    frame(h);
+    lifeTicks_ = 0;
+    lifeTime_ = 0;
+    showLife(h);
+}
+
+// The main camera frames the pet's world for this home, and the home's full-screen layers follow the
+// view so they still fill the screen exactly.
+void HomeLook::frame(const Home& h) {
+    engine::Camera* cam = engine::Camera::main(world());
+    if (!cam) return;
+    engine::Vec2 canvas = world().canvasSettings().referenceSize;
+    float unit = h.unit > 0 ? h.unit : DEFAULT_UNIT;
+    cam->orthographicSize = canvas.y / 2 / unit;
+    engine::Transform& ct = cam->transform();
+    engine::Vec3 at = ct.position();
+    ct.setPosition({(canvas.x / 2 - h.origin.x) / unit, (h.origin.y - canvas.y / 2) / unit, at.z});
+    engine::Vec3 centre = ct.position();
+    engine::Vec3 mine = transform().position();
+    transform().setPosition({centre.x, centre.y, mine.z});
+    engine::Vec2 view{canvas.x / unit, canvas.y / unit};
+    for (auto* layer : {still.get(), murk.get(), effect.get()})
+        if (layer) layer->size = view;
+}
+
+// The living pieces: one sprite each, laid over the home's picture in its box.
+void HomeLook::showLife(const Home& h) {
+    engine::Vec2 canvas = world().canvasSettings().referenceSize;
+    float unit = h.unit > 0 ? h.unit : DEFAULT_UNIT;
+    while (pieces_.size() < h.life.size()) {
+        engine::Object& o = world().createObject("Life", &transform());
+        auto& s = o.addComponent<engine::SpriteRenderer>();
+        s.sortingOrder = LIFE_ORDER;
+        pieces_.push_back(engine::handleOf(&s));
+    }
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        engine::SpriteRenderer* s = pieces_[i].get();
+        if (!s) continue;
+        if (i >= h.life.size()) {
+            s->visible = false;
+            continue;
+        }
+        const Piece& p = h.life[i];
+        s->visible = true;
+        s->size = {p.box.w / unit, p.box.h / unit};
+        s->object().transform().localPosition = {(p.box.x + p.box.w / 2 - canvas.x / 2) / unit,
+                                                 (canvas.y / 2 - p.box.y - p.box.h / 2) / unit, 0};
+        s->sprite = kFolder + std::string("Home/") + h.name + "/life/" + p.name + "/" +
+                    std::to_string(lifeTicks_ % p.frames);
+    }
 }
 
 float HomeLook::murkAlpha() const {
@@ -74,21 +146,37 @@ void HomeLook::showWater(int quality) {
 }
 
 void HomeLook::update() {
-    auto* s = still.get();
-    if (!s || lifeFps_ <= 0 || !shown_) return;
-    // The home moves on a frame at most lifeFps times a second. A frame that would be drawn anyway,
-    // because the pet's picture changes, takes the home's next frame along when it is due within
-    // the next half interval: the two change together, and the resting home is drawn less often.
-    lifeTime_ += world().time().deltaTime;
+    if (lifeFps_ <= 0 || !shown_) return;
+    // The pieces move on lifeFps times a second, in step with the pet: its picture changes in this
+    // frame's late update, and a frame where it changes is drawn anyway, so the pieces move on with it
+    // whenever they are due within half an interval of it (early, or waiting for it). The resting home
+    // is then drawn about lifeFps times a second whatever the pet does (its poses play at rates that
+    // divide lifeFps), never more than about 1.5 times that.
+    float dt = world().time().deltaTime;
+    lifeTime_ += dt;
     float interval = 1.0f / lifeFps_;
-    std::string petFrame;
-    if (auto* a = pet.get()) petFrame = a->currentSprite();
-    bool petChanged = petFrame != petFrame_;
-    petFrame_ = petFrame;
-    if (lifeTime_ < interval * (petChanged ? 0.5f : 1.5f)) return;
-    lifeTime_ = 0;
-    lifeFrame_ = (lifeFrame_ + 1) % lifeFrames_;
-    s->sprite = kFolder + std::string("Home/") + current().name + "/" + std::to_string(lifeFrame_);
+    const engine::Animator* a = pet.get();
+    float petNext = a ? a->secondsToNextFrame() : 1e9f;
+    std::string petFrame = a ? a->spriteDrawnThisFrame() : std::string();
+    bool petChangesNow = petFrame != petFrame_;
+    petFrame_ = std::move(petFrame);
+    // (A thousandth of an interval's slack: a few frames of 1/60 s make the interval.)
+    float slack = interval * 1e-3f;
+    bool due = lifeTime_ + slack >= interval;
+    bool tick = false;
+    if (petChangesNow && lifeTime_ + slack >= interval * 0.5f)
+        tick = true;
+    else if (due)
+        tick = !(petNext - dt <= interval * 0.5f && lifeTime_ < interval * 1.5f);
+    if (!tick) return;
+    // On time, the next one is due an interval after this one was due; with the pet, an interval on.
+    lifeTime_ = petChangesNow ? 0.0f : std::clamp(lifeTime_ - interval, 0.0f, interval * 0.5f);
+    ++lifeTicks_;
+    const Home& h = current();
+    for (size_t i = 0; i < pieces_.size() && i < h.life.size(); ++i)
+        if (auto* s = pieces_[i].get())
+            s->sprite = kFolder + std::string("Home/") + h.name + "/life/" + h.life[i].name + "/" +
+                        std::to_string(lifeTicks_ % h.life[i].frames);
 }
 
 void HomeLook::playWaterChange() {

@@ -22,7 +22,11 @@ void PelletLook::lateUpdate() {
     float scale = std::abs(transform().localScale.y);
     if (scale <= 0) return;
     float drawn = std::max(1.0f, pet_ ? pet_->drawn() : scale);
-    float size = BOX * drawn / scale;
+    // Never smaller than MIN_CANVAS canvas units, however wide the home frames the world.
+    float unitsPerWorld = 96.0f;
+    if (const engine::Camera* cam = engine::Camera::main(world()))
+        unitsPerWorld = cam->worldToCanvas({1, 0, 0}).x - cam->worldToCanvas({0, 0, 0}).x;
+    float size = std::max(BOX * drawn, MIN_CANVAS / std::max(1e-3f, unitsPerWorld)) / scale;
     if (std::abs(s->size.x - size) > 1e-4f) s->size = {size, size};
 }
 

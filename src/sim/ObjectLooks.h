@@ -13,9 +13,10 @@ class PetLook;
 
 class PelletLook : public engine::Component {
 public:
-    // The pellet's box at the pet's drawn scale 1, and never less (the art's pellet fills 54/64 of
-    // its box: 0.2 world units make it 16 canvas units across).
+    // The pellet's box at the pet's drawn scale 1 (world units), and never less than MIN_CANVAS canvas
+    // units (the art's pellet fills 54/64 of its box: 19 units make it 16 across).
     static constexpr float BOX = 0.2f;
+    static constexpr float MIN_CANVAS = 19.0f;
     void awake() override;
     void lateUpdate() override;
 

@@ -35,20 +35,13 @@ PetLook::WorldBox PetLook::toWorld(const engine::Rect& r) const {
     return {a.x, b.x, a.y, b.y};
 }
 
-namespace {}  // namespace
-
 engine::Vec2 PetLook::Range::clamp(engine::Vec2 p) const {
     return {clampSpan(p.x, x0, x1), clampSpan(p.y, y0, y1)};
 }
 
-float PetLook::drawnScale(float simScale, float largest) {
-    float s = std::max(simScale, MIN_DRAWN);
-    float from = std::min(EASE_FROM, largest);
-    if (s <= from) return s;
-    // Past `from` it keeps growing, ever more slowly, and never passes `largest`.
-    float room = largest - from;
-    if (room <= 0) return largest;
-    return from + room * (1.0f - std::exp(-(s - from) / room));
+float PetLook::widthShare(float simScale) {
+    float t = (simScale - 1.0f) / (OUTGROWN - 1.0f);
+    return std::clamp(SHARE_NEW + (SHARE_MAX - SHARE_NEW) * t, SHARE_MIN, SHARE_MAX);
 }
 
 void PetLook::awake() {
@@ -69,6 +62,13 @@ void PetLook::readArt() {
         outRight_ = (o[2] - box / 2) / box * ART_SIZE;
         outUp_ = (box / 2 - o[1]) / box * ART_SIZE;
         outDown_ = (o[3] - box / 2) / box * ART_SIZE;
+    }
+    auto body = j.value("body", std::vector<float>{});
+    if (body.size() == 4 && box > 0 && body[2] > body[0] && body[3] > body[1]) {
+        bodyLeft_ = (box / 2 - body[0]) / box * ART_SIZE;
+        bodyRight_ = (body[2] - box / 2) / box * ART_SIZE;
+        bodyUp_ = (box / 2 - body[1]) / box * ART_SIZE;
+        bodyDown_ = (body[3] - box / 2) / box * ART_SIZE;
     }
     if (j.contains("moods") && j["moods"].is_object()) {
         const auto& m = j["moods"];
@@ -115,22 +115,35 @@ PetLook::Range PetLook::range() const {
     return {b.x0 + side, b.x1 - side, b.y0 + outDown_ * drawn_, b.y1 - outUp_ * drawn_};
 }
 
-engine::Rect PetLook::outlineOnCanvas() const {
+engine::Rect PetLook::boxOnCanvas(float leftSide, float rightSide, float up, float down) const {
     const engine::Object* d = drawing.get();
     engine::Vec3 c = d ? d->transform().position() : transform().position();
     bool facingRight = transform().localScale.x < 0;
-    float left = (facingRight ? outRight_ : outLeft_) * drawn_;
-    float right = (facingRight ? outLeft_ : outRight_) * drawn_;
+    float left = (facingRight ? rightSide : leftSide) * drawn_;
+    float right = (facingRight ? leftSide : rightSide) * drawn_;
     const engine::Camera* cam = camera();
     if (!cam) return {};
-    engine::Vec2 a = cam->worldToCanvas({c.x - left, c.y + outUp_ * drawn_, 0});
-    engine::Vec2 b = cam->worldToCanvas({c.x + right, c.y - outDown_ * drawn_, 0});
+    engine::Vec2 a = cam->worldToCanvas({c.x - left, c.y + up * drawn_, 0});
+    engine::Vec2 b = cam->worldToCanvas({c.x + right, c.y - down * drawn_, 0});
     return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+engine::Rect PetLook::outlineOnCanvas() const {
+    return boxOnCanvas(outLeft_, outRight_, outUp_, outDown_);
+}
+
+engine::Rect PetLook::bodyOnCanvas() const {
+    return boxOnCanvas(bodyLeft_, bodyRight_, bodyUp_, bodyDown_);
 }
 
 void PetLook::lateUpdate() {
     float s = simScale();
-    drawn_ = drawnScale(s, largest());
+    // The body's share of the home's inner width (never beyond what the home holds).
+    const HomeLook* h = home.get();
+    engine::Rect inner = h ? h->current().inner : engine::Rect{40, 196, 460, 612};
+    WorldBox in = toWorld(inner);
+    float wanted = widthShare(s) * (in.x1 - in.x0) / bodyWidth();
+    drawn_ = std::clamp(wanted, MIN_DRAWN, std::max(MIN_DRAWN, largest()));
     float ratio = s > 0 ? drawn_ / s : 1.0f;
     engine::Vec3 scale = transform().localScale;
 
@@ -151,9 +164,13 @@ void PetLook::lateUpdate() {
         // simulation when its picture changes (or when it has fallen a few steps behind, or its size
         // or home changed), so a walking pet is drawn at its walk's rate and not at every frame.
         auto* anim = d->getComponent<engine::Animator>();
-        std::string frame = anim ? anim->currentSprite() : std::string();
+        std::string frame = anim ? anim->spriteDrawnThisFrame() : std::string();
         float lag = std::max(std::abs(inside.x - drawnAt_.x), std::abs(inside.y - drawnAt_.y));
-        constexpr float kStepsBehind = 3 * STEP / 96.0f;  // world units
+        // Three steps behind, in world units.
+        float unitsPerWorld = 96.0f;
+        if (const engine::Camera* cam = camera())
+            unitsPerWorld = cam->worldToCanvas({1, 0, 0}).x - cam->worldToCanvas({0, 0, 0}).x;
+        float kStepsBehind = 3 * STEP / std::max(1e-3f, unitsPerWorld);
         if (!placed_ || frame != drawnFrame_ || drawn_ != drawnFor_ || lag > kStepsBehind ||
             span.x0 != placedIn_.x0 || span.y0 != placedIn_.y0 || span.x1 != placedIn_.x1 ||
             span.y1 != placedIn_.y1) {

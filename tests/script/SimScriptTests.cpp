@@ -247,3 +247,34 @@ TEST(SimScriptTest, TheDayLabelFollowsMidnightWhileOpenAndGaugesStayWithin0And10
     EXPECT_EQ(back[0]["water"], "100%");
     EXPECT_EQ(back[0]["prefs"]["firstSaveDate"], first[1]["prefs"]["firstSaveDate"]);
 }
+
+TEST(SimScriptTest, TheLivingHomeMovesEightToTwelveTimesASecondWhateverThePetDoes) {
+    // Ten seconds of a resting game in each home, the pet left to itself (waiting, looking about,
+    // walking, curling up), then ten while it dashes to pellets and eats them.
+    TempDir dir;
+    std::string script = "frames 400\npanel-click close\nframes 2\npanel-click close\nframes 2\n";
+    for (int level : {0, 3, 5, 8}) {
+        script += "prefs-set poolLv int " + std::to_string(level) + "\nframes 40\ndump\nframes 600\ndump\n";
+    }
+    script += "dump\n";
+    for (int i = 0; i < 5; ++i) script += "press food\nframes 120\n";
+    script += "dump\n";
+    auto lines = runScript(dir,
+                           {.clock = "2024-01-01T00:00:00Z",
+                            .lang = "en",
+                            .seed = "4",
+                            .extra = {"--set", "ads.outcome.level_win=failed"}},
+                           script);
+    ASSERT_EQ(lines.size(), 10u);
+    for (size_t i = 0; i < lines.size(); i += 2) {
+        const auto& from = lines[i]["look"];
+        const auto& to = lines[i + 1]["look"];
+        EXPECT_EQ(from["home"], to["home"]);
+        EXPECT_EQ(to["lifeFps"], 8.0);
+        double ticks = to["lifeTicks"].get<double>() - from["lifeTicks"].get<double>();
+        // (One tick less for where the ten seconds fall between two ticks.)
+        double perSecond = (ticks + 1) / 10.0;
+        EXPECT_GE(perSecond, 8.0) << to["home"] << " while the pet " << to.dump();
+        EXPECT_LE(perSecond, 12.0) << to["home"];
+    }
+}

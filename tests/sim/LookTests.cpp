@@ -73,12 +73,43 @@ TEST_F(LookScene, EachLevelHasItsHomeAndLaterLevelsTakeTheVariationsInTurn) {
     fx.advance(0.6);
     EXPECT_EQ(home().current().name, names[4]);
     const std::string& sprite = fx.find<GrowManager>()->homeSprite->sprite;
-    EXPECT_EQ(sprite.rfind("Sprites/Home/" + names[4] + "/", 0), 0u) << sprite;
-    // Its frames play slowly: well under a second on, the home shows the next one.
-    std::string before = sprite;
-    fx.advance(0.6);
-    EXPECT_NE(sprite, before);
-    EXPECT_EQ(sprite.rfind("Sprites/Home/" + names[4] + "/", 0), 0u) << sprite;
+    EXPECT_EQ(sprite, "Sprites/Home/" + names[4] + "/0");
+    // Its living pieces move on, each in its own box over the still picture.
+    auto* piece = fx.world().findObject("Life");
+    ASSERT_NE(piece, nullptr);
+    const std::string& frame = piece->getComponent<engine::SpriteRenderer>()->sprite;
+    EXPECT_EQ(frame.rfind("Sprites/Home/" + names[4] + "/life/", 0), 0u) << frame;
+    std::string before = frame;
+    fx.advance(0.3);
+    EXPECT_NE(frame, before);
+}
+
+TEST_F(LookScene, EachHomeFramesThePetsWorldInsideItsWaterAndHigherLevelsAreWider) {
+    // The pellets land within x -2.2..2.2, y -2.5..2.4 of the world: in every home that span is drawn
+    // inside the inner area; each level up to the lagoon is wider on the screen than the one before.
+    float lastWidth = 0;
+    for (int level = 0; level < 10; ++level) {
+        home().showLevel(level);
+        fx.step();
+        const HomeLook::Home& h = home().current();
+        const engine::Camera* cam = engine::Camera::main(fx.world());
+        ASSERT_NE(cam, nullptr);
+        for (auto [x, y] : {std::pair{-2.2f, -2.5f}, {2.2f, 2.4f}, {-2.2f, 2.4f}, {2.2f, -2.5f}}) {
+            engine::Vec2 c = cam->worldToCanvas({x, y, 0});
+            EXPECT_GE(c.x, h.inner.x) << h.name;
+            EXPECT_LE(c.x, h.inner.x + h.inner.w) << h.name;
+            EXPECT_GE(c.y, h.inner.y) << h.name;
+            EXPECT_LE(c.y, h.inner.y + h.inner.h) << h.name;
+        }
+        // The home's picture still fills the view.
+        auto* still = home().still.get();
+        EXPECT_NEAR(still->size.x * h.unit, 540.0f, 0.01f) << h.name;
+        EXPECT_NEAR(still->size.y * h.unit, 960.0f, 0.01f) << h.name;
+        if (level <= 5) {
+            EXPECT_GT(h.inner.w, lastWidth + 15) << h.name;
+        }
+        lastWidth = std::max(lastWidth, h.inner.w);
+    }
 }
 
 TEST_F(LookScene, TheMurkThickensAsTheWaterQualityFallsAndFreshWaterIsClear) {
@@ -140,12 +171,19 @@ TEST_F(LookScene, TheDrawnPetStaysInsideTheHomeAtEverySizeWhereverItStands) {
                 EXPECT_FLOAT_EQ(pet().transform().localPosition.x, x);
                 EXPECT_FLOAT_EQ(std::abs(pet().transform().localScale.y), s);
             }
-            // Grows, ever more slowly, and never beyond what the home holds.
+            // Never beyond what the home holds, and its body never more than two fifths of the home.
             EXPECT_LE(look().drawn(), look().largest() + 1e-4f);
+            EXPECT_LE(look().bodyOnCanvas().w, 0.4f * home().current().inner.w + 0.01f) << "scale " << s;
         }
-        EXPECT_FLOAT_EQ(PetLook::drawnScale(1.0f, look().largest()), 1.0f);
-        EXPECT_LT(PetLook::drawnScale(6.5f, look().largest()), PetLook::drawnScale(12.0f, look().largest()));
     }
+    // The share of the home's width: a fifth and a bit for a newborn, growing evenly to two fifths once
+    // it has outgrown the home, held there; smaller still with the clock set back before its birth.
+    struct Case {
+        float scale, share;
+    };
+    for (Case c :
+         {Case{1.0f, 0.22f}, {3.75f, 0.31f}, {6.5f, 0.40f}, {12.0f, 0.40f}, {0.5f, 0.2036f}, {-9.0f, 0.12f}})
+        EXPECT_NEAR(PetLook::widthShare(c.scale), c.share, 1e-3f) << c.scale;
 }
 
 TEST_F(LookScene, WalkAndTapTargetsKeepTheBigPetInsideAndTheMouthMeetsPellets) {
@@ -172,16 +210,23 @@ TEST_F(LookScene, WalkAndTapTargetsKeepTheBigPetInsideAndTheMouthMeetsPellets) {
 }
 
 TEST_F(LookScene, PelletsAreAtLeastSixteenUnitsAcrossAndGrowWithTheDrawnPet) {
-    for (float s : {0.6f, 1.0f, 6.5f, 40.0f}) {
-        placePet(0, 0, s);
-        fx.find<FoodManager>()->PostFood();
-        fx.step();
-        engine::Object* pellet = fx.find<FoodManager>()->GetFoodObjList().back();
-        auto* sprite = pellet->getComponent<engine::SpriteRenderer>();
-        float canvasUnits = sprite->size.x * std::abs(pellet->transform().localScale.x) * 96.0f;
-        // The art's pellet fills 54 of its 64 units.
-        EXPECT_GE(canvasUnits * 54 / 64, 16.0f) << "scale " << s;
-        EXPECT_NEAR(canvasUnits, PelletLook::BOX * 96.0f * std::max(1.0f, look().drawn()), 0.01f)
-            << "scale " << s;
+    for (int level : {0, 5}) {
+        home().showLevel(level);
+        float unit = home().current().unit;  // canvas units per world unit in this home
+        for (float s : {0.6f, 1.0f, 6.5f, 40.0f}) {
+            placePet(0, 0, s);
+            fx.find<FoodManager>()->PostFood();
+            fx.step();
+            engine::Object* pellet = fx.find<FoodManager>()->GetFoodObjList().back();
+            auto* sprite = pellet->getComponent<engine::SpriteRenderer>();
+            float canvasUnits = sprite->size.x * std::abs(pellet->transform().localScale.x) * unit;
+            // The art's pellet fills 54 of its 64 units.
+            EXPECT_GE(canvasUnits * 54 / 64, 16.0f) << "scale " << s;
+            EXPECT_NEAR(
+                canvasUnits,
+                std::max(PelletLook::BOX * unit * std::max(1.0f, look().drawn()), PelletLook::MIN_CANVAS),
+                0.01f)
+                << "level " << level << " scale " << s;
+        }
     }
 }

@@ -1,6 +1,8 @@
 // The home and the pet as a player sees them, in a real SDL window on a private X server: the pet's
 // hunger looks, the water's murk, a different home for each level, the pet staying inside its home
-// at every size, the head-up display clear of the home's art, and a photo without any button.
+// at every size and never more than two fifths of its width, each home wider than the last, the key
+// props above the button row, the living home moving on eight times a second, the head-up display
+// clear of the home's art, and a photo without any button.
 // Skipped (exit code 77) where Xvfb or the window build is missing.
 #include <gtest/gtest.h>
 
@@ -231,6 +233,102 @@ TEST_F(LifeWindowTest, ThePetStaysInsideItsHomeAtEverySizeUpToADecade) {
     // drawn: those strips look the same as with the smallest one.
     for (Box strip : {canvasBox(0, 190, 40, 620), canvasBox(500, 400, 40, 400), canvasBox(0, 808, 540, 14)})
         EXPECT_LT(differing(smallest, largest, strip), 30);
+}
+
+// The stored adoption moment for a pet of this size (the simulation's: 1 at adoption, 6.5 a year on).
+std::string adoptedForSize(double size) {
+    double days = (size - 1) * 365 / 5.5;
+    return storedMoment(-static_cast<int64_t>(days * 86400) - 60);
+}
+
+TEST_F(LifeWindowTest, ThePetTakesAtMostTwoFifthsOfItsHomesWidthAndEachMoveIsAStepUp) {
+    // At every level, the pet just moved in (a newborn in the first home) and grown until it has
+    // outgrown the home: its drawn body against the home's inner width, and the homes widening.
+    LifeGame game;
+    ASSERT_TRUE(game.started());
+    double lastInner = 0, lastOutgrownShare = 0, lastOutgrownBody = 0;
+    for (int level = 0; level <= 9; ++level) {
+        game.send("prefs-set poolLv int " + std::to_string(level));
+        double movedIn = level == 0 ? 1.0 : 6.5 * level;  // the size at which it moved here
+        std::map<std::string, double> share, body;
+        for (auto [when, size] : {std::pair<const char*, double>{"moved in", movedIn},
+                                  {"outgrown", 6.5 * (level + 1)},
+                                  {"ten years on", movedIn + 55}}) {
+            game.send("prefs-set firstSaveDate text " + adoptedForSize(size));
+            game.send("frames 40");  // the growth refresh (every 0.5 s) draws the new size
+            auto look = game.look();
+            double w = look["petBody"][2].get<double>(), inner = look["inner"][2].get<double>();
+            share[when] = w / inner;
+            body[when] = w;
+            EXPECT_LE(w, 0.4 * inner + 0.5) << look["home"] << ", " << when;
+            EXPECT_TRUE(insideHome(look)) << when;
+            if (std::string(when) == "moved in" && level <= 5) {
+                EXPECT_GT(inner, lastInner + 15) << look["home"] << " is not wider than the home before it";
+                lastInner = inner;
+            }
+        }
+        EXPECT_GT(share["outgrown"], 0.38) << "level " << level;
+        EXPECT_NEAR(share["ten years on"], share["outgrown"], 1e-3) << "level " << level;
+        if (level == 0) {
+            EXPECT_LT(share["moved in"], 0.25);
+        }
+        if (level > 0) {
+            // Moving in, it looks smaller than when it left the last home: in its share of the home and
+            // (while the homes still widen, and by more than their widening) in pixels too.
+            EXPECT_LT(share["moved in"], lastOutgrownShare - 0.02) << "level " << level;
+            if (level <= 5) {
+                EXPECT_LT(body["moved in"], lastOutgrownBody) << "level " << level;
+            }
+        }
+        lastOutgrownShare = share["outgrown"];
+        lastOutgrownBody = body["outgrown"];
+    }
+}
+
+TEST_F(LifeWindowTest, EveryHomesKeyPropsAreWhollyAboveTheButtonRowAndBelowThePlate) {
+    // The homes' list of their key props (the tank's log, the castle, the cabin and dock, the
+    // sandcastle...) against where the button row is laid out in the running game.
+    LifeGame game;
+    ASSERT_TRUE(game.started());
+    for (int level = 0; level <= 9; ++level) {
+        game.send("prefs-set poolLv int " + std::to_string(level));
+        game.send("frames 40");
+        auto look = game.look();
+        double top = look["buttonsTop"].get<double>();
+        EXPECT_GT(top, 800);
+        ASSERT_FALSE(look["props"].empty()) << look["home"];
+        for (const auto& p : look["props"]) {
+            const auto& b = p["box"];
+            EXPECT_GE(b[1].get<double>(), 150) << look["home"] << ": " << p["name"];
+            EXPECT_LE(b[1].get<double>() + b[3].get<double>(), top) << look["home"] << ": " << p["name"];
+        }
+    }
+}
+
+TEST_F(LifeWindowTest, TheLivingHomeMovesOnEightTimesASecondOnTheScreen) {
+    // The mountain lake's birds fly in the sky above the water, where the pet never goes: thirty
+    // screenshots a thirtieth of a second apart show them move on at the home's pace.
+    LifeGame game;
+    ASSERT_TRUE(game.started());
+    game.send("prefs-set poolLv int 4");
+    game.send("frames 40");
+    auto look = game.look();
+    nlohmann::json birds;
+    for (const auto& p : look["life"])
+        if (p["name"] == "birds") birds = p["box"];
+    ASSERT_FALSE(birds.is_null()) << look.dump();
+    Box sky = rectBox(birds);
+    PngImage last = game.shot("birds-0");
+    int changes = 0;
+    for (int i = 1; i <= 30; ++i) {
+        game.send("frames 2");
+        PngImage now = game.shot("birds-" + std::to_string(i));
+        if (differing(last, now, sky, 8) > 0) ++changes;
+        last = now;
+    }
+    // Eight a second, give or take where the second falls between two of them.
+    EXPECT_GE(changes, 7);
+    EXPECT_LE(changes, 12);
 }
 
 TEST_F(LifeWindowTest, ThePhotoHoldsNoButtonNotEvenTheVideoOne) {

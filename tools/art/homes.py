@@ -1,19 +1,25 @@
-"""The pet's homes: six homes for levels 0-5, each grander than the last, and decorated variations of
-the grandest for every level after that.
+"""The pet's homes: six homes for levels 0-5, each grander and wider on screen than the last, and
+decorated variations of the grandest for every level after that.
 
 Every home is drawn on the 540 x 960 canvas and shares one layout, so the interface can rely on it:
 
 - the top band (y < HUD_BOTTOM) holds only the backdrop (wall or sky), never a feature of the home:
   the head-up display's plate sits there;
-- the water fills a rounded shape of its own, and the pet's drawn outline stays inside the home's
-  inner area (listed in homes.json), which lies in the water and above the button row at the bottom
-  of the screen;
-- decoration stays near the sides and the bottom so the middle is open for the pet.
+- the water fills a shape of its own, and the pet's drawn outline stays inside the home's inner area
+  (listed in homes.json), which lies in the water and above the button row at the bottom of the screen;
+  each level's inner area is wider than the one before (the starter tank stands on a table in a room,
+  the lagoon fills the screen), so moving to a bigger home is a visible step up;
+- decoration stays near the sides and the bottom so the middle is open for the pet, and the home's key
+  props (listed in homes.json) stay wholly above the button row (y < BUTTONS_TOP).
 
-Each home has its frames `Home/<name>/<n>.svg`, the still picture with one living frame each
-(bubbles rising, plants swaying, light moving), played slowly in a loop, and a murk overlay
-`Home/<name>_murk.svg` shaped exactly like its water, which the game fades in as the water quality
-falls. `Home/homes.json` lists them with their areas.
+Each home has its still picture `Home/<name>/0.svg` and a few small living pieces
+`Home/<name>/life/<piece>/<n>.svg` (bubbles rising, plants swaying, a boat bobbing, a dragonfly
+hovering), each in a box of its own, played in loops at LIFE_FPS over the still: only those boxes
+change from frame to frame, so the home can move smoothly and still costs little to draw. The murk
+overlay `Home/<name>_murk.svg` is shaped exactly like the home's water; the game fades it in as the
+water quality falls. `Home/homes.json` lists everything with its boxes, and each home's view: how many
+canvas pixels a world unit takes and where the world's origin lies, so that the pet's world (its walk,
+the pellets, the dirt) is framed inside the home's water.
 """
 
 import math
@@ -24,13 +30,18 @@ from svgkit import (PAL, circle, ellipse, f, group, line, linear_gradient, path,
 
 W, H = 540, 960
 HUD_BOTTOM = 150          # the head-up display's band: backdrop only
-LIFE_FRAMES = 4           # frames of the living overlay
-LIFE_FPS = 3              # played this slowly: the home breathes, it does not flicker
-INNER = (40, 196, 500, 808)  # the inner area most homes share (x0, y0, x1, y1); homes.json has each one
+BUTTONS_TOP = 822         # the button row's top (canvas units): key props stay above it
+LIFE_FPS = 8              # the living pieces' frame rate: smooth, not stepping
+# The pellets land within x -2.2..2.2 and y -2.5..2.4 of the pet's world, it walks within x -2.8..2.8:
+# each home's view puts that world inside the home's inner area.
+PELLET_X, PELLET_Y0, PELLET_Y1 = 2.2, -2.5, 2.4
+PELLET_MARGIN = 30        # canvas units kept between the pellets' span and the inner area's edge
+# The inner area every home's water holds (x0, y0, x1, y1): the water-change sparkles stay inside it.
+INNER = (112, 306, 428, 780)
 
 
-def _phase(k):
-    return 2 * math.pi * k / LIFE_FRAMES
+def _ph(t, shift=0.0):
+    return 2 * math.pi * t + shift
 
 
 # ---------------------------------------------------------------------------------------------
@@ -44,23 +55,22 @@ def _wavy(x0, x1, y, amp, waves, bottom, shift=0.0):
     d = f"M{f(x0)},{f(y)}"
     for i in range(n):
         cx = x0 + step * (i + 0.5)
-        a = amp * (1 if i % 2 else -1) * (math.cos(shift) if shift else 1)
+        a = amp * (1 if i % 2 else -1) * math.cos(shift)
         d += f" Q{f(cx)},{f(y + a)} {f(x0 + step * (i + 1))},{f(y)}"
     d += f" L{f(x1)},{f(bottom)} L{f(x0)},{f(bottom)} Z"
     return d
 
 
 def _bubble(x, y, r, op=1.0):
-    return [circle(x, y, r, fill=PAL["white"], fill_opacity=0.28 * op, stroke=PAL["white"], stroke_width=2.2,
-                   stroke_opacity=0.9 * op),
-            circle(x - r * 0.35, y - r * 0.35, r * 0.28, fill=PAL["white"], opacity=0.9 * op)]
+    return [circle(x, y, r, fill=PAL["white"], fill_opacity=f(0.28 * op), stroke=PAL["white"], stroke_width=2.2,
+                   stroke_opacity=f(0.9 * op)),
+            circle(x - r * 0.35, y - r * 0.35, r * 0.28, fill=PAL["white"], opacity=f(0.9 * op))]
 
 
-def _bubble_column(k, x, y_bottom, y_top, spacing, r0, wobble=6.0, seed=0):
-    """Bubbles rising from (x, y_bottom) to y_top; over the frames each moves up by spacing / frames, so
-    the loop is seamless. Bubbles grow a little as they rise and fade just under the surface."""
+def _bubble_column(t, x, y_bottom, y_top, spacing, r0, wobble=5.0, seed=0):
+    """Bubbles rising from (x, y_bottom) to y_top; over a loop each moves up by one spacing, so the loop
+    is seamless. Bubbles grow a little as they rise and fade just under the surface."""
     out = []
-    t = k / LIFE_FRAMES
     n = int((y_bottom - y_top) / spacing) + 1
     for i in range(n):
         y = y_bottom - (i + t) * spacing
@@ -68,8 +78,8 @@ def _bubble_column(k, x, y_bottom, y_top, spacing, r0, wobble=6.0, seed=0):
             continue
         rise = (y_bottom - y) / (y_bottom - y_top)
         r = r0 * (0.7 + 0.6 * rise)
-        bx = x + wobble * math.sin(i * 1.7 + seed + t * 2 * math.pi)
-        op = 1.0 if rise < 0.85 else max(0.0, (1 - rise) / 0.15)
+        bx = x + wobble * math.sin(i * 1.7 + seed + _ph(t))
+        op = min(1.0, (y_bottom - y) / 14) if rise < 0.85 else max(0.0, (1 - rise) / 0.15)
         out += _bubble(bx, y, r, op)
     return out
 
@@ -92,79 +102,63 @@ def _cubic_point(p0, p1, p2, p3, t):
 
 
 def _seaweed(x, base, height, sway, colour, dark, leaves=5, width=5):
-    """A frond of seaweed; `sway` bends its top sideways (the living frames vary it)."""
-    p0, p1 = (x, base), (x + sway * 0.6, base - height * 0.35)
-    p2, p3 = (x - sway * 0.4, base - height * 0.7), (x + sway, base - height)
+    """A frond of seaweed bending with the water: its top sways sideways by `sway`, its middle follows
+    a little behind."""
+    p0, p1 = (x, base), (x + sway * 0.25, base - height * 0.35)
+    p2, p3 = (x + sway * 0.7, base - height * 0.7), (x + sway, base - height)
     d = f"M{f(p0[0])},{f(p0[1])} C{f(p1[0])},{f(p1[1])} {f(p2[0])},{f(p2[1])} {f(p3[0])},{f(p3[1])}"
     out = [path(d, **stroke_style(dark, width + 4)), path(d, **stroke_style(colour, width))]
     for i in range(leaves):
         t = (i + 1) / (leaves + 1)
         px, py = _cubic_point(p0, p1, p2, p3, t)
         side = 1 if i % 2 else -1
-        cx = px + side * 14
-        out.append(ellipse(cx, py, 17, 7, fill=colour, stroke=dark, stroke_width=2,
-                           transform=f"rotate({f(-35 * side + sway * 0.4)} {f(cx)} {f(py)})"))
+        cx = px + side * 13
+        out.append(ellipse(cx, py, 16, 6.5, fill=colour, stroke=dark, stroke_width=2,
+                           transform=f"rotate({f(-35 * side + sway * 0.5 * t)} {f(cx)} {f(py)})"))
     return out
 
 
-def _rays(k, xs, y0, y1, op=0.10, drift=10):
-    """Soft beams of light slanting down through the water; they drift and brighten in turn."""
+def _rays(xs, y0, y1, op=0.10):
+    """Soft beams of light slanting down through the water."""
     out = []
     for i, x in enumerate(xs):
-        dx = drift * math.sin(_phase(k) + i * 1.9)
-        o = op * (0.65 + 0.35 * math.sin(_phase(k) + i * 2.3))
-        out.append(path(f"M{f(x + dx)},{y0} L{f(x + dx + 44)},{y0} L{f(x + dx * 0.3 + 8)},{y1} "
-                        f"L{f(x + dx * 0.3 - 70)},{y1} Z", fill=PAL["white"], opacity=f(o)))
+        o = op * (0.75 + 0.25 * math.sin(i * 2.3))
+        out.append(path(f"M{f(x)},{y0} L{f(x + 40)},{y0} L{f(x + 8)},{y1} L{f(x - 60)},{y1} Z", fill=PAL["white"],
+                        opacity=f(o)))
     return out
 
 
-def _surface_glints(k, x0, x1, y, n, seed):
+def _surface_glints(t, x0, x1, y, n, seed, depth=24):
     """Little bright dashes dancing on the water's surface."""
     rng = random.Random(seed)
     out = []
     for i in range(n):
-        x = rng.uniform(x0 + 20, x1 - 20)
-        yy = y + rng.uniform(0, 30)
-        ln = 10 + 8 * (0.5 + 0.5 * math.sin(_phase(k) + i * 1.3))
-        o = 0.35 + 0.45 * (0.5 + 0.5 * math.sin(_phase(k) + i * 2.1))
+        x = rng.uniform(x0 + 16, x1 - 16) + 6 * math.sin(_ph(t, i))
+        yy = y + rng.uniform(0, depth)
+        ln = 8 + 7 * (0.5 + 0.5 * math.sin(_ph(t, i * 1.3)))
+        o = 0.3 + 0.5 * (0.5 + 0.5 * math.sin(_ph(t, i * 2.1)))
         out.append(line(x - ln, yy, x + ln, yy, **stroke_style(PAL["white"], 3, opacity=f(o))))
     return out
 
 
-def _ripples(k, spots, colour="#ffffff"):
-    """Rings spreading on still water, each a quarter cycle behind the last."""
+def _ripples(t, spots, colour="#ffffff"):
+    """Rings spreading on still water, each starting a little after the last."""
     out = []
     for i, (x, y, rmax) in enumerate(spots):
-        t = ((k + i) % LIFE_FRAMES) / LIFE_FRAMES
-        r = rmax * (0.3 + 0.7 * t)
-        out.append(ellipse(x, y, r, r * 0.35, fill="none", stroke=colour, stroke_width=2.5,
-                           opacity=f(0.75 * (1 - t) + 0.1)))
+        u = (t + i / max(1, len(spots))) % 1.0
+        for j in range(2):
+            v = (u + j * 0.5) % 1.0
+            r = rmax * (0.25 + 0.75 * v)
+            out.append(ellipse(x, y, r, r * 0.35, fill="none", stroke=colour, stroke_width=2.5,
+                               opacity=f(0.7 * (1 - v) ** 1.5)))
     return out
 
 
-def _falling(k, seed, columns, y_top, y_bottom, spacing):
-    """Points drifting down in loose columns: each moves a quarter of `spacing` a frame and sways, so
-    the loop of frames is seamless. Returns [(x, y, column)]."""
-    rng = random.Random(seed)
-    pts = []
-    t = k / LIFE_FRAMES
-    for c in range(columns):
-        x0 = 30 + (W - 60) * (c + rng.uniform(0.2, 0.8)) / columns
-        offset = rng.uniform(0, spacing)
-        n = int((y_bottom - y_top) / spacing) + 1
-        for j in range(n):
-            y = y_top + (offset + (j + t) * spacing) % (n * spacing)
-            if y > y_bottom:
-                continue
-            pts.append((x0 + 12 * math.sin(2 * math.pi * (j / 3 + t) + c), y, c))
-    return pts
-
-
-def _sparkles(k, spots):
+def _sparkles(t, spots, colour=None):
     out = []
     for i, (x, y, r) in enumerate(spots):
-        s = 0.5 + 0.5 * math.sin(_phase(k) + i * 1.7)
-        out.append(path(sparkle_path(x, y, r * (0.5 + 0.6 * s)), fill=PAL["white"], opacity=f(0.4 + 0.6 * s)))
+        s = 0.5 + 0.5 * math.sin(_ph(t, i * 1.7))
+        out.append(path(sparkle_path(x, y, r * (0.4 + 0.7 * s)), fill=colour or PAL["white"], opacity=f(0.3 + 0.7 * s)))
     return out
 
 
@@ -185,7 +179,6 @@ def _blob_path(cx, cy, rx, ry, seed, n=28, wob=0.02, power=5.0):
         c, s = math.cos(a), math.sin(a)
         pts.append((cx + rx * k * math.copysign(abs(c) ** (2 / power), c),
                     cy + ry * k * math.copysign(abs(s) ** (2 / power), s)))
-    # a closed smooth curve through the midpoints, with the points as controls
     mids = [((pts[i][0] + pts[(i + 1) % n][0]) / 2, (pts[i][1] + pts[(i + 1) % n][1]) / 2) for i in range(n)]
     d = f"M{f(mids[-1][0])},{f(mids[-1][1])}"
     for i in range(n):
@@ -199,124 +192,15 @@ def _murk(water_d, inner, seed):
     rng = random.Random(seed)
     defs = [linear_gradient("murk", [(0, "#7d8c4c"), (0.6, "#6b6a3a"), (1, "#56492a")])]
     b = [path(water_d, fill="url(#murk)")]
-    # clouds of suspended muck and drifting specks, kept inside the water by a rounded inset
     x0, y0, x1, y1 = inner
     for _ in range(14):
         x, y = rng.uniform(x0 + 40, x1 - 40), rng.uniform(y0 + 30, y1 - 40)
-        r = rng.uniform(40, 90)
+        r = rng.uniform(30, 80) * (x1 - x0) / 460
         b.append(ellipse(x, y, r, r * 0.55, fill=rng.choice(["#96a25e", "#4f4526", "#6f7a40"]), opacity=0.4))
     for _ in range(70):
         x, y = rng.uniform(x0 + 6, x1 - 6), rng.uniform(y0 + 6, y1 - 6)
         b.append(circle(x, y, rng.uniform(1.5, 4), fill=rng.choice(["#3f3520", "#c9c79a"]), opacity=0.7))
     return svg_doc(W, H, "\n".join(b), defs)
-
-
-# ---------------------------------------------------------------------------------------------
-# Level 0: a small glass tank on a table in a cosy room
-
-
-WATER0 = _rounded_rect_path(30, 180, 510, 818, 20)
-
-
-def level0():
-    rng = random.Random(10)
-    defs = [linear_gradient("wall", [(0, "#fff1e0"), (1, "#ffe0c7")]),
-            linear_gradient("water", [(0, "#d9f4f6"), (1, "#a9dde4")]),
-            linear_gradient("sand", [(0, PAL["sand"]), (1, PAL["sand_dark"])]),
-            linear_gradient("table", [(0, "#eac9a1"), (1, "#d9ad7f")])]
-    b = [rect(0, 0, W, H, fill="url(#wall)")]
-    for i in range(8 * 33):  # soft polka dots on the wallpaper
-        x, y = (i % 8) * 72 + (36 if (i // 8) % 2 else 0), (i // 8) * 30 + 12
-        b.append(circle(x, y, 6, fill="#ffc9a8", opacity=0.4))
-    b += [rect(0, 846, W, 114, fill="url(#table)"), rect(0, 842, W, 10, fill="#f3d8b6"),
-          ellipse(270, 850, 252, 10, fill="#b98358", opacity=0.25)]
-    b += [rect(20, 162, 500, 680, 30, fill=PAL["glass"], stroke="#bcdfe4", stroke_width=6),
-          path(WATER0, fill="url(#water)"),
-          path(_wavy(30, 510, 188, 5, 6, 214), fill="#e9fafb", opacity=0.8)]
-    b += [path(_wavy(30, 510, 770, 8, 4, 812), fill="url(#sand)"), rect(30, 796, 480, 22, 16, fill="url(#sand)")]
-    b += _pebbles(rng, 20, 56, 484, 780, 808, ["#f4b9b2", "#d9d2e9", "#c6e2d4", "#f7e1a8", "#e3d3c5"])
-    b += [path("M120,180 L146,180 L80,818 L54,818 Z", fill=PAL["white"], opacity=0.13),
-          path("M164,180 L174,180 L108,818 L98,818 Z", fill=PAL["white"], opacity=0.12)]
-    b += [rect(12, 154, 516, 20, 10, fill="#a9d8e6", stroke="#86c1d4", stroke_width=3)]
-    # a tiny air stone in the corner: the starter tank's one gadget
-    b += [ellipse(462, 800, 16, 7, fill="#9fb7c6")]
-    # a half log to hide in, and a little ceramic mushroom beside it
-    b += [path("M300,808 L300,772 Q300,738 340,738 L396,738 Q436,738 436,772 L436,808 Z", fill="#c98f64",
-               stroke="#8a5a3b", stroke_width=3, stroke_linejoin="round"),
-          path("M320,808 L320,780 Q320,758 346,758 L390,758 Q416,758 416,780 L416,808 Z", fill="#6e4630"),
-          ellipse(436, 773, 10, 35, fill="#e7b98f", stroke="#8a5a3b", stroke_width=3),
-          ellipse(436, 773, 5, 22, fill="none", stroke="#c98f64", stroke_width=2),
-          path("M312,744 Q340,730 372,740", **stroke_style("#8fcf9f", 4)),
-          rect(196, 786, 12, 22, 4, fill="#fff4e4", stroke="#d9b89a", stroke_width=2),
-          path("M182,790 Q202,756 222,790 Z", fill="#f07f7f", stroke="#c9606e", stroke_width=2.5,
-               stroke_linejoin="round"),
-          circle(196, 778, 3, fill=PAL["white"]), circle(208, 782, 2.5, fill=PAL["white"])]
-    return svg_doc(W, H, "\n".join(b), defs)
-
-
-def level0_life(k):
-    b = _bubble_column(k, 462, 790, 200, 62, 6, seed=1)
-    b += _seaweed(76, 808, 120, 10 * math.sin(_phase(k)), PAL["leaf"], PAL["leaf_dark"], 3)
-    b += _surface_glints(k, 30, 510, 196, 6, 100)
-    return svg_doc(W, H, "\n".join(b))
-
-
-# ---------------------------------------------------------------------------------------------
-# Level 1: a bigger wood-framed aquarium with plants
-
-
-WATER1 = _rounded_rect_path(24, 174, 516, 822, 14)
-
-
-def level1():
-    rng = random.Random(11)
-    defs = [linear_gradient("wall", [(0, "#e6f6ec"), (1, "#cdebd9")]),
-            linear_gradient("water", [(0, "#cdf0ee"), (0.55, "#a3dcd8"), (1, "#86c9c8")]),
-            linear_gradient("sand", [(0, "#f6e2b6"), (1, "#e4c58f")]),
-            linear_gradient("wood", [(0, "#d9a877"), (1, "#b9855a")])]
-    b = [rect(0, 0, W, H, fill="url(#wall)")]
-    for i in range(10):  # pale stripes
-        b.append(rect(i * 56 + 8, 0, 24, H, fill=PAL["white"], opacity=0.25))
-    b += [rect(0, 852, W, 108, fill="url(#wood)"), rect(0, 852, W, 8, fill="#e4b98b")]
-    b += [rect(8, 156, 524, 690, 24, fill="url(#wood)"), path(WATER1, fill="url(#water)"),
-          path(_wavy(24, 516, 182, 6, 7, 208), fill="#e6fbf8", opacity=0.75)]
-    b += [path(_wavy(24, 516, 760, 10, 3, 822), fill="url(#sand)"), rect(24, 796, 492, 26, 12, fill="url(#sand)")]
-    b += _pebbles(rng, 14, 130, 410, 784, 812, ["#f4c2b9", "#e3d8f0", "#fbe6b0"])
-    b += [path("M300,812 Q286,790 300,780 Q314,790 300,812 Z", fill="#ffd5cf", stroke="#ee9f98", stroke_width=2),
-          polygon(star_points(214, 804, 16, 7), fill="#ffb38a", stroke="#ec8c5e", stroke_width=2,
-                  stroke_linejoin="round"),
-          ellipse(404, 812, 18, 8, fill="#9fb7c6")]
-    # a little treasure chest and a castle tower: the aquarium's ornaments
-    b += [rect(120, 774, 46, 30, 5, fill="#c98a4e", stroke="#8e5a2e", stroke_width=3),
-          path("M120,782 Q143,758 166,782 Z", fill="#d99a5c", stroke="#8e5a2e", stroke_width=3),
-          rect(138, 784, 10, 10, 2, fill=PAL["yellow"], stroke="#8e5a2e", stroke_width=2)]
-    b += [rect(440, 700, 44, 104, 4, fill="#d8cfc6", stroke="#a99d92", stroke_width=3),
-          polygon([(434, 702), (490, 702), (462, 664)], fill="#f19a8f", stroke="#d0736a", stroke_width=3,
-                  stroke_linejoin="round"),
-          path("M452,804 L452,776 Q462,764 472,776 L472,804 Z", fill="#7d6f64"),
-          rect(456, 724, 12, 16, 6, fill="#7d6f64")]
-    b += [rect(0, 148, W, 18, 9, fill="#c99466"), rect(0, 838, W, 14, 7, fill="#c99466")]
-    return svg_doc(W, H, "\n".join(b), defs)
-
-
-def level1_life(k):
-    p = _phase(k)
-    b = _rays(k, [130, 270, 410], 182, 820, 0.10)
-    b += _seaweed(50, 812, 300, 20 * math.sin(p), PAL["leaf"], PAL["leaf_dark"], 6)
-    b += _seaweed(86, 816, 190, -14 * math.sin(p + 1), "#a8dcb0", PAL["leaf_dark"], 4)
-    b += _seaweed(494, 812, 330, -22 * math.sin(p + 0.5), PAL["leaf"], PAL["leaf_dark"], 7)
-    b += _seaweed(420, 816, 170, 14 * math.sin(p + 2), "#a8dcb0", PAL["leaf_dark"], 4)
-    b += _bubble_column(k, 404, 800, 196, 58, 7, seed=2)
-    b += _bubble_column(k, 143, 770, 196, 90, 4, wobble=3, seed=5)
-    b += _surface_glints(k, 24, 516, 190, 7, 101)
-    return svg_doc(W, H, "\n".join(b))
-
-
-# ---------------------------------------------------------------------------------------------
-# Level 2: a garden pool edged with round stones
-
-
-WATER2 = _rounded_rect_path(30, 178, 510, 824, 56)
 
 
 def _rock_defs():
@@ -340,7 +224,8 @@ def _lily(x, y, r, flower=None):
     ry = r * 0.7
     p1 = (x + r * math.cos(math.radians(-20)), y + ry * math.sin(math.radians(-20)))
     p2 = (x + r * math.cos(math.radians(20)), y + ry * math.sin(math.radians(20)))
-    out = [path(f"M{f(x)},{f(y)} L{f(p1[0])},{f(p1[1])} A{f(r)},{f(ry)} 0 1 0 {f(p2[0])},{f(p2[1])} Z",
+    out = [ellipse(x + 2, y + 3, r, ry, fill="#3f8fa0", opacity=0.18),
+           path(f"M{f(x)},{f(y)} L{f(p1[0])},{f(p1[1])} A{f(r)},{f(ry)} 0 1 0 {f(p2[0])},{f(p2[1])} Z",
                 fill="#8fcf8a", stroke="#6fb06b", stroke_width=2, stroke_linejoin="round"),
            path(f"M{f(x)},{f(y)} L{f(x - r * 0.6)},{f(y - ry * 0.3)}", **stroke_style("#6fb06b", 2))]
     if flower:
@@ -349,84 +234,319 @@ def _lily(x, y, r, flower=None):
     return out
 
 
+class Piece:
+    """A living piece of a home: its box on the canvas (x, y, w, h), its number of frames and a
+    function drawing it at a moment t of its loop (0 <= t < 1), in canvas coordinates. `front` is what
+    of the still picture lies in front of it (a prop the plant sways behind), drawn again over it: the
+    box shows it exactly as the still does."""
+
+    def __init__(self, name, box, frames, draw, defs=(), front=()):
+        self.name, self.box, self.frames, self.draw = name, box, frames, draw
+        self.defs, self.front = list(defs), list(front)
+
+    def svg(self, k):
+        x, y, w, h = self.box
+        body = group(self.draw(k / self.frames) + self.front, transform=f"translate({f(-x)} {f(-y)})")
+        return svg_doc(w, h, body, self.defs)
+
+
+class Home:
+    """A home: its still picture, its water's outline (the murk's shape), the pet's inner area, its key
+    props (name -> box) with the function drawing them, and its living pieces."""
+
+    def __init__(self, name, still, water, inner, props, pieces, prop_art):
+        self.name, self.still, self.water, self.inner = name, still, water, inner
+        self.props, self.pieces, self.prop_art = props, pieces, prop_art
+
+    def view(self):
+        """Canvas units per world unit, and the canvas point of the world's origin, so that the span the
+        pellets land in lies inside the inner area (never larger than the full-screen framing, 96)."""
+        x0, y0, x1, y1 = self.inner
+        unit = min(96.0, ((x1 - x0) / 2 - PELLET_MARGIN) / PELLET_X,
+                   (y1 - y0 - 2 * PELLET_MARGIN) / (PELLET_Y1 - PELLET_Y0))
+        mid = (PELLET_Y0 + PELLET_Y1) / 2
+        return round(unit, 2), [round((x0 + x1) / 2, 1), round((y0 + y1) / 2 + mid * unit, 1)]
+
+
+# ---------------------------------------------------------------------------------------------
+# Level 0: a small glass tank on a table in a cosy room
+
+
+WATER0 = _rounded_rect_path(104, 284, 436, 792, 14)
+
+
+def level0():
+    rng = random.Random(10)
+    defs = [linear_gradient("wall", [(0, "#fff1e0"), (1, "#ffe0c7")]),
+            linear_gradient("water", [(0, "#d9f4f6"), (1, "#a9dde4")]),
+            linear_gradient("sand", [(0, PAL["sand"]), (1, PAL["sand_dark"])]),
+            linear_gradient("table", [(0, "#e3bd91"), (1, "#c99a6c")]),
+            linear_gradient("sky", [(0, "#bfe3ff"), (1, "#eaf6ff")]),
+            linear_gradient("pot", [(0, "#f2a98a"), (1, "#d98568")])]
+    b = [rect(0, 0, W, H, fill="url(#wall)")]
+    for i in range(8 * 33):  # soft polka dots on the wallpaper
+        x, y = (i % 8) * 72 + (36 if (i // 8) % 2 else 0), (i // 8) * 30 + 12
+        b.append(circle(x, y, 6, fill="#ffc9a8", opacity=0.4))
+    # a window with curtains at the top left, a little framed heart at the right
+    b += [rect(26, 166, 120, 96, 8, fill="url(#sky)", stroke="#d9ad7f", stroke_width=6),
+          ellipse(66, 196, 26, 10, fill=PAL["white"], opacity=0.9), ellipse(84, 190, 18, 10, fill=PAL["white"], opacity=0.9),
+          line(86, 166, 86, 262, **stroke_style("#d9ad7f", 4)), line(26, 214, 146, 214, **stroke_style("#d9ad7f", 4)),
+          path("M18,158 Q40,214 30,272 L14,272 L14,158 Z", fill="#f7b6b0", stroke="#e3938c", stroke_width=2),
+          path("M154,158 Q132,214 142,272 L158,272 L158,158 Z", fill="#f7b6b0", stroke="#e3938c", stroke_width=2),
+          rect(10, 152, 152, 8, 4, fill="#c99a6c")]
+    b += [rect(446, 176, 64, 56, 6, fill="#fff8ee", stroke="#d9ad7f", stroke_width=5),
+          path("M478,220 C458,206 462,190 478,198 C494,190 498,206 478,220 Z", fill="#ff9fb8")]
+    # the table the tank stands on
+    b += [rect(0, 800, W, 160, fill="url(#table)"), rect(0, 796, W, 12, 4, fill="#f0cfa6"),
+          ellipse(270, 806, 200, 8, fill="#a87850", opacity=0.3)]
+    # a potted plant beside the tank on the left, a jar of pellets on the right
+    b += [path("M30,742 L86,742 L80,802 L36,802 Z", fill="url(#pot)", stroke="#c0705a", stroke_width=3,
+               stroke_linejoin="round"), rect(26, 734, 64, 12, 4, fill="#f2b89c", stroke="#c0705a", stroke_width=3)]
+    for a, ln in [(-120, 70), (-100, 86), (-78, 80), (-58, 64), (-140, 52)]:
+        ang = math.radians(a)
+        ex, ey = 58 + ln * math.cos(ang), 736 + ln * math.sin(ang)
+        b.append(path(f"M58,736 Q{f(58 + ln * 0.5 * math.cos(ang) - 10)},{f(736 + ln * 0.5 * math.sin(ang))} "
+                      f"{f(ex)},{f(ey)} Q{f(58 + ln * 0.6 * math.cos(ang) + 10)},{f(736 + ln * 0.6 * math.sin(ang))} 58,736 Z",
+                      fill=PAL["leaf"], stroke=PAL["leaf_dark"], stroke_width=2))
+    b += [rect(462, 740, 46, 60, 10, fill="#e9f7f8", stroke="#a9cfd6", stroke_width=3),
+          rect(458, 730, 54, 14, 5, fill="#f07f7f", stroke="#c9606e", stroke_width=2)]
+    for x, y in [(474, 782), (488, 786), (498, 776), (480, 770), (494, 762)]:
+        b.append(circle(x, y, 5.5, fill="#e39a55", stroke="#a9632e", stroke_width=1.5))
+    # the tank: glass, water, sand and pebbles
+    b += [rect(94, 256, 352, 546, 18, fill=PAL["glass"], stroke="#bcdfe4", stroke_width=6),
+          path(WATER0, fill="url(#water)"),
+          path(_wavy(104, 436, 292, 4, 5, 312), fill="#e9fafb", opacity=0.8)]
+    b += [path(_wavy(104, 436, 752, 7, 3, 792), fill="url(#sand)"), rect(104, 770, 332, 22, 12, fill="url(#sand)")]
+    b += _pebbles(rng, 14, 124, 420, 766, 788, ["#f4b9b2", "#d9d2e9", "#c6e2d4", "#f7e1a8", "#e3d3c5"], 7, 13)
+    b += [path("M170,284 L190,284 L136,792 L116,792 Z", fill=PAL["white"], opacity=0.13),
+          path("M206,284 L214,284 L160,792 L152,792 Z", fill=PAL["white"], opacity=0.12)]
+    # the rim along the tank's top, and the air tube down its back corner
+    b += [rect(86, 248, 368, 18, 9, fill="#a9d8e6", stroke="#86c1d4", stroke_width=3),
+          path("M414,266 L414,772", **stroke_style("#cde6ec", 4)), ellipse(414, 780, 14, 6, fill="#9fb7c6")]
+    b += _level0_props()
+    return svg_doc(W, H, "\n".join(b), defs)
+
+
+LEVEL0_PROPS = {"log": (262, 716, 404, 792), "mushroom": (150, 744, 196, 792), "air stone": (400, 772, 428, 788)}
+
+
+def _level0_props():
+    """A half log to hide in and a little ceramic mushroom: the starter tank's ornaments."""
+    return [path("M264,790 L264,756 Q264,722 300,722 L348,722 Q384,722 384,756 L384,790 Z", fill="#c98f64",
+                 stroke="#8a5a3b", stroke_width=3, stroke_linejoin="round"),
+            path("M282,790 L282,764 Q282,742 306,742 L342,742 Q366,742 366,764 L366,790 Z", fill="#6e4630"),
+            ellipse(384, 756, 9, 33, fill="#e7b98f", stroke="#8a5a3b", stroke_width=3),
+            ellipse(384, 756, 4.5, 20, fill="none", stroke="#c98f64", stroke_width=2),
+            path("M276,728 Q300,716 330,724", **stroke_style("#8fcf9f", 4)),
+            rect(166, 768, 12, 22, 4, fill="#fff4e4", stroke="#d9b89a", stroke_width=2),
+            path("M152,772 Q172,740 192,772 Z", fill="#f07f7f", stroke="#c9606e", stroke_width=2.5,
+                 stroke_linejoin="round"),
+            circle(166, 761, 3, fill=PAL["white"]), circle(179, 765, 2.5, fill=PAL["white"])]
+
+
+def level0_pieces():
+    return [Piece("bubbles", (392, 288, 44, 490), 16,
+                  lambda t: _bubble_column(t, 414, 770, 300, 60, 5.5, wobble=4, seed=1)),
+            # the sprig of weed sways behind the mushroom (drawn again over it)
+            Piece("weed", (104, 628, 92, 170), 24,
+                  lambda t: _seaweed(136, 790, 150, 8 * math.sin(_ph(t)), PAL["leaf"], PAL["leaf_dark"], 4)
+                  + _seaweed(152, 792, 96, -6 * math.sin(_ph(t, 1.1)), "#a8dcb0", PAL["leaf_dark"], 3, 4),
+                  front=_level0_props()),
+            Piece("surface", (104, 284, 288, 30), 16, lambda t: _surface_glints(t, 104, 392, 290, 5, 100, 16))]
+
+
+# ---------------------------------------------------------------------------------------------
+# Level 1: a bigger wood-framed aquarium on a cabinet
+
+
+WATER1 = _rounded_rect_path(78, 236, 462, 794, 12)
+
+
+def level1():
+    rng = random.Random(11)
+    defs = [linear_gradient("wall", [(0, "#e6f6ec"), (1, "#cdebd9")]),
+            linear_gradient("water", [(0, "#cdf0ee"), (0.55, "#a3dcd8"), (1, "#86c9c8")]),
+            linear_gradient("sand", [(0, "#f6e2b6"), (1, "#e4c58f")]),
+            linear_gradient("wood", [(0, "#d9a877"), (1, "#b9855a")]),
+            linear_gradient("cab", [(0, "#c99466"), (1, "#a87449")])]
+    b = [rect(0, 0, W, H, fill="url(#wall)")]
+    for i in range(10):  # pale stripes
+        b.append(rect(i * 56 + 8, 0, 24, H, fill=PAL["white"], opacity=0.25))
+    # a picture of mountains on the wall, a hint of homes to come
+    b += [rect(14, 160, 44, 60, 4, fill="#f4fbff", stroke="#b9855a", stroke_width=4),
+          polygon([(18, 214), (30, 186), (40, 200), (48, 182), (54, 214)], fill="#9fb2d6"),
+          rect(482, 160, 44, 60, 4, fill="#f4fbff", stroke="#b9855a", stroke_width=4),
+          circle(504, 184, 9, fill="#ffd28a"), path("M486,214 Q504,196 522,214 Z", fill="#8fcf9f")]
+    # the cabinet under the aquarium
+    b += [rect(0, 806, W, 154, fill="url(#cab)"), rect(0, 806, W, 10, fill="#e4b98b"),
+          rect(40, 836, 220, 100, 8, fill="none", stroke="#8e5a2e", stroke_width=3, opacity=0.5),
+          rect(280, 836, 220, 100, 8, fill="none", stroke="#8e5a2e", stroke_width=3, opacity=0.5)]
+    # the aquarium: wooden frame, water, sand
+    b += [rect(60, 212, 420, 598, 20, fill="url(#wood)"), path(WATER1, fill="url(#water)"),
+          path(_wavy(78, 462, 244, 5, 6, 266), fill="#e6fbf8", opacity=0.75)]
+    b += _rays([150, 270, 390], 244, 790, 0.10)
+    b += [path(_wavy(78, 462, 744, 9, 3, 794), fill="url(#sand)"), rect(78, 770, 384, 24, 12, fill="url(#sand)")]
+    b += _pebbles(rng, 12, 190, 330, 772, 790, ["#f4c2b9", "#e3d8f0", "#fbe6b0"], 7, 13)
+    b += [rect(52, 204, 436, 24, 10, fill="#c99466"), rect(52, 796, 436, 16, 7, fill="#c99466"),
+          rect(60, 206, 420, 8, 4, fill="#e4b98b", opacity=0.8)]
+    b += _level1_props()
+    return svg_doc(W, H, "\n".join(b), defs)
+
+
+LEVEL1_PROPS = {"chest": (118, 736, 180, 792), "castle": (388, 632, 454, 792), "starfish": (220, 764, 258, 798),
+                "shell": (296, 756, 320, 792)}
+
+
+def _level1_props():
+    """A little treasure chest, a castle tower, a starfish and a shell: the aquarium's ornaments."""
+    return [path("M308,790 Q294,768 308,758 Q322,768 308,790 Z", fill="#ffd5cf", stroke="#ee9f98", stroke_width=2),
+            polygon(star_points(239, 782, 16, 7), fill="#ffb38a", stroke="#ec8c5e", stroke_width=2,
+                    stroke_linejoin="round"),
+            rect(122, 758, 54, 32, 5, fill="#c98a4e", stroke="#8e5a2e", stroke_width=3),
+            path("M122,766 Q149,738 176,766 Z", fill="#d99a5c", stroke="#8e5a2e", stroke_width=3),
+            rect(144, 768, 10, 10, 2, fill=PAL["yellow"], stroke="#8e5a2e", stroke_width=2),
+            rect(398, 676, 46, 114, 4, fill="#d8cfc6", stroke="#a99d92", stroke_width=3),
+            polygon([(392, 678), (450, 678), (421, 636)], fill="#f19a8f", stroke="#d0736a", stroke_width=3,
+                    stroke_linejoin="round"),
+            path("M410,790 L410,762 Q421,750 432,762 L432,790 Z", fill="#7d6f64"),
+            rect(415, 700, 12, 16, 6, fill="#7d6f64")]
+
+
+def level1_pieces():
+    # the weeds sway behind the chest and the castle (drawn again over them)
+    def left(t):
+        p = _ph(t)
+        return (_seaweed(118, 792, 300, 10 * math.sin(p), PAL["leaf"], PAL["leaf_dark"], 6)
+                + _seaweed(148, 794, 190, -8 * math.sin(p + 1), "#a8dcb0", PAL["leaf_dark"], 4))
+
+    def right(t):
+        p = _ph(t, 0.6)
+        return (_seaweed(362, 792, 250, -10 * math.sin(p), PAL["leaf"], PAL["leaf_dark"], 5)
+                + _seaweed(380, 794, 150, 8 * math.sin(p + 2), "#a8dcb0", PAL["leaf_dark"], 3))
+
+    return [Piece("weed_left", (78, 480, 116, 324), 24, left, front=_level1_props()),
+            Piece("weed_right", (318, 532, 104, 272), 24, right, front=_level1_props()),
+            Piece("bubbles", (404, 252, 36, 392), 16, lambda t: _bubble_column(t, 421, 640, 262, 56, 5.5, 3, 2)),
+            Piece("surface", (78, 236, 310, 32), 16, lambda t: _surface_glints(t, 78, 388, 244, 6, 101, 18))]
+
+
+# ---------------------------------------------------------------------------------------------
+# Level 2: a garden pool edged with round stones
+
+
+WATER2 = _rounded_rect_path(56, 206, 484, 800, 52)
+
+
 def level2():
     defs = [linear_gradient("sky", [(0, "#bfe3ff"), (1, "#e9f6ff")]),
             linear_gradient("grass", [(0, "#b8e6a8"), (1, "#93d184")]),
             linear_gradient("water", [(0, "#bdeef5"), (0.6, "#8fd8e6"), (1, "#74c6d9")]), _rock_defs()]
-    b = [rect(0, 0, W, H, fill="url(#grass)"), rect(0, 0, W, 150, fill="url(#sky)"),
-         path(_wavy(0, W, 140, 8, 4, 170), fill="#a6dc95")]
+    b = [rect(0, 0, W, H, fill="url(#grass)"), rect(0, 0, W, 156, fill="url(#sky)"),
+         path(_wavy(0, W, 150, 7, 4, 176), fill="#a6dc95")]
     b += [ellipse(110, 64, 56, 20, fill=PAL["white"], opacity=0.8), ellipse(150, 54, 40, 20, fill=PAL["white"], opacity=0.8),
           ellipse(420, 92, 60, 18, fill=PAL["white"], opacity=0.75)]
-    b += [rect(16, 162, 508, 676, 68, fill="#cfc6bc"), path(WATER2, fill="url(#water)")]
-    for x in range(44, 520, 30):
-        b.append(ellipse(x, 170, 19, 13, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
-        b.append(ellipse(x - 8, 832, 19, 13, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
-    for y in range(206, 816, 34):
-        b.append(ellipse(22, y, 13, 19, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
-        b.append(ellipse(518, y + 14, 13, 19, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
-    b += [ellipse(456, 792, 60, 32, fill="url(#rock)", stroke="#a69a8f", stroke_width=3),
-          ellipse(414, 806, 36, 22, fill="url(#rock)", stroke="#a69a8f", stroke_width=3),
-          ellipse(106, 798, 88, 30, fill="#a8dc98", stroke="#82bf72", stroke_width=3)]
-    b += _hut(60, 794, 90)
+    # a low hedge along the far side of the lawn
+    for x in range(0, 560, 36):
+        b.append(circle(x, 172, 22, fill="#86c476" if (x // 36) % 2 else "#7dbb6d"))
+    # flowers in the lawn beside the pool
+    for i, (x, y) in enumerate([(20, 300), (24, 460), (18, 620), (520, 340), (516, 520), (522, 700)]):
+        c = ["#ffc2d4", PAL["yellow"], "#d9c8f2"][i % 3]
+        b += [circle(x, y, 7, fill=c), circle(x, y, 2.5, fill="#ffffff")]
+    b += [rect(38, 190, 464, 628, 62, fill="#cfc6bc"), path(WATER2, fill="url(#water)")]
+    for x in range(60, 484, 28):
+        b.append(ellipse(x, 196, 17, 12, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
+        b.append(ellipse(x - 6, 808, 17, 12, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
+    for y in range(228, 792, 32):
+        b.append(ellipse(42, y, 12, 17, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
+        b.append(ellipse(498, y + 12, 12, 17, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
     # flowers along the grass below the pool
     for i, c in enumerate(["#ffc2d4", PAL["yellow"], "#d9c8f2", "#ffc2d4", PAL["yellow"], "#d9c8f2", "#ffc2d4"]):
         b += [circle(40 + i * 76, 870 + (i % 2) * 16, 8, fill=c), circle(40 + i * 76, 870 + (i % 2) * 16, 3, fill="#ffffff")]
+    b += _level2_props()
     return svg_doc(W, H, "\n".join(b), defs)
 
 
-def level2_life(k):
-    p = _phase(k)
-    b = []
-    for i, (x, y, r, fl) in enumerate([(466, 250, 30, "#ffc2d4"), (84, 320, 24, None), (452, 610, 26, None),
-                                       (96, 560, 20, "#fff0a8")]):
-        b += [group(_lily(x, y, r, fl), transform=f"translate(0 {f(2.5 * math.sin(p + i))}) "
-                                                   f"rotate({f(4 * math.sin(p + i * 1.3))} {x} {y})")]
-    b += _ripples(k, [(200, 300, 40), (360, 480, 46), (240, 690, 36), (150, 430, 30)])
-    b += _surface_glints(k, 40, 500, 220, 10, 102)
-    # a dragonfly visiting the pool, hovering a little differently each frame
-    dx, dy = 300 + 30 * math.sin(p), 230 + 10 * math.cos(p * 2)
-    wing = 0.6 + 0.4 * (k % 2)
-    b += [ellipse(dx - 10, dy - 8, 14, 5 * wing, fill="#e9f6ff", stroke="#8fb9d8", stroke_width=1.5, opacity=0.85),
-          ellipse(dx + 10, dy - 8, 14, 5 * wing, fill="#e9f6ff", stroke="#8fb9d8", stroke_width=1.5, opacity=0.85),
-          line(dx, dy - 14, dx, dy + 16, **stroke_style("#5a96cc", 4)), circle(dx, dy - 15, 4, fill="#3f6fa0")]
-    return svg_doc(W, H, "\n".join(b))
+LEVEL2_PROPS = {"house": (72, 664, 180, 790), "island": (62, 748, 198, 796), "rocks": (384, 754, 486, 798)}
+
+
+def _level2_props():
+    """The hedgehog's little house on a grassy island, and a pile of rocks."""
+    return ([ellipse(442, 776, 42, 20, fill="url(#rock)", stroke="#a69a8f", stroke_width=3),
+             ellipse(408, 784, 22, 12, fill="url(#rock)", stroke="#a69a8f", stroke_width=3),
+             ellipse(130, 772, 66, 22, fill="#a8dc98", stroke="#82bf72", stroke_width=3)]
+            + _hut(80, 772, 92))
+
+
+def level2_pieces():
+    def dragonfly(t):
+        p = _ph(t)
+        dx, dy = 300 + 34 * math.sin(p), 250 + 12 * math.sin(2 * p)
+        wing = 0.35 + 0.65 * abs(math.sin(p * 5))
+        tilt = 8 * math.cos(p)
+        body = [ellipse(-10, -8, 15, 5 * wing, fill="#e9f6ff", stroke="#8fb9d8", stroke_width=1.5, opacity=0.85),
+                ellipse(10, -8, 15, 5 * wing, fill="#e9f6ff", stroke="#8fb9d8", stroke_width=1.5, opacity=0.85),
+                ellipse(-9, -1, 12, 4 * wing, fill="#e9f6ff", stroke="#8fb9d8", stroke_width=1.2, opacity=0.8),
+                ellipse(9, -1, 12, 4 * wing, fill="#e9f6ff", stroke="#8fb9d8", stroke_width=1.2, opacity=0.8),
+                line(0, -14, 0, 18, **stroke_style("#5a96cc", 4)), circle(0, -15, 4.2, fill="#3f6fa0")]
+        return [ellipse(dx, dy + 44, 10, 3, fill="#3f8fa0", opacity=0.15),
+                group(body, transform=f"translate({f(dx)} {f(dy)}) rotate({f(tilt)})")]
+
+    def lily(x, y, r, flower, shift):
+        def draw(t):
+            p = _ph(t, shift)
+            return ([group(_lily(x, y, r, flower), transform=f"translate(0 {f(2.2 * math.sin(p))}) "
+                                                               f"rotate({f(4 * math.sin(p + 0.7))} {x} {y})")]
+                    + _ripples(t, [(x + 4, y + r * 0.5, r * 1.6)]))
+        return draw
+
+    return [Piece("dragonfly", (238, 214, 124, 98), 16, dragonfly),
+            Piece("lily_top", (402, 226, 84, 66), 24, lily(446, 256, 28, "#ffc2d4", 0)),
+            Piece("lily_left", (60, 388, 76, 56), 24, lily(96, 412, 22, None, 2)),
+            Piece("lily_low", (400, 588, 80, 58), 24, lily(440, 614, 24, "#fff0a8", 4)),
+            Piece("ripples", (180, 486, 120, 48), 16, lambda t: _ripples(t, [(240, 510, 54)]))]
 
 
 # ---------------------------------------------------------------------------------------------
-# Level 3: a park pond under a willow, with a red bridge and stone lanterns
+# Level 3: a park pond under two willows, with a red bridge and stone lanterns
 
 
-WATER3 = _blob_path(270, 500, 254, 330, 3)
+WATER3 = _blob_path(270, 502, 246, 306, 3)
 
 
-def _willow(x, y, frond_sway, flip=False, seed=0):
-    """A willow leaning in from the side: a leafy crown at the corner and long, thin fronds hanging
-    from it, each with small leaves, swaying as a curtain."""
+def _willow_tree(x, y, flip=False, seed=0):
+    """A willow leaning in from the side: its trunk and leafy crown (the fronds hang from it)."""
     s = -1 if flip else 1
     rng = random.Random(40 + seed)
     out = [path(f"M{f(x)},{f(y + 160)} Q{f(x + s * 24)},{f(y + 70)} {f(x + s * 80)},{f(y + 24)}",
                 **stroke_style("#8a6244", 20)),
            path(f"M{f(x + s * 30)},{f(y + 70)} Q{f(x + s * 90)},{f(y + 56)} {f(x + s * 150)},{f(y + 50)}",
                 **stroke_style("#8a6244", 8))]
-    fronds = []
-    for i in range(15):
-        fx = x + s * rng.uniform(20, 170)
-        fy = y + rng.uniform(28, 64)
-        ln = rng.uniform(110, 250)
-        sw = frond_sway * rng.uniform(0.7, 1.3)
+    for _ in range(16):
+        cx, cy = x + s * rng.uniform(0, 160), y + rng.uniform(12, 62)
+        out.append(circle(cx, cy, rng.uniform(16, 26), fill=rng.choice(["#8cc874", "#7fbf6a", "#9fd486"])))
+    return out
+
+
+def _willow_fronds(x, y, sway, flip=False, seed=0):
+    """The willow's long thin fronds, each with small leaves, swaying as a curtain (each a little after
+    its neighbour)."""
+    s = -1 if flip else 1
+    rng = random.Random(60 + seed)
+    out = []
+    for i in range(14):
+        fx = x + s * rng.uniform(24, 158)
+        fy = y + rng.uniform(40, 66)
+        ln = rng.uniform(100, 200)
+        sw = sway(i * 0.35) * rng.uniform(0.7, 1.3)
         d = f"M{f(fx)},{f(fy)} Q{f(fx + sw * 0.3)},{f(fy + ln * 0.5)} {f(fx + sw)},{f(fy + ln)}"
-        fronds.append(path(d, **stroke_style("#6fa85a", 2.5)))
+        out.append(path(d, **stroke_style("#6fa85a", 2.5)))
         for j in range(int(ln / 16)):
             t = (j + 1) / (ln / 16 + 1)
             lx, ly = fx + sw * t * t, fy + ln * t
             side = 1 if j % 2 else -1
-            fronds.append(ellipse(lx + side * 4, ly, 6, 2.6, fill=rng.choice(["#9fd486", "#8cc874", "#b2e09a"]),
-                                  transform=f"rotate({70 * side} {f(lx + side * 4)} {f(ly)})"))
-    crown = []
-    for _ in range(16):
-        cx, cy = x + s * rng.uniform(0, 170), y + rng.uniform(8, 62)
-        crown.append(circle(cx, cy, rng.uniform(16, 28), fill=rng.choice(["#8cc874", "#7fbf6a", "#9fd486"])))
-    return out + crown + fronds
+            out.append(ellipse(lx + side * 4, ly, 6, 2.6, fill=rng.choice(["#9fd486", "#8cc874", "#b2e09a"]),
+                               transform=f"rotate({70 * side} {f(lx + side * 4)} {f(ly)})"))
+    return out
 
 
 def _stone_lantern(x, y):
@@ -438,6 +558,12 @@ def _stone_lantern(x, y):
             rect(x - 18, y - 4, 36, 8, 3, fill="#b9b0a4")]
 
 
+def _lotus(x, y):
+    return [ellipse(x, y + 4, 20, 8, fill="#8fcf8a", stroke="#6fb06b", stroke_width=2),
+            polygon(star_points(x, y - 6, 12, 6, 8), fill="#ffd0de", stroke="#ee93ae", stroke_width=2,
+                    stroke_linejoin="round"), circle(x, y - 6, 3.5, fill=PAL["yellow"])]
+
+
 def level3():
     rng = random.Random(13)
     defs = [linear_gradient("sky", [(0, "#ffe9d6"), (1, "#fff6ea")]),
@@ -446,57 +572,69 @@ def level3():
             linear_gradient("bridge", [(0, "#f08a7a"), (1, "#d8604f")]), _rock_defs()]
     b = [rect(0, 0, W, H, fill="url(#lawn)"), rect(0, 0, W, 148, fill="url(#sky)"),
          path(_wavy(0, W, 138, 6, 6, 160), fill="#b5e093")]
-    # distant park trees on the horizon, kept low in the band
     for x, r in [(40, 30), (96, 24), (450, 32), (506, 26), (250, 20)]:
         b.append(circle(x, 140 - r * 0.4, r, fill="#9ccf8a", opacity=0.7))
     b += [path(WATER3, fill="#e8d9b6"),
-          group([path(WATER3, fill="url(#water)")], transform="translate(270 500) scale(0.97 0.975) translate(-270 -500)")]
-    for _ in range(46):  # a ring of mossy stones around the pond
+          group([path(WATER3, fill="url(#water)")], transform="translate(270 502) scale(0.97 0.975) translate(-270 -502)")]
+    for _ in range(50):  # a ring of mossy stones around the pond
         a = rng.uniform(0, 2 * math.pi)
-        x, y = 270 + 266 * math.cos(a), 500 + 340 * math.sin(a)
-        if y < 170:
+        x, y = 270 + 258 * math.cos(a), 502 + 316 * math.sin(a)
+        if y < 176:
             continue
-        b.append(ellipse(x, y, rng.uniform(10, 17), rng.uniform(8, 12), fill="url(#rock)", stroke="#8f9a84",
+        b.append(ellipse(x, y, rng.uniform(10, 16), rng.uniform(8, 12), fill="url(#rock)", stroke="#8f9a84",
                          stroke_width=2))
-    # lotus and reeds near the edges
-    for x, y in [(470, 300), (70, 420), (480, 640)]:
-        b += _lily(x, y, 22)
-    b += _stone_lantern(64, 850) + _stone_lantern(486, 850)
-    # the red arched bridge over the pond's bottom corner
-    b += [path("M300,840 Q400,760 520,820 L520,846 Q400,790 300,866 Z", fill="url(#bridge)", stroke="#a9493c",
-               stroke_width=3, stroke_linejoin="round")]
-    for i in range(7):
-        t = i / 6
-        x = 300 + 220 * t
-        y = 840 - 80 * 4 * t * (1 - t) * 0.95 + (20 * t)
-        b.append(line(x, y, x, y - 26, **stroke_style("#a9493c", 4)))
-    b.append(path("M300,814 Q400,734 520,794", **stroke_style("#d8604f", 6)))
+    b += _willow_tree(-14, 150) + _willow_tree(554, 150, flip=True, seed=1)
+    b += _level3_props()
     return svg_doc(W, H, "\n".join(b), defs)
 
 
-def level3_life(k):
-    p = _phase(k)
-    b = _ripples(k, [(180, 330, 44), (330, 520, 50), (220, 700, 40), (380, 300, 34)])
-    b += _surface_glints(k, 60, 480, 260, 12, 103)
-    for i, (x, y) in enumerate([(470, 300), (70, 420), (480, 640)]):
-        b += [group([polygon(star_points(x, y - 6, 12, 6, 8), fill="#ffd0de", stroke="#ee93ae", stroke_width=2,
-                             stroke_linejoin="round"), circle(x, y - 6, 3.5, fill=PAL["yellow"])],
-                    transform=f"translate(0 {f(2 * math.sin(p + i))})")]
-    b += _willow(-14, 150, 12 * math.sin(p))
-    b += _willow(554, 150, -12 * math.sin(p + 0.7), flip=True, seed=1)
-    # petals drifting down through the air
-    for x, y, _ in _falling(k, 33, 5, 210, 770, 190):
-        b.append(ellipse(x, y, 6, 3.5, fill="#ffd0de", stroke="#f0a0b8", stroke_width=1,
-                         transform=f"rotate({f(30 * math.sin(p + x))} {f(x)} {f(y)})"))
-    return svg_doc(W, H, "\n".join(b))
+LEVEL3_PROPS = {"lanterns": (14, 706, 134, 808), "bridge": (330, 680, 538, 808)}
+
+
+def _level3_props():
+    """Two stone lanterns on the bank and the red arched bridge over the pond's corner."""
+    b = _stone_lantern(44, 802) + _stone_lantern(104, 790)
+    b += [path("M332,786 Q430,706 534,770 L534,796 Q430,736 332,806 Z", fill="url(#bridge)", stroke="#a9493c",
+               stroke_width=3, stroke_linejoin="round")]
+    for i in range(7):
+        t = i / 6
+        x = 332 + 202 * t
+        y = 786 - 70 * 4 * t * (1 - t) * 0.95 + (-16 * t)
+        b.append(line(x, y, x, y - 24, **stroke_style("#a9493c", 4)))
+    b.append(path("M332,762 Q430,682 534,746", **stroke_style("#d8604f", 6)))
+    return b
+
+
+def level3_pieces():
+    def petals(t):
+        out = []
+        for i, (x0, y0) in enumerate([(190, 230), (300, 260), (360, 236)]):
+            u = (t + i / 3) % 1.0
+            x, y = x0 + 30 * math.sin(_ph(u, i)) + 20 * u, y0 + 150 * u
+            op = min(1.0, 5 * u, 5 * (1 - u))
+            out.append(ellipse(x, y, 6, 3.5, fill="#ffd0de", stroke="#f0a0b8", stroke_width=1, opacity=f(op),
+                               transform=f"rotate({f(40 * math.sin(_ph(u, x)))} {f(x)} {f(y)})"))
+        return out
+
+    def lotus(x, y, shift):
+        return lambda t: ([group(_lotus(x, y), transform=f"translate(0 {f(2.2 * math.sin(_ph(t, shift)))})")]
+                          + _ripples(t, [(x, y + 8, 34)]))
+
+    return [Piece("willow_left", (0, 184, 190, 236), 24,
+                  lambda t: _willow_fronds(-14, 150, lambda d: 11 * math.sin(_ph(t, -d)))),
+            Piece("willow_right", (350, 184, 190, 236), 24,
+                  lambda t: _willow_fronds(554, 150, lambda d: -11 * math.sin(_ph(t, 0.7 - d)), True, 1)),
+            Piece("petals", (164, 234, 256, 176), 32, petals),
+            Piece("lotus_left", (36, 400, 72, 56), 24, lotus(72, 424, 0)),
+            Piece("lotus_right", (430, 600, 72, 56), 24, lotus(466, 624, 2.5))]
 
 
 # ---------------------------------------------------------------------------------------------
 # Level 4: a mountain lake with a dock, a rowing boat and a log cabin
 
 
-WATER4 = ("M0,230 Q70,206 140,218 Q270,196 400,216 Q470,206 540,224 L540,830 Q420,846 300,836 "
-          "Q160,846 0,826 Z")
+WATER4 = ("M0,268 Q70,252 140,260 Q270,244 400,258 Q470,250 540,262 L540,792 Q420,806 300,800 "
+          "Q160,808 0,794 Z")
 
 
 def _pine(x, y, s, c="#5fa27a", d="#467f5e"):
@@ -521,59 +659,78 @@ def level4():
             linear_gradient("mtn", [(0, "#c9d6ee"), (1, "#9fb2d6")]),
             linear_gradient("shore", [(0, "#cfe6a8"), (1, "#a9d08a")]),
             linear_gradient("plank", [(0, "#caa077"), (1, "#a67a52")])]
-    b = [rect(0, 0, W, H, fill="url(#shore)"), rect(0, 0, W, 240, fill="url(#sky)")]
+    b = [rect(0, 0, W, H, fill="url(#shore)"), rect(0, 0, W, 270, fill="url(#sky)")]
     # mountains rise from the far shore; their peaks stay below the display band
-    b += [path("M0,236 L70,170 L120,200 L200,152 L270,196 L340,158 L420,204 L480,166 L540,196 L540,240 L0,240 Z",
+    b += [path("M0,262 L70,196 L120,226 L200,166 L270,218 L340,172 L420,228 L480,186 L540,222 L540,270 L0,270 Z",
                fill="url(#mtn)"),
-          path("M200,152 L222,170 L210,172 L200,164 L190,174 L180,168 Z", fill=PAL["white"]),
-          path("M340,158 L360,176 L348,178 L340,170 L330,180 L320,174 Z", fill=PAL["white"]),
-          path("M0,236 Q120,214 270,230 Q420,214 540,232 L540,244 L0,244 Z", fill="#8fc08a")]
+          path("M200,166 L222,186 L210,188 L200,180 L190,190 L180,184 Z", fill=PAL["white"]),
+          path("M340,172 L360,192 L348,194 L340,186 L330,196 L320,190 Z", fill=PAL["white"]),
+          path("M480,186 L494,198 L486,200 L480,195 L472,201 L466,197 Z", fill=PAL["white"]),
+          path("M0,262 Q120,240 270,256 Q420,240 540,258 L540,272 L0,272 Z", fill="#8fc08a")]
     for x in range(8, 540, 34):  # the far shore's forest
-        b += _pine(x, 240, 34 + (x * 7) % 14, "#6fae86", "#5a9672")
-    b += [path(WATER4, fill="url(#water)")]
-    # mountains mirrored in the lake
-    b += [path("M0,236 L70,296 L120,270 L200,312 L270,272 L340,306 L420,266 L480,298 L540,272 L540,236 Z",
-               fill="#b7c9e6", opacity=0.35)]
-    b += [path("M0,826 Q160,846 300,836 Q420,846 540,830 L540,960 L0,960 Z", fill="url(#shore)"),
-          path("M0,826 Q160,846 300,836 Q420,846 540,830", **stroke_style("#e8dcb8", 10))]
-    b += _pine(30, 900, 120) + _pine(510, 910, 130) + _pine(486, 880, 80)
-    # the log cabin on the shore at the bottom left
-    b += [rect(70, 840, 120, 70, 4, fill="#b98358", stroke="#7a5238", stroke_width=3)]
-    for y in range(850, 910, 12):
-        b.append(line(72, y, 188, y, **stroke_style("#8a6244", 2.5)))
-    b += [polygon([(60, 846), (130, 796), (200, 846)], fill="#d8604f", stroke="#a9493c", stroke_width=3,
+        b += _pine(x, 268, 32 + (x * 7) % 14, "#6fae86", "#5a9672")
+    # the log cabin on the far shore, smoke curling from its chimney
+    b += [rect(228, 226, 64, 40, 3, fill="#b98358", stroke="#7a5238", stroke_width=2.5)]
+    for y in range(234, 264, 8):
+        b.append(line(230, y, 290, y, **stroke_style("#8a6244", 2)))
+    b += [polygon([(222, 230), (260, 202), (298, 230)], fill="#d8604f", stroke="#a9493c", stroke_width=2.5,
                   stroke_linejoin="round"),
-          rect(118, 868, 24, 42, 3, fill="#6e4630"), rect(150, 858, 26, 20, 3, fill="#ffe7a0", stroke="#7a5238",
-                                                          stroke_width=2),
-          rect(160, 796, 14, 30, 2, fill="#9c8f86")]
-    # the dock reaching into the lake at the bottom right, with a rowing boat tied to it
-    b += [rect(380, 770, 64, 90, 4, fill="url(#plank)", stroke="#7a5238", stroke_width=3)]
-    for y in range(784, 860, 14):
-        b.append(line(382, y, 442, y, **stroke_style("#8a6244", 2)))
-    b += [rect(378, 770, 8, 40, 2, fill="#7a5238"), rect(438, 770, 8, 40, 2, fill="#7a5238")]
+          rect(250, 244, 14, 22, 2, fill="#6e4630"), rect(270, 238, 14, 12, 2, fill="#ffe7a0", stroke="#7a5238",
+                                                         stroke_width=1.5),
+          rect(278, 200, 9, 20, 2, fill="#9c8f86")]
+    b += [path(WATER4, fill="url(#water)")]
+    # mountains and the cabin mirrored in the lake
+    b += [path("M0,264 L70,322 L120,298 L200,346 L270,302 L340,340 L420,296 L480,326 L540,300 L540,264 Z",
+               fill="#b7c9e6", opacity=0.3)]
+    b += [path("M0,794 Q160,808 300,800 Q420,806 540,792 L540,960 L0,960 Z", fill="url(#shore)"),
+          path("M0,794 Q160,808 300,800 Q420,806 540,792", **stroke_style("#e8dcb8", 10))]
+    b += _pine(22, 820, 96) + _pine(518, 826, 104) + _pine(496, 806, 64)
+    b += _level4_props()
     return svg_doc(W, H, "\n".join(b), defs)
 
 
-def level4_life(k):
-    p = _phase(k)
-    b = _surface_glints(k, 20, 520, 300, 14, 104)
-    b += _ripples(k, [(160, 420, 50), (320, 600, 46), (240, 340, 36)])
-    # the rowing boat bobbing by the dock
-    by = 2.5 * math.sin(p)
-    b += [group([path("M300,770 Q340,800 372,770 L366,760 L306,760 Z", fill="#e8904a", stroke="#b96a2e",
-                      stroke_width=3, stroke_linejoin="round"),
-                 line(314, 762, 360, 762, **stroke_style("#ffd9b8", 3)),
-                 path("M372,766 Q380,762 386,780", **stroke_style("#8a6244", 2))],
-                transform=f"translate(0 {f(by)}) rotate({f(2 * math.sin(p + 1))} 336 772)")]
-    for i, x in enumerate([24, 46, 500, 520, 60]):
-        b += _cattail(x, 826 if x < 300 else 836, 110 + (i * 17) % 40, 7 * math.sin(p + i * 0.9))
-    # two birds gliding to and fro over the lake
-    for i, (x, y) in enumerate([(180, 280), (214, 300)]):
-        xx = x + 16 * math.sin(p)
-        wy = 6 if (k + i) % 2 else -2
-        b.append(path(f"M{f(xx - 12)},{f(y + wy)} Q{f(xx - 6)},{f(y - 4)} {f(xx)},{f(y + 2)} "
-                      f"Q{f(xx + 6)},{f(y - 4)} {f(xx + 12)},{f(y + wy)}", **stroke_style("#5a6a80", 3)))
-    return svg_doc(W, H, "\n".join(b))
+LEVEL4_PROPS = {"cabin": (222, 198, 298, 266), "dock": (400, 690, 470, 804)}
+
+
+def _level4_props():
+    """The dock reaching into the lake at the bottom right (the rowing boat tied to it bobs)."""
+    b = [rect(404, 694, 60, 104, 4, fill="url(#plank)", stroke="#7a5238", stroke_width=3)]
+    for y in range(708, 796, 14):
+        b.append(line(406, y, 462, y, **stroke_style("#8a6244", 2)))
+    b += [rect(400, 694, 8, 40, 2, fill="#7a5238"), rect(460, 694, 8, 40, 2, fill="#7a5238")]
+    return b
+
+
+def level4_pieces():
+    def boat(t):
+        p = _ph(t)
+        by = 2.5 * math.sin(p)
+        return [ellipse(350, 790, 40, 6, fill="#3f7f98", opacity=0.2),
+                group([path("M314,766 Q352,800 386,766 L380,756 L320,756 Z", fill="#e8904a", stroke="#b96a2e",
+                            stroke_width=3, stroke_linejoin="round"),
+                       line(326, 758, 374, 758, **stroke_style("#ffd9b8", 3)),
+                       path("M386,762 Q394,758 402,744", **stroke_style("#8a6244", 2))],
+                      transform=f"translate(0 {f(by)}) rotate({f(2.2 * math.sin(p + 1))} 350 770)")]
+
+    def cattails(xs, base, shift):
+        return lambda t: sum((_cattail(x, base + (i % 2) * 6, 96 + (i * 17) % 36, 7 * math.sin(_ph(t, shift + i * 0.9)))
+                              for i, x in enumerate(xs)), [])
+
+    def birds(t):
+        out = []
+        for i, (x, y) in enumerate([(180, 176), (214, 192)]):
+            xx = x + 20 * math.sin(_ph(t, i * 0.4))
+            flap = math.sin(_ph(t * 4, i))
+            wy = 6 * flap
+            out.append(path(f"M{f(xx - 12)},{f(y + wy)} Q{f(xx - 6)},{f(y - 4)} {f(xx)},{f(y + 2)} "
+                            f"Q{f(xx + 6)},{f(y - 4)} {f(xx + 12)},{f(y + wy)}", **stroke_style("#5a6a80", 3)))
+        return out
+
+    return [Piece("boat", (306, 734, 102, 66), 24, boat),
+            Piece("cattails_left", (18, 660, 96, 152), 24, cattails([50, 72, 96], 800, 0)),
+            Piece("cattails_right", (458, 676, 74, 132), 24, cattails([490, 514], 796, 2)),
+            Piece("birds", (140, 160, 120, 50), 16, birds),
+            Piece("ripples", (120, 440, 160, 60), 16, lambda t: _ripples(t, [(160, 470, 44), (250, 466, 30)]))]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -581,8 +738,9 @@ def level4_life(k):
 # variations of it serve every level after 5.
 
 
-WATER5 = ("M0,206 L540,206 L540,760 Q500,800 430,812 Q330,836 270,830 Q190,836 110,814 "
-          "Q40,800 0,764 Z")
+WATER5 = ("M0,206 L540,206 L540,744 Q500,774 430,784 Q330,800 270,796 Q190,800 110,786 "
+          "Q40,774 0,748 Z")
+SHORE5 = "M0,748 Q40,774 110,786 Q190,800 270,796 Q330,800 430,784 Q500,774 540,744"
 
 SEASONS = {
     "sunset": dict(sky=("#ffd6a8", "#ffeccf"), sea=("#9fe0e6", "#5cc0d0", "#3ea6bf"), sand=("#f8e3b4", "#eccb8a")),
@@ -591,28 +749,42 @@ SEASONS = {
     "autumn": dict(sky=("#ffc48a", "#ffe2bb"), sea=("#9fd2d6", "#66b3bf", "#4a97aa"), sand=("#f2d7a4", "#ddb57a")),
     "winter": dict(sky=("#d8e4f4", "#f2f6fb"), sea=("#b9dde8", "#8cc3d6", "#6aa6c2"), sand=("#f4f6f8", "#dfe6ee")),
 }
+PALMS = [(30, 960, 330, 40, False), (510, 960, 344, 46, True)]  # base x, base y, height, lean, flipped
 
 
-def _palm(x, base, h, lean, frond_sway, flip=False):
+def _palm_top(x, base, h, lean, flip):
     s = -1 if flip else 1
-    tx, ty = x + s * lean, base - h
-    out = [path(f"M{x},{base} Q{f(x + s * lean * 0.2)},{f(base - h * 0.6)} {f(tx)},{f(ty)}",
-                **stroke_style("#b98358", 16)),
-           path(f"M{x},{base} Q{f(x + s * lean * 0.2)},{f(base - h * 0.6)} {f(tx)},{f(ty)}",
-                **stroke_style("#d3a073", 8, opacity=0.6))]
-    for a in (-165, -130, -95, -60, -25, 10, 190):
-        ang = math.radians(a + frond_sway)
+    return x + s * lean, base - h
+
+
+def _palm_trunk(x, base, h, lean, flip):
+    s = -1 if flip else 1
+    tx, ty = _palm_top(x, base, h, lean, flip)
+    d = f"M{x},{base} Q{f(x + s * lean * 0.2)},{f(base - h * 0.6)} {f(tx)},{f(ty)}"
+    out = [path(d, **stroke_style("#b98358", 16)), path(d, **stroke_style("#d3a073", 8, opacity=0.6))]
+    for i in range(1, 8):  # rings on the trunk
+        t = i / 8
+        px = (1 - t) ** 2 * x + 2 * (1 - t) * t * (x + s * lean * 0.2) + t * t * tx
+        py = (1 - t) ** 2 * base + 2 * (1 - t) * t * (base - h * 0.6) + t * t * ty
+        out.append(line(px - 7, py, px + 7, py + 2, **stroke_style("#9c6c46", 2, opacity=0.6)))
+    return out
+
+
+def _palm_crown(tx, ty, frond_sway, flip, autumn=False):
+    out = []
+    leaf, dark = ("#8fbf6a", "#6e9a52") if autumn else ("#6fbf7a", "#4f9a5e")
+    for i, a in enumerate((-165, -130, -95, -60, -25, 10, 190)):
+        ang = math.radians(a + frond_sway * (1 + 0.3 * math.sin(i)))
         ln = 96
         ex, ey = tx + ln * math.cos(ang), ty + ln * 0.62 * math.sin(ang) + 34
         mx, my = tx + ln * 0.55 * math.cos(ang), ty + ln * 0.45 * math.sin(ang) - 12
-        # the leaf's two edges bulge either side of its midrib
         nx, ny = -(my - ty), (mx - tx)
         norm = math.hypot(nx, ny) or 1
         nx, ny = nx / norm * 13, ny / norm * 13
         out += [path(f"M{f(tx)},{f(ty)} Q{f(mx + nx)},{f(my + ny)} {f(ex)},{f(ey)} "
-                     f"Q{f(mx - nx)},{f(my - ny)} {f(tx)},{f(ty)} Z", fill="#6fbf7a", stroke="#4f9a5e",
+                     f"Q{f(mx - nx)},{f(my - ny)} {f(tx)},{f(ty)} Z", fill=leaf, stroke=dark,
                      stroke_width=2.5, stroke_linejoin="round"),
-                path(f"M{f(tx)},{f(ty)} Q{f(mx)},{f(my)} {f(ex)},{f(ey)}", **stroke_style("#4f9a5e", 2))]
+                path(f"M{f(tx)},{f(ty)} Q{f(mx)},{f(my)} {f(ex)},{f(ey)}", **stroke_style(dark, 2))]
     out += [circle(tx - 6, ty + 8, 8, fill="#8a5a3b"), circle(tx + 7, ty + 10, 8, fill="#7a4e33")]
     return out
 
@@ -628,6 +800,11 @@ def _lighthouse(x, y, s=1.0, lit=False):
                 stroke_width=1.5),
            polygon([(x - 11 * s, y - 82 * s), (x, y - 92 * s), (x + 11 * s, y - 82 * s)], fill="#f07f7f")]
     return out
+
+
+def _beam(x, y, s):
+    """The lit lighthouse's beam sweeping out over the sea."""
+    return [polygon([(x, y - 76 * s), (x - 70, y - 96 * s), (x - 70, y - 60 * s)], fill="#ffe9a0", opacity=0.5)]
 
 
 def level5(season="sunset"):
@@ -646,165 +823,237 @@ def level5(season="sunset"):
     else:
         b += [circle(270, 206, 60, fill="url(#sun)"), circle(270, 206, 26, fill="#fff1c4", opacity=0.9)]
     b += [path(WATER5, fill="url(#sea)")]
+    # the sun's (or moon's) path on the water
+    for i in range(6):
+        y = 222 + i * 18
+        b.append(line(270 - 40 + i * 4, y, 270 + 40 - i * 4, y, **stroke_style("#fff6d8", 3, opacity=f(0.5 - i * 0.07))))
     # the far headland with its lighthouse, low on the horizon
     b += [path("M380,208 Q420,180 470,188 Q510,192 540,204 L540,210 L380,210 Z", fill="#8fae86" if season != "winter"
                else "#e8eef4", stroke="#6e8f6a" if season != "winter" else "#b9c6d6", stroke_width=2)]
-    b += _lighthouse(476, 194, 0.5, lit=season == "night")
-    # a crescent of beach round the lagoon's bottom, with shells and a starfish
-    b += [path("M0,764 Q40,800 110,814 Q190,836 270,830 Q330,836 430,812 Q500,800 540,760",
-               **stroke_style("#ffffff", 8, opacity=0.7))]
+    if season == "night":
+        b += _beam(476, 196, 0.44)
+    b += _lighthouse(476, 196, 0.44, lit=season == "night")  # (a key prop: see variant())
+    b += [path(SHORE5, **stroke_style("#ffffff", 6, opacity=0.6))]
     for _ in range(10):
-        x, y = rng.uniform(30, 510), rng.uniform(860, 940)
+        x, y = rng.uniform(30, 510), rng.uniform(850, 940)
         b.append(ellipse(x, y, 5, 3, fill=c["sand"][1]))
-    b += [polygon(star_points(90, 880, 18, 8), fill="#ffb38a", stroke="#ec8c5e", stroke_width=2,
-                  stroke_linejoin="round"),
-          path("M420,900 Q404,874 420,862 Q436,874 420,900 Z", fill="#ffd5cf", stroke="#ee9f98", stroke_width=2)]
     # coral at the lagoon's edges, under water
-    for x, y, col in [(40, 740, "#ff9fae"), (500, 736, "#ffb38a"), (470, 770, "#d9a8f0")]:
+    for x, y, col in [(44, 712, "#ff9fae"), (496, 706, "#ffb38a"), (470, 736, "#d9a8f0")]:
         for j in range(5):
             a = math.radians(-150 + j * 30)
             b.append(path(f"M{x},{y} Q{f(x + 20 * math.cos(a))},{f(y - 10)} {f(x + 38 * math.cos(a))},{f(y + 38 * math.sin(a))}",
                           **stroke_style(col, 8)))
-    # a sandcastle on the beach, flag flying
-    b += [rect(214, 890, 70, 40, 3, fill="#eccb8a", stroke="#c9a060", stroke_width=2.5),
-          rect(204, 870, 26, 60, 3, fill="#f2d69a", stroke="#c9a060", stroke_width=2.5),
-          rect(268, 870, 26, 60, 3, fill="#f2d69a", stroke="#c9a060", stroke_width=2.5),
-          path("M238,930 L238,912 Q249,900 260,912 L260,930 Z", fill="#b98a50"),
-          line(281, 870, 281, 846, **stroke_style("#8a6244", 2.5)),
-          polygon([(281, 846), (298, 852), (281, 858)], fill="#f07f7f")]
-    for x in (204, 217, 268, 281):
-        b.append(rect(x, 864, 8, 8, 1, fill="#f2d69a", stroke="#c9a060", stroke_width=2))
-    b += _decor(season)
+    for x, base, h, lean, flip in PALMS:
+        b += _palm_trunk(x, base, h, lean, flip)
+    if season == "autumn":
+        for _ in range(12):  # fallen leaves on the sand
+            x, y = rng.uniform(20, 520), rng.uniform(812, 950)
+            col = rng.choice(["#e8904a", "#f0bf4c", "#d8604f"])
+            b.append(polygon(star_points(x, y, 11, 5, 5, rng.uniform(0, 70)), fill=col, stroke="#b96a2e",
+                             stroke_width=1.5, stroke_linejoin="round"))
+    elif season == "winter":  # snow along the shore
+        b += [path(SHORE5, **stroke_style("#ffffff", 12))]
+    b += _level5_props(season)
     return svg_doc(W, H, "\n".join(b), defs)
 
 
-def _decor(season):
-    """The decorations that set each variation apart; all on the beach and shore, none on the water."""
-    out = []
+LEVEL5_PROPS = {"lighthouse": (464, 154, 488, 196), "sandcastle": (212, 758, 302, 818)}
+FESTIVAL_PROPS = {"umbrella": (396, 756, 480, 818), "beach ball": (100, 780, 140, 818)}
+NIGHT_PROPS = {"lanterns": (118, 752, 414, 820)}
+AUTUMN_PROPS = {"pumpkin": (420, 768, 478, 820)}
+WINTER_PROPS = {"snowman": (410, 740, 470, 818)}
+
+
+def _level5_props(season):
+    """The sandcastle on the beach, flag flying, and each variation's own decoration (all on the beach,
+    above the button row)."""
+    b = [rect(224, 790, 66, 28, 3, fill="#eccb8a", stroke="#c9a060", stroke_width=2.5),
+         rect(214, 778, 22, 40, 3, fill="#f2d69a", stroke="#c9a060", stroke_width=2.5),
+         rect(278, 778, 22, 40, 3, fill="#f2d69a", stroke="#c9a060", stroke_width=2.5),
+         path("M248,818 L248,804 Q257,794 266,804 L266,818 Z", fill="#b98a50"),
+         line(289, 778, 289, 760, **stroke_style("#8a6244", 2.5)),
+         polygon([(289, 760), (302, 765), (289, 770)], fill="#f07f7f")]
+    for x in (214, 226, 278, 290):
+        b.append(rect(x, 773, 8, 7, 1, fill="#f2d69a", stroke="#c9a060", stroke_width=2))
     if season == "night":
-        for i in range(6):  # lanterns on the beach
-            x = 40 + i * 92
-            y = 906 - (i % 2) * 18
-            out += [line(x, y, x, y + 30, **stroke_style("#8a6244", 3)),
-                    ellipse(x, y - 12, 14, 18, fill="#ffcf7a", stroke="#e8904a", stroke_width=2.5),
-                    ellipse(x, y - 12, 24, 28, fill="#ffe7a0", opacity=0.25)]
+        for i, x in enumerate((140, 186, 346, 392)):  # lanterns along the beach
+            y = 800 - (i % 2) * 10
+            b += [line(x, y, x, y + 18, **stroke_style("#8a6244", 3)),
+                  ellipse(x, y - 12, 12, 15, fill="#ffcf7a", stroke="#e8904a", stroke_width=2.5),
+                  ellipse(x, y - 12, 20, 24, fill="#ffe7a0", opacity=0.25)]
     elif season == "festival":
-        # bunting strung across the top of the beach, and a striped umbrella with a beach ball
-        pts = [(0, 852), (135, 874), (270, 856), (405, 874), (540, 852)]
+        b += [line(438, 818, 438, 770, **stroke_style("#8a6244", 4)),
+              path("M398,782 Q438,740 478,782 Z", fill="#ffffff", stroke="#f07f7f", stroke_width=3),
+              path("M418,782 Q438,740 458,782", **stroke_style("#f07f7f", 7)),
+              circle(120, 800, 18, fill="#ffffff", stroke="#5a96cc", stroke_width=3),
+              path("M102,800 Q120,787 138,800", **stroke_style("#f07f7f", 6)),
+              path("M108,811 Q120,803 132,811", **stroke_style("#7fb8e8", 5))]
+    elif season == "autumn":
+        b += [ellipse(448, 800, 26, 18, fill="#f0a04a", stroke="#c07a30", stroke_width=3),
+              path("M436,786 Q440,800 436,814", **stroke_style("#c07a30", 2, opacity=0.6)),
+              path("M460,786 Q456,800 460,814", **stroke_style("#c07a30", 2, opacity=0.6)),
+              path("M448,782 Q452,772 460,770", **stroke_style("#6e9a52", 4))]
+    elif season == "winter":
+        b += [circle(440, 796, 22, fill="#ffffff", stroke="#b9c6d6", stroke_width=3),
+              circle(440, 760, 16, fill="#ffffff", stroke="#b9c6d6", stroke_width=3),
+              circle(434, 756, 2.3, fill="#33241d"), circle(446, 756, 2.3, fill="#33241d"),
+              polygon([(440, 762), (452, 765), (440, 767)], fill="#ffb36b"),
+              path("M426,774 Q440,781 454,774", **stroke_style("#f07f7f", 5))]
+    return b
+
+
+def level5_pieces(season="sunset"):
+    autumn = season == "autumn"
+
+    def crown(i, shift):
+        x, base, h, lean, flip = PALMS[i]
+        tx, ty = _palm_top(x, base, h, lean, flip)
+        def draw(t):
+            out = _palm_crown(tx, ty, 6 * math.sin(_ph(t, shift)), flip, autumn)
+            if season == "night":  # fireflies about the palm
+                r = random.Random(30 + i)
+                for j in range(4):
+                    fx = tx + r.uniform(-60, 60) + 10 * math.sin(_ph(t, j * 1.7))
+                    fy = ty + r.uniform(0, 90) + 8 * math.cos(_ph(t, j * 2.3))
+                    o = 0.35 + 0.65 * (0.5 + 0.5 * math.sin(_ph(t, j * 1.9)))
+                    out += [circle(fx, fy, 9, fill="#fff6a0", opacity=f(0.3 * o)),
+                            circle(fx, fy, 3.5, fill="#fff6a0", opacity=f(o))]
+            return out
+        return draw
+
+    def waves(t):
+        wy = 5 * math.sin(_ph(t))
+        pts = [(0, 748), (40, 774), (110, 786), (190, 800), (270, 796), (330, 800), (430, 784), (500, 774), (540, 744)]
+        d = f"M{pts[0][0]},{f(pts[0][1] - 10 + wy)}"
+        for k in range(1, len(pts) - 1, 2):
+            (cx, cy), (ex, ey) = pts[k], pts[k + 1]
+            d += f" Q{cx},{f(cy - 10 + wy)} {ex},{f(ey - 10 + wy)}"
+        foam = [path(d, **stroke_style("#ffffff", 5, opacity=f(0.55 + 0.3 * math.sin(_ph(t, 1)))))]
+        for j in range(5):  # bits of foam riding the wave
+            x = 60 + j * 100 + 10 * math.sin(_ph(t, j))
+            y = 760 + (j % 2) * 16 + wy
+            foam.append(ellipse(x, y, 10, 3, fill=PAL["white"], opacity=f(0.5 + 0.3 * math.sin(_ph(t, j * 2)))))
+        return foam
+
+    def boat(t):
+        sx = 110 + 12 * math.sin(_ph(t))
+        rock = 3 * math.sin(_ph(t * 2))
+        return [group([path(f"M{f(sx - 16)},205 L{f(sx + 16)},205 L{f(sx + 10)},212 L{f(sx - 10)},212 Z", fill="#8a6244"),
+                       polygon([(sx, 178), (sx, 204), (sx + 14, 204)], fill="#ffffff", stroke="#b9aea4", stroke_width=1),
+                       polygon([(sx - 2, 184), (sx - 2, 204), (sx - 13, 204)], fill="#ffe9e0")],
+                      transform=f"rotate({f(rock)} {f(sx)} 210)")]
+
+    def gulls(t):
+        out = []
+        for i, (x, y) in enumerate([(200, 172), (236, 186)]):
+            xx = x + 18 * math.sin(_ph(t, i))
+            wy = 5 * math.sin(_ph(t * 3, i))
+            out.append(path(f"M{f(xx - 10)},{f(y + wy)} Q{f(xx - 5)},{f(y - 3)} {f(xx)},{f(y + 2)} "
+                            f"Q{f(xx + 5)},{f(y - 3)} {f(xx + 10)},{f(y + wy)}", **stroke_style("#8a6a5a", 2.5)))
+        return out
+
+    def stars(t):
+        r = random.Random(78)
+        return _sparkles(t, [(r.uniform(150, 380), r.uniform(156, 200), r.uniform(4, 7)) for _ in range(8)],
+                         "#fff8e0")
+
+    def falling(xs, colour_pick):
+        def draw(t):
+            out = []
+            for j, x0 in enumerate(xs):
+                for m in range(3):
+                    u = (t + m / 3 + j * 0.17) % 1.0
+                    x = x0 + 14 * math.sin(_ph(u * 2, j + m))
+                    y = 240 + 520 * u
+                    out += colour_pick(x, y, j + m, u)
+            return out
+        return draw
+
+    def leaf(x, y, k, u):
+        return [polygon(star_points(x, y, 8, 4, 5, y * 0.6), fill=["#e8904a", "#f0bf4c", "#d8604f"][k % 3],
+                        stroke="#b96a2e", stroke_width=1, stroke_linejoin="round")]
+
+    def flake(x, y, k, u):
+        return [circle(x, y, 3 + k % 3, fill="#ffffff", stroke="#c9d6e6", stroke_width=1)]
+
+    def bunting(t):
+        out = []
+        pts = [(34, 700), (150, 722), (270, 708), (390, 722), (506, 700)]
         for i in range(len(pts) - 1):
             (x0, y0), (x1, y1) = pts[i], pts[i + 1]
             out.append(line(x0, y0, x1, y1, **stroke_style("#8a6244", 2)))
             for j in range(4):
-                t = (j + 0.5) / 4
-                x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
+                u = (j + 0.5) / 4
+                x, y = x0 + (x1 - x0) * u, y0 + (y1 - y0) * u
+                flap = 4 * math.sin(_ph(t, i * 1.3 + j * 0.9))
                 col = ["#f07f7f", "#ffe08a", "#7fb8e8", "#8fd19e"][(i * 4 + j) % 4]
-                out.append(polygon([(x - 10, y), (x + 10, y), (x, y + 20)], fill=col))
-        out += [line(470, 950, 470, 880, **stroke_style("#8a6244", 4)),
-                path("M420,890 Q470,846 520,890 Z", fill="#ffffff", stroke="#f07f7f", stroke_width=3),
-                path("M445,890 Q470,846 495,890", **stroke_style("#f07f7f", 8)),
-                circle(150, 920, 22, fill="#ffffff", stroke="#5a96cc", stroke_width=3),
-                path("M128,920 Q150,904 172,920", **stroke_style("#f07f7f", 7)),
-                path("M136,934 Q150,924 164,934", **stroke_style("#7fb8e8", 6))]
-    elif season == "autumn":
-        rng = random.Random(55)
-        for _ in range(18):  # fallen leaves on the sand
-            x, y = rng.uniform(20, 520), rng.uniform(850, 950)
-            col = rng.choice(["#e8904a", "#f0bf4c", "#d8604f"])
-            out.append(polygon(star_points(x, y, 11, 5, 5, rng.uniform(0, 70)), fill=col, stroke="#b96a2e",
-                               stroke_width=1.5, stroke_linejoin="round"))
-        out += [ellipse(470, 920, 30, 22, fill="#f0a04a", stroke="#c07a30", stroke_width=3),
-                path("M470,898 Q474,888 482,886", **stroke_style("#6e9a52", 4))]
-    elif season == "winter":
-        out += [path("M0,764 Q40,800 110,814 Q190,836 270,830 Q330,836 430,812 Q500,800 540,760",
-                     **stroke_style("#ffffff", 14))]
-        # a snowman on the beach
-        out += [circle(460, 916, 28, fill="#ffffff", stroke="#b9c6d6", stroke_width=3),
-                circle(460, 872, 20, fill="#ffffff", stroke="#b9c6d6", stroke_width=3),
-                circle(453, 868, 2.5, fill="#33241d"), circle(467, 868, 2.5, fill="#33241d"),
-                polygon([(460, 874), (474, 878), (460, 880)], fill="#ffb36b"),
-                path("M444,888 Q460,896 476,888", **stroke_style("#f07f7f", 6))]
-    return out
+                out.append(polygon([(x - 10, y), (x + 10, y), (x + flap, y + 20)], fill=col))
+        return out
 
-
-def level5_life(k, season="sunset"):
-    p = _phase(k)
-    b = _surface_glints(k, 10, 530, 230, 16, 105 if season != "night" else 106)
-    # the waves lapping the beach: the foam line breathes in and out
-    wy = 6 * math.sin(p)
-    b.append(path(f"M0,{f(750 + wy)} Q40,{f(786 + wy)} 110,{f(800 + wy)} Q190,{f(822 + wy)} 270,{f(816 + wy)} "
-                  f"Q330,{f(822 + wy)} 430,{f(798 + wy)} Q500,{f(786 + wy)} 540,{f(748 + wy)}",
-                  **stroke_style("#ffffff", 5, opacity=0.8)))
-    # a sailing boat rocking on the horizon
-    sx = 120 + 8 * math.sin(p)
-    b += [path(f"M{f(sx - 16)},205 L{f(sx + 16)},205 L{f(sx + 10)},212 L{f(sx - 10)},212 Z", fill="#8a6244"),
-          polygon([(sx, 178), (sx, 204), (sx + 14, 204)], fill="#ffffff", stroke="#b9aea4", stroke_width=1),
-          polygon([(sx - 2, 184), (sx - 2, 204), (sx - 13, 204)], fill="#ffe9e0")]
-    b += _palm(36, 950, 180, 40, 6 * math.sin(p))
-    b += _palm(504, 950, 200, 44, -6 * math.sin(p + 0.8), flip=True)
-    rng = random.Random(77)
+    pieces = [Piece("palm_left", (0, 552, 184, 180), 24, crown(0, 0)),
+              Piece("palm_right", (350, 538, 190, 180), 24, crown(1, 0.8)),
+              Piece("waves", (0, 722, 540, 76), 16, waves),
+              Piece("boat", (84, 172, 56, 44), 24, boat)]
     if season == "night":
-        b += _sparkles(k, [(rng.uniform(20, 520), rng.uniform(160, 200), rng.uniform(4, 7)) for _ in range(10)])
-        for i in range(10):  # fireflies over the beach
-            x, y = rng.uniform(60, 480), rng.uniform(830, 930)
-            o = 0.3 + 0.7 * (0.5 + 0.5 * math.sin(p + i * 1.9))
-            b += [circle(x, y, 9, fill="#fff6a0", opacity=f(0.3 * o)), circle(x, y, 3.5, fill="#fff6a0", opacity=f(o))]
+        pieces.append(Piece("stars", (140, 150, 250, 56), 16, stars))
     elif season == "festival":
-        b += _sparkles(k, [(rng.uniform(40, 500), rng.uniform(250, 700), rng.uniform(6, 10)) for _ in range(6)])
-    elif season in ("autumn", "winter"):
-        for x, y, c in _falling(k, 78, 8, 170, 930, 150):  # leaves or snow over the whole picture
-            if season == "autumn":
-                b.append(polygon(star_points(x, y, 8, 4, 5, y * 0.6), fill=["#e8904a", "#f0bf4c"][c % 2],
-                                 stroke="#b96a2e", stroke_width=1, stroke_linejoin="round"))
-            else:
-                b.append(circle(x, y, 3 + c % 3, fill="#ffffff", stroke="#c9d6e6", stroke_width=1))
+        pieces.append(Piece("bunting", (30, 696, 480, 48), 16, bunting))
+    elif season == "autumn":
+        pieces.append(Piece("leaves", (150, 230, 240, 540), 32, falling([170, 290, 360], leaf)))
+    elif season == "winter":
+        pieces.append(Piece("snow", (150, 230, 240, 540), 32, falling([170, 250, 330, 370], flake)))
     else:
-        for i, (x, y) in enumerate([(160, 150 + 20), (200, 180)]):  # gulls
-            xx = x + 14 * math.sin(p + i)
-            wy = 5 if (k + i) % 2 else -2
-            b.append(path(f"M{f(xx - 10)},{f(y + wy)} Q{f(xx - 5)},{f(y - 3)} {f(xx)},{f(y + 2)} "
-                          f"Q{f(xx + 5)},{f(y - 3)} {f(xx + 10)},{f(y + wy)}", **stroke_style("#8a6a5a", 2.5)))
-    return svg_doc(W, H, "\n".join(b))
+        pieces.append(Piece("gulls", (166, 160, 104, 38), 16, gulls))
+    return pieces
 
 
 # ---------------------------------------------------------------------------------------------
 
-HOMES = [  # (name, still, living frame, water outline, the pet's inner area)
-    ("level0", level0, level0_life, WATER0, (40, 194, 500, 808)),
-    ("level1", level1, level1_life, WATER1, (36, 190, 504, 810)),
-    ("level2", level2, level2_life, WATER2, (46, 200, 494, 806)),
-    ("level3", level3, level3_life, WATER3, (56, 214, 484, 790)),
-    ("level4", level4, level4_life, WATER4, (24, 250, 516, 816)),
-    ("level5", lambda: level5("sunset"), lambda k: level5_life(k, "sunset"), WATER5, (30, 226, 510, 770)),
+def _props(d):
+    return [{"name": k, "box": list(v)} for k, v in d.items()]
+
+
+HOMES = [
+    Home("level0", level0, WATER0, (110, 300, 430, 786), LEVEL0_PROPS, level0_pieces, _level0_props),
+    Home("level1", level1, WATER1, (84, 250, 456, 788), LEVEL1_PROPS, level1_pieces, _level1_props),
+    Home("level2", level2, WATER2, (62, 222, 478, 790), LEVEL2_PROPS, level2_pieces, _level2_props),
+    Home("level3", level3, WATER3, (46, 236, 494, 780), LEVEL3_PROPS, level3_pieces, _level3_props),
+    Home("level4", level4, WATER4, (30, 280, 510, 784), LEVEL4_PROPS, level4_pieces, _level4_props),
+    Home("level5", lambda: level5("sunset"), WATER5, (20, 232, 520, 752), LEVEL5_PROPS, lambda: level5_pieces("sunset"),
+         lambda: _lighthouse(476, 196, 0.44) + _level5_props("sunset")),
 ]
-VARIANTS = ["night", "festival", "autumn", "winter"]
+VARIANTS = {"night": NIGHT_PROPS, "festival": FESTIVAL_PROPS, "autumn": AUTUMN_PROPS, "winter": WINTER_PROPS}
 
 
-def _with_life(still_svg, life_svg):
-    """The still picture with one living frame drawn over it, as one opaque picture: the game shows
-    these frames in turn, so a living home costs no more to draw than a still one."""
-    body = life_svg[life_svg.index(">", life_svg.index("<svg")) + 1: life_svg.rindex("</svg>")].strip()
-    cut = still_svg.rindex("</svg>")
-    return still_svg[:cut] + body + "\n" + still_svg[cut:]
+def variant(season):
+    props = dict(LEVEL5_PROPS)
+    props.update(VARIANTS[season])
+    return Home(f"level5_{season}", lambda: level5(season), WATER5, HOMES[5].inner, props,
+                lambda: level5_pieces(season),
+                lambda: _lighthouse(476, 196, 0.44, season == "night") + _level5_props(season))
 
 
 def generate(root):
     import json
     out = []
-    meta = {"canvas": [W, H], "hudBottom": HUD_BOTTOM,
-            "life": {"frames": LIFE_FRAMES, "fps": LIFE_FPS}, "levels": [], "variants": []}
+    meta = {"canvas": [W, H], "hudBottom": HUD_BOTTOM, "buttonsTop": BUTTONS_TOP, "life": {"fps": LIFE_FPS},
+            "levels": [], "variants": []}
 
-    def frames(name, still, life):
-        picture = still()
-        return [write(root, f"Home/{name}/{k}.svg", _with_life(picture, life(k))) for k in range(LIFE_FRAMES)]
+    def home(h, murk):
+        out.append(write(root, f"Home/{h.name}/0.svg", h.still()))
+        life = []
+        for p in h.pieces():
+            for k in range(p.frames):
+                out.append(write(root, f"Home/{h.name}/life/{p.name}/{k}.svg", p.svg(k)))
+            life.append({"name": p.name, "box": list(p.box), "frames": p.frames})
+        unit, origin = h.view()
+        return {"name": h.name, "murk": murk, "inner": list(h.inner), "view": {"unit": unit, "origin": origin},
+                "props": _props(h.props), "life": life}
 
-    for i, (name, still, life, water, inner) in enumerate(HOMES):
-        out += frames(name, still, life)
-        out.append(write(root, f"Home/{name}_murk.svg", _murk(water, inner, 60 + i)))
-        meta["levels"].append({"name": name, "murk": f"Home/{name}_murk", "inner": list(inner)})
-    inner5 = HOMES[5][4]
+    for i, h in enumerate(HOMES):
+        out.append(write(root, f"Home/{h.name}_murk.svg", _murk(h.water, h.inner, 60 + i)))
+        meta["levels"].append(home(h, f"Home/{h.name}_murk"))
     for season in VARIANTS:
-        name = f"level5_{season}"
-        out += frames(name, lambda season=season: level5(season), lambda k, season=season: level5_life(k, season))
-        meta["variants"].append({"name": name, "murk": "Home/level5_murk", "inner": list(inner5)})
+        meta["variants"].append(home(variant(season), "Home/level5_murk"))
     out.append(write(root, "Home/homes.json", json.dumps(meta, indent=2) + "\n"))
     return out

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Draws the contact sheet of the game's living art: every home level and its variations, the pet's
-hunger looks, the water from fresh to murky, and the moments (farewell, away card, saved, reward,
-pouring, fresh water, the head-up display over a home). Needs rsvg-convert (librsvg2-bin).
+"""Draws the contact sheet of the game's living art: every home level and its variations with the pet
+drawn as the game draws it there (just moved in, and grown until it outgrows the home), a home's living
+pieces, the pet's animations and hunger looks, the water from fresh to murky, and the moments (farewell,
+away card, saved, reward, pouring, fresh water, the head-up display over a home). Needs rsvg-convert
+(librsvg2-bin).
 
 Usage: python3 tools/art/sheet.py [--sprites DIR] [--out FILE.png]
        (defaults: the repo's assets/Sprites and docs/img/contact_sheet.png)
 
-Each cell is layered from the generated SVGs the way the game stacks them (a home's frame, its murk
-at the opacity the water quality gives, dirt, pet), with a caption underneath. The captions are for
+Each cell is layered from the generated SVGs the way the game stacks them (a home's still picture and
+its living pieces, its murk at the opacity the water quality gives, dirt, pet), with a caption
+underneath; the pet's size in a home follows the game's rule (its body a share of the home's width that
+grows from SHARE_NEW at scale 1 to SHARE_MAX when it has outgrown the home). The captions are for
 this sheet only; the game's own art never holds text.
 """
 
@@ -29,6 +33,12 @@ CH = CW * 960 // 540   # 320
 SQ = 150               # square cells (pet, small pictures)
 PAD, CAP = 10, 22
 MURK_MAX = 0.8         # the murk's opacity at 0 % water, as the game draws it
+SHARE_NEW, SHARE_MAX, OUTGROWN = 0.22, 0.40, 6.5  # the pet's body width / the home's, as the game draws it
+
+
+def body_share(scale):
+    """The share of the home's inner width the pet's body is drawn at, for the simulation's scale."""
+    return max(0.12, min(SHARE_MAX, SHARE_NEW + (SHARE_MAX - SHARE_NEW) * (scale - 1) / (OUTGROWN - 1)))
 
 
 def murk_opacity(quality):
@@ -95,6 +105,16 @@ def pet_at(rel, cx, feet_y, px):
     return (rel, cx - px / 2, feet_y - px * 206 / 256, px, px, 1.0)
 
 
+def pet_in(home, scale, rel="Pet/Wait/0", body=None, dx=0.0):
+    """The pet drawn in `home` (an entry of homes.json) as the game draws it at the simulation's scale:
+    its body a share of the inner area's width, standing in the inner area's lower middle."""
+    x0, y0, x1, y1 = home["inner"]
+    bx0, by0, bx1, by1 = body
+    px = body_share(scale) * (x1 - x0) / ((bx1 - bx0) / 256)
+    feet = y0 + (y1 - y0) * 0.62
+    return pet_at(rel, (x0 + x1) / 2 + dx * (x1 - x0), feet, px)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--sprites", default=os.path.normpath(os.path.join(HERE, "..", "..", "assets", "Sprites")))
@@ -106,16 +126,41 @@ def main():
     os.makedirs(os.path.dirname(args.out), exist_ok=True)
     sh = Sheet(args.sprites)
 
-    def home(name, frame=0):
-        return [full(f"Home/{name}/{frame}")]
+    with open(os.path.join(args.sprites, "Pet", "pet.json"), encoding="utf-8") as fh:
+        pet = json.load(fh)
+    by_name = {h["name"]: h for h in homes["levels"] + homes["variants"]}
 
-    sh.row("Homes by level",
-           [(f"level {i}", home(h["name"], i % 4)) for i, h in enumerate(homes["levels"])], CW, CH)
+    def home(name, k=0):
+        """A home's still and its living pieces at tick k."""
+        h = by_name[name]
+        layers = [full(f"Home/{name}/0")]
+        for p in h.get("life", []):
+            x, y, w, hh = p["box"]
+            layers.append((f"Home/{name}/life/{p['name']}/{k % p['frames']}", x, y, w, hh, 1.0))
+        return layers
+
+    body = pet["body"]
+    levels = homes["levels"]
+    sh.row("Homes by level: the pet as drawn just after moving in (a newborn in the first)",
+           [(f"level {i}, {h['inner'][2] - h['inner'][0]} wide", home(h["name"], i * 3)
+             + [pet_in(h, 1.0 if i == 0 else OUTGROWN * i / (i + 1), body=body)])
+            for i, h in enumerate(levels)], CW, CH)
+    sh.row("... and grown until it outgrows the home (scale 6.5: its body 40 % of the home's width)",
+           [(f"level {i}", home(h["name"], i * 3 + 7) + [pet_in(h, OUTGROWN, "Pet/Walk/2", body=body)])
+            for i, h in enumerate(levels)], CW, CH)
     sh.row("After level 5: variations of the lagoon",
-           [(f"level {6 + i}: {v['name'].split('_')[-1]}", home(v["name"], i % 4))
+           [(f"level {6 + i}: {v['name'].split('_')[-1]}", home(v["name"], i * 5)
+             + [pet_in(v, OUTGROWN * (6 + i) / (7 + i), "Pet/Kyoro3/1", body=body)])
             for i, v in enumerate(homes["variants"])], CW, CH)
-    sh.row("Living frames of level 1 (played at %d fps)" % homes["life"]["fps"],
-           [(f"frame {k}", home("level1", k)) for k in range(homes["life"]["frames"])], CW, CH)
+    sh.row("Living pieces of level 1, every fourth frame (played at %d fps)" % homes["life"]["fps"],
+           [(f"frame {k}", home("level1", k)) for k in range(0, 24, 4)], CW, CH)
+    anims = pet["animations"]
+    sh.row("The pet's animations (frames: %s)" % ", ".join(f"{n} {a['frames']}" for n, a in anims.items()
+                                                           if n in ("Walk", "Eat", "Amae", "Hikkomi", "Sleep")),
+           [(f"{n} {i}", [(f"Pet/{n}/{i}", 0, 0, 256, 256, 1.0)])
+            for n, i in (("Walk", 0), ("Walk", 2), ("Walk", 4), ("Walk", 6), ("Eat", 0), ("Eat", 1), ("Eat", 2),
+                         ("Amae", 0), ("Amae", 2), ("Amae", 3), ("Hikkomi", 0), ("Hikkomi", 3), ("Sleep", 0),
+                         ("Mezame", 3))], SQ // 2 * 2 - 40, SQ // 2 * 2 - 40)
 
     rng = random.Random(3)
     spots = [(rng.uniform(80, 460), rng.uniform(240, 760), rng.choice(["Dirt", "Dirt2", "Dirt3"]),
@@ -125,24 +170,24 @@ def main():
         layers = home("level2") + [full(homes["levels"][2]["murk"], murk_opacity(q))] if q < 100 else home("level2")
         for x, y, rel, s in spots[:(100 - q) // 10]:
             layers.append((rel, x - s / 2, y - s / 2, s, s, 1.0))
-        layers.append(pet_at("Pet/Wait/0", 270, 560, 150))
+        layers.append(pet_in(levels[2], 5.0, body=body))
         water.append((f"water {q} %", layers))
-    water.append(("just changed", home("level2") + [full("Water/fresh/0"), pet_at("Pet/Wait/0", 270, 560, 150)]))
+    water.append(("just changed", home("level2") + [full("Water/fresh/0"), pet_in(levels[2], 5.0, body=body)]))
     water.append(("pouring", home("level2") + [full("Water/pour/1")]))
     sh.row("Water quality: murk and dirt as it falls", water, CW, CH)
 
     moods = [("content", ""), ("peckish", "peckish/"), ("hungry", "hungry/"), ("weak", "weak/")]
-    sh.row("Hunger looks (waiting pose; walking and looking around follow the same looks)",
+    sh.row("Hunger looks: body and thought bubble (waiting and walking; looking around follows the same looks)",
            [(f"{m} ({a})", [(f"Pet/{d}{a}/{i}", 0, 0, 256, 256, 1.0)])
-            for m, d in moods for a, i in (("Wait", 0), ("Walk", 1))], SQ, SQ)
+            for m, d in moods for a, i in (("Wait", 0), ("Walk", 2))], SQ, SQ)
 
-    hud = home("level3", 1) + [("UI/hud", 0, 0, 540, 150, 1.0),
+    hud = home("level3", 5) + [("UI/hud", 0, 0, 540, 150, 1.0),
                                 ("UI/icon_day", 34, 28, 38, 38, 1.0), ("UI/icon_size", 280, 28, 38, 38, 1.0),
                                 ("UI/icon_food", 34, 78, 38, 38, 1.0), ("UI/meter_bg", 78, 98, 120, 16, 1.0),
                                 ("UI/meter_food", 78, 98, 84, 16, 1.0), ("UI/icon_water", 280, 78, 38, 38, 1.0),
                                 ("UI/meter_bg", 324, 98, 120, 16, 1.0), ("UI/meter_water", 324, 98, 40, 16, 1.0),
-                                ("UI/name_tag", 190, 380, 160, 40, 1.0), pet_at("hungry/Walk/0".join(["Pet/", ""]),
-                                                                               270, 560, 180)]
+                                ("UI/name_tag", 190, 420, 160, 40, 1.0),
+                                pet_in(levels[3], 5.5, "Pet/hungry/Walk/0", body=body)]
     sh.row("Moments",
            [("farewell", [full("Moments/farewell/0")]), ("main screen: HUD plate, name tag", hud)], CW, CH)
     sh.row("Cards and effects",

@@ -9,6 +9,7 @@
 #include "engine/Input.h"
 #include "engine/World.h"
 #include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 #include "shell/DialogPanel.h"
 #include "shell/KelUIManager.h"
 #include "sim/AppManager.h"
@@ -109,22 +110,39 @@ void registerSimCommands(ScriptRunner& r) {
         if (auto* w = app.world().find<WaterManager>()) return w->dirtCount();
         return nullptr;
     });
-    // How the home and the pet are drawn: the home's picture and inner area, the murk's opacity, the
-    // pet's hunger look, its drawn scale and outline (canvas units, x y w h).
+    // How the home and the pet are drawn: the home's picture, inner area and key props, how many
+    // canvas units a world unit takes there, its living pieces' boxes, their frame rate and how often
+    // they have moved on, the murk's opacity, the top of the button row; the pet's hunger look, its drawn
+    // scale, outline and body (canvas units, x y w h).
     r.addDumpField("look", [](GameApp& app) -> nlohmann::json {
         nlohmann::json out = nlohmann::json::object();
+        auto tenth = [](float v) { return std::round(static_cast<double>(v) * 10) / 10; };
+        auto rect = [&](const engine::Rect& b) {
+            return nlohmann::json{tenth(b.x), tenth(b.y), tenth(b.w), tenth(b.h)};
+        };
         if (auto* h = app.world().find<HomeLook>()) {
             const HomeLook::Home& home = h->current();
             out["home"] = home.name;
             out["inner"] = {home.inner.x, home.inner.y, home.inner.w, home.inner.h};
             out["murk"] = std::round(static_cast<double>(h->murkAlpha()) * 1000) / 1000;
+            out["unit"] = tenth(home.unit);
+            nlohmann::json props = nlohmann::json::array();
+            for (const auto& p : home.props) props.push_back({{"name", p.name}, {"box", rect(p.box)}});
+            out["props"] = props;
+            nlohmann::json life = nlohmann::json::array();
+            for (const auto& p : home.life) life.push_back({{"name", p.name}, {"box", rect(p.box)}});
+            out["life"] = life;
+            out["lifeFps"] = tenth(h->lifeFps());
+            out["lifeTicks"] = h->lifeTicks();
         }
+        if (auto* a = app.world().find<AppManager>())
+            if (auto* row = a->buttons.get())
+                if (auto* ui = row->getComponent<engine::UIRect>()) out["buttonsTop"] = tenth(ui->rect().y);
         if (auto* p = app.world().find<PetLook>()) {
             out["mood"] = p->mood().empty() ? "content" : p->mood();
-            auto tenth = [](float v) { return std::round(static_cast<double>(v) * 10) / 10; };
             out["drawnScale"] = std::round(static_cast<double>(p->drawn()) * 1000) / 1000;
-            engine::Rect o = p->outlineOnCanvas();
-            out["petRect"] = {tenth(o.x), tenth(o.y), tenth(o.w), tenth(o.h)};
+            out["petRect"] = rect(p->outlineOnCanvas());
+            out["petBody"] = rect(p->bodyOnCanvas());
         }
         return out;
     });

@@ -53,6 +53,7 @@ void Animator::setTrigger(const std::string& name) {
 
 void Animator::lateUpdate() {
     stateTime_ += world().time().deltaTime;
+    advancedInFrame_ = world().time().frameCount;
     auto it = clips_.find(state_);
     if (it != clips_.end() && !it->second.loop && !finished_ && stateTime_ >= it->second.length) {
         finished_ = true;
@@ -86,29 +87,63 @@ bool Animator::useSpriteFrames(const Resources& resources, std::string folder,
     return true;
 }
 
-std::string Animator::currentSprite() const {
-    if (spriteFolder_.empty() || state_.empty()) return {};
+int Animator::frameAt(float t) const {
     int frame = 0;
     auto it = clips_.find(state_);
     if (it != clips_.end() && it->second.fps > 0) {
         const Clip& c = it->second;
-        frame = clampedTo<int>(stateTime_ * c.fps);
+        frame = clampedTo<int>(t * c.fps);
         int n = c.frames;
         if (c.loop) {
             frame %= n;
-        } else if (c.loopFrom >= 0 && c.loopFrom < n && c.loopFps > 0 && stateTime_ >= c.length) {
+        } else if (c.loopFrom >= 0 && c.loopFrom < n && c.loopFps > 0 && t >= c.length) {
             // Played once: the held pose keeps moving through its last frames.
-            int held = clampedTo<int>((stateTime_ - c.length) * c.loopFps);
+            int held = clampedTo<int>((t - c.length) * c.loopFps);
             frame = n - 1 + held;
             frame = c.loopFrom + (frame - c.loopFrom) % (n - c.loopFrom);
         } else {
             frame = std::min(frame, n - 1);
         }
     }
+    return frame;
+}
+
+std::string Animator::spriteDrawnThisFrame() const {
+    const Time& t = world().time();
+    return spriteAt(advancedInFrame_ == t.frameCount ? stateTime_ : stateTime_ + t.deltaTime);
+}
+
+std::string Animator::currentSprite() const {
+    return spriteAt(stateTime_);
+}
+
+std::string Animator::spriteAt(float stateTime) const {
+    if (spriteFolder_.empty() || state_.empty()) return {};
+    int frame = frameAt(stateTime);
     bool varied = !variant_.empty() &&
                   std::find(variantStates_.begin(), variantStates_.end(), state_) != variantStates_.end();
     return spriteFolder_ + "/" + (varied ? variant_ + "/" : std::string()) + state_ + "/" +
            std::to_string(frame);
+}
+
+float Animator::secondsToNextFrame() const {
+    constexpr float kNever = 1e9f;
+    if (spriteFolder_.empty() || state_.empty()) return kNever;
+    auto it = clips_.find(state_);
+    if (it == clips_.end() || it->second.fps <= 0) return kNever;
+    const Clip& c = it->second;
+    auto untilNext = [](float t, float fps) { return (std::floor(t * fps) + 1.0f) / fps - t; };
+    if (c.loop) return untilNext(stateTime_, c.fps);
+    bool holds = c.loopFrom >= 0 && c.loopFrom < c.frames && c.loopFps > 0;
+    if (stateTime_ < c.length) {
+        float next = untilNext(stateTime_, c.fps);
+        // The last frame of a one-shot clip stays until its end; a held loop then starts.
+        if (std::floor(stateTime_ * c.fps) + 1.0f >= static_cast<float>(c.frames))
+            return holds ? c.length - stateTime_ + 1.0f / c.loopFps : kNever;
+        return next;
+    }
+    if (!holds || c.frames - c.loopFrom < 2) return kNever;
+    return untilNext(stateTime_ - c.length, c.loopFps);
 }
 
 void Animator::setVariant(std::string variant, std::vector<std::string> states) {

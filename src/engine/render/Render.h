@@ -62,6 +62,13 @@ public:
     const std::string& variant() const { return variant_; }
     // The image of the current frame, or empty without sprite frames.
     std::string currentSprite() const;
+    // Seconds of state time until the frame shown changes (by the clip's own pace, a trigger aside);
+    // a very large number when it will not (a one-shot clip holding its last frame, no sprite frames).
+    float secondsToNextFrame() const;
+    // The image this frame is drawn with: what currentSprite() will answer once this frame's late
+    // update has moved the state time on (components deciding earlier in the frame, or in a late
+    // update before the animator's, see the picture the player will see).
+    std::string spriteDrawnThisFrame() const;
     void setTrigger(const std::string& name);
     const std::string& state() const { return state_; }
     int triggerCount() const { return triggerCount_; }
@@ -70,8 +77,11 @@ public:
     void lateUpdate() override;
 
 private:
+    int frameAt(float stateTime) const;
+    std::string spriteAt(float stateTime) const;
     std::string state_;
     float stateTime_ = 0;
+    int64_t advancedInFrame_ = -1;  // the frame whose late update last moved the state time on
     int triggerCount_ = 0;
     bool finished_ = false;
     std::map<std::string, Clip> clips_;
