@@ -244,6 +244,10 @@ void Player::FoodEatEnd() {
     isMoving = false;
     isFoodEatEndWait = true;
     moveTimer = 3.625f;
+    // The bite is heard the moment the mouth closes on the pellet, music or not: it answers the
+    // player's feeding, so like the buttons' sounds it follows the sound setting only. The chewing and
+    // the swallow that follow are the pet's own sounds and play only while a music track is selected.
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySe(BITE_SE, 1.0f, 1.0f);
     BgmManager* bgm = world().find<BgmManager>();
     if (bgm && bgm->IsBgmAbailable()) {
         startRoutine(playSeLater("eat", 0.1f));

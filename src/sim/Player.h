@@ -17,6 +17,8 @@ class Player : public engine::Component {
 public:
     static constexpr const char* playerTypeSaveKey = "playerType";
     static constexpr const char* playerNameSaveKey = "playerName";
+    // The sound of the bite, played the moment a pellet is eaten (before the "eat" chewing).
+    static constexpr const char* BITE_SE = "bite";
 
     void awake() override;
     void start() override;

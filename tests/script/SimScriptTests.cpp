@@ -248,6 +248,60 @@ TEST(SimScriptTest, TheDayLabelFollowsMidnightWhileOpenAndGaugesStayWithin0And10
     EXPECT_EQ(back[0]["prefs"]["firstSaveDate"], first[1]["prefs"]["firstSaveDate"]);
 }
 
+namespace {
+
+// Feeds the pet and follows it frame by frame until the pellet is gone and a second more: the dumps'
+// sounds, in order, with the frame each was asked for (0 = the frame the pellet was eaten).
+std::vector<std::pair<int, std::string>> soundsOfAMeal(const std::string& setup) {
+    TempDir dir;
+    std::string script = "frames 400\npanel-click close\nframes 2\npanel-click close\nframes 2\n" + setup +
+                         "dump\npress food\n";
+    for (int i = 0; i < 600; ++i) script += "frames 1\ndump\n";
+    auto lines = runScript(
+        dir,
+        {.clock = "2024-01-01T00:00:00Z", .lang = "en", .extra = {"--set", "ads.outcome.level_win=failed"}},
+        script);
+    std::vector<std::pair<int, std::string>> heard;
+    int eatenAt = -1;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (eatenAt < 0 && lines[i]["pellets"] == 0 && lines[i - 1]["pellets"] == 1)
+            eatenAt = static_cast<int>(i);
+        for (const auto& s : lines[i]["sounds"]) heard.push_back({static_cast<int>(i), s.get<std::string>()});
+    }
+    EXPECT_GT(eatenAt, 0) << "the pellet was never eaten";
+    for (auto& [frame, name] : heard) frame -= eatenAt;
+    return heard;
+}
+
+int firstFrame(const std::vector<std::pair<int, std::string>>& heard, const std::string& name) {
+    for (const auto& [frame, n] : heard)
+        if (n == name) return frame;
+    return -1000;
+}
+
+}  // namespace
+
+TEST(SimScriptTest, TheBiteIsHeardTheMomentThePetEatsWithOrWithoutMusic) {
+    // With the music on: the bite in the very frame the pellet goes, the chewing 0.1 s later (at 60
+    // frames a second), the swallow 3 s after the bite.
+    auto withMusic = soundsOfAMeal("");
+    EXPECT_EQ(firstFrame(withMusic, "bite"), 0);
+    int eat = firstFrame(withMusic, "eat");
+    EXPECT_GE(eat, 5);
+    EXPECT_LE(eat, 8);
+    int swallow = firstFrame(withMusic, "swallowing");
+    EXPECT_GE(swallow, 179);
+    EXPECT_LE(swallow, 182);
+    // With the music off the pet's own sounds are silent, as ever; the bite still answers the meal.
+    auto noMusic = soundsOfAMeal("prefs-set CURRENT_BGM_INDEX_SAVE_KEY int 2\n");
+    EXPECT_EQ(firstFrame(noMusic, "bite"), 0);
+    EXPECT_EQ(firstFrame(noMusic, "eat"), -1000);
+    EXPECT_EQ(firstFrame(noMusic, "swallowing"), -1000);
+    // With the sound switched off nothing at all.
+    auto muted = soundsOfAMeal("press sound\n");
+    EXPECT_TRUE(muted.empty()) << muted.size() << " sounds, the first " << muted.front().second;
+}
+
 TEST(SimScriptTest, TheLivingHomeMovesEightToTwelveTimesASecondWhateverThePetDoes) {
     // Ten seconds of a resting game in each home, the pet left to itself (waiting, looking about,
     // walking, curling up), then ten while it dashes to pellets and eats them.

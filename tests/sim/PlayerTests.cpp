@@ -90,7 +90,8 @@ TEST_F(PetScene, FeedingDropsAPelletThatThePetDashesToAndEats) {
     EXPECT_EQ(pet().currentAnimName, "Eat");
     EXPECT_EQ(food().foodText->text, "60%");
     EXPECT_TRUE(pet().isFoodEatEndWait);
-    // The two sounds come 0.1 s and 3 s after the bite, at pitch 1.5.
+    // The bite is heard at once; the pet's two sounds come 0.1 s and 3 s after it, at pitch 1.5.
+    EXPECT_EQ(oneShots(fx, "bite"), 1);
     EXPECT_EQ(oneShots(fx, "eat"), 0);
     fx.advance(0.2);
     float pitch = 0;
@@ -103,12 +104,13 @@ TEST_F(PetScene, FeedingDropsAPelletThatThePetDashesToAndEats) {
     EXPECT_NE(pet().currentAnimName, "Eat");
 }
 
-TEST_F(PetScene, WithMusicOffEatingIsSilent) {
+TEST_F(PetScene, WithMusicOffThePetsOwnSoundsAreSilentAndOnlyTheBiteIsHeard) {
     fx.prefs().setInt("CURRENT_BGM_INDEX_SAVE_KEY", 2);
     dropPelletAt(0, 0);
     ASSERT_TRUE(fx.runUntil([&] { return !food().IsFoodExist(); }, 60 * 20));
     fx.advance(4);
     EXPECT_EQ(oneShots(fx, "eat") + oneShots(fx, "swallowing"), 0);
+    EXPECT_EQ(oneShots(fx, "bite"), 1);
 }
 
 TEST_F(PetScene, TheNearestPelletToTheMouthIsChosenAndTiesKeepTheFirstDropped) {

@@ -4,7 +4,7 @@
 Usage: python3 tools/audio/gen_audio.py [--out DIR]      (DIR defaults to the repo's assets/Audio)
 
 Writes BGM/bgm_1.wav, BGM/bgm_2.wav, BGM/bgm_farewell.wav and
-SE/{eat,swallowing,shine3,click,photo,pour,reward,welcome_back}.wav as 16-bit mono PCM at 22050 Hz. Standard library only, and deterministic: every random choice comes from a generator
+SE/{eat,bite,swallowing,shine3,click,photo,pour,reward,welcome_back}.wav as 16-bit mono PCM at 22050 Hz. Standard library only, and deterministic: every random choice comes from a generator
 with a fixed seed, so each run writes byte-identical files.
 
 The music tracks loop seamlessly: each is a whole number of bars long, and any note still ringing at
@@ -328,6 +328,26 @@ def eat():
     return tr
 
 
+def bite():
+    """The moment the pet's mouth closes on a pellet: a soft, round 'am' pop with a crisp snap of the
+    first crunch on top, short enough to sit in front of the chewing that follows."""
+    rng = random.Random(13)
+    tr = Track(0.16, loop=False)
+
+    def pop(x):
+        return min(1.0, x / 0.04) * math.exp(-7 * x)
+
+    tr.add(0.0, _chirp(520, 260, 0.12, shape=pop), 0.9)
+    tr.add(0.0, _chirp(1040, 620, 0.05, shape=pop), 0.25)
+    n = int(0.05 * SR)
+    noise = [rng.uniform(-1, 1) for _ in range(n)]
+    for _ in range(10):
+        noise[rng.randrange(n)] += rng.choice((-1, 1)) * rng.uniform(1.0, 2.0)
+    snap = [v * math.exp(-70 * i / SR) * min(1.0, i / (0.001 * SR)) for i, v in enumerate(_bandpass(noise, 900, 5200))]
+    tr.add(0.018, snap, 0.8)
+    return tr
+
+
 def swallowing():
     """A soft gulp: a rising 'glu', a dropping 'p', then a small bubble."""
     tr = Track(0.4, loop=False)
@@ -518,7 +538,8 @@ def main():
     args = ap.parse_args()
     jobs = [("BGM/bgm_1.wav", waltz, False), ("BGM/bgm_2.wav", bouncy, False),
             ("BGM/bgm_farewell.wav", farewell_music, False),
-            ("SE/eat.wav", eat, True), ("SE/swallowing.wav", swallowing, True), ("SE/shine3.wav", shine3, True),
+            ("SE/eat.wav", eat, True), ("SE/bite.wav", bite, True), ("SE/swallowing.wav", swallowing, True),
+            ("SE/shine3.wav", shine3, True),
             ("SE/click.wav", click, True), ("SE/photo.wav", photo, True),
             ("SE/pour.wav", pour, True), ("SE/reward.wav", reward, True),
             ("SE/welcome_back.wav", welcome_back, True)]
