@@ -378,9 +378,11 @@ def level1():
           rect(482, 160, 44, 60, 4, fill="#f4fbff", stroke="#b9855a", stroke_width=4),
           circle(504, 184, 9, fill="#ffd28a"), path("M486,214 Q504,196 522,214 Z", fill="#8fcf9f")]
     # the cabinet under the aquarium
-    b += [rect(0, 806, W, 154, fill="url(#cab)"), rect(0, 806, W, 10, fill="#e4b98b"),
-          rect(40, 836, 220, 100, 8, fill="none", stroke="#8e5a2e", stroke_width=3, opacity=0.5),
-          rect(280, 836, 220, 100, 8, fill="none", stroke="#8e5a2e", stroke_width=3, opacity=0.5)]
+    b += [rect(0, 806, W, 154, fill="url(#cab)"), rect(0, 806, W, 10, fill="#e4b98b")]
+    for x in (30, 280):  # the cabinet's two doors, each with a round knob
+        b += [rect(x, 830, 230, 112, 10, fill="#b9855a", opacity=0.35),
+              path(f"M{x + 6},{834} L{x + 224},{834}", **stroke_style("#e4b98b", 3, opacity=0.6)),
+              circle(x + (200 if x < 200 else 30), 880, 7, fill="#e4b98b", stroke="#8e5a2e", stroke_width=2)]
     # the aquarium: wooden frame, water, sand
     b += [rect(60, 212, 420, 598, 20, fill="url(#wood)"), path(WATER1, fill="url(#water)"),
           path(_wavy(78, 462, 244, 5, 6, 266), fill="#e6fbf8", opacity=0.75)]
@@ -681,7 +683,25 @@ def level4():
     b += [path(WATER4, fill="url(#water)")]
     # mountains and the cabin mirrored in the lake
     b += [path("M0,264 L70,322 L120,298 L200,346 L270,302 L340,340 L420,296 L480,326 L540,300 L540,264 Z",
-               fill="#b7c9e6", opacity=0.3)]
+               fill="#b7c9e6", opacity=0.3),
+          group([rect(228, 268, 64, 30, fill="#b98358"), polygon([(222, 296), (260, 322), (298, 296)], fill="#d8604f")],
+                opacity=0.2)]
+    for y in (276, 288, 302, 314):  # the reflection broken by the ripples
+        b.append(line(220, y, 300, y, **stroke_style("#a9dcea", 2.5, opacity=0.8)))
+    # the lake's surface: soft light streaks and little wave marks, fewer towards the middle
+    rng = random.Random(14)
+    for y in (360, 430, 520, 610, 690):
+        b.append(path(f"M0,{y} Q270,{y - 12} 540,{y}", **stroke_style("#ffffff", 2, opacity=0.12)))
+    for _ in range(26):
+        x, y = rng.uniform(20, 520), rng.uniform(300, 770)
+        if 150 < x < 390 and 380 < y < 700:
+            continue
+        w = rng.uniform(8, 16)
+        b.append(path(f"M{f(x - w)},{f(y)} Q{f(x)},{f(y - 5)} {f(x + w)},{f(y)}", **stroke_style("#e6f6fb", 2.2,
+                                                                                                   opacity=0.55)))
+    # lily pads by the left shore
+    for x, y, r, fl in [(70, 640, 18, "#ffd0de"), (104, 664, 14, None), (52, 690, 15, None)]:
+        b += _lily(x, y, r, fl)
     b += [path("M0,794 Q160,808 300,800 Q420,806 540,792 L540,960 L0,960 Z", fill="url(#shore)"),
           path("M0,794 Q160,808 300,800 Q420,806 540,792", **stroke_style("#e8dcb8", 10))]
     b += _pine(22, 820, 96) + _pine(518, 826, 104) + _pine(496, 806, 64)
@@ -726,7 +746,26 @@ def level4_pieces():
                             f"Q{f(xx + 6)},{f(y - 4)} {f(xx + 12)},{f(y + wy)}", **stroke_style("#5a6a80", 3)))
         return out
 
+    def ducks(t):
+        out = []
+        for i, (x0, y0, s) in enumerate([(396, 320, 1.35), (440, 330, 0.9), (472, 334, 0.9)]):
+            x = x0 - 26 * math.sin(_ph(t)) + 4 * i * math.sin(_ph(t, 1))
+            bob = 1.5 * math.sin(_ph(t * 2, i))
+            y = y0 + bob
+            out += [ellipse(x + 2 * s, y + 6 * s, 16 * s, 3 * s, fill="#3f7f98", opacity=0.2),
+                    path(f"M{f(x - 14 * s)},{f(y)} Q{f(x - 12 * s)},{f(y + 8 * s)} {f(x)},{f(y + 8 * s)} "
+                         f"Q{f(x + 14 * s)},{f(y + 8 * s)} {f(x + 15 * s)},{f(y - 3 * s)} Q{f(x + 6 * s)},{f(y + 1 * s)} "
+                         f"{f(x - 14 * s)},{f(y)} Z", fill="#fff8ec", stroke="#b9aea4", stroke_width=1.5),
+                    circle(x - 10 * s, y - 5 * s, 5.5 * s, fill="#fff8ec", stroke="#b9aea4", stroke_width=1.5),
+                    polygon([(x - 15 * s, y - 5 * s), (x - 21 * s, y - 3 * s), (x - 15 * s, y - 2 * s)], fill="#ffb36b"),
+                    circle(x - 11 * s, y - 6 * s, 1.1 * s + 0.3, fill="#33241d")]
+            # the ripple each leaves behind it
+            out.append(path(f"M{f(x + 12 * s)},{f(y + 8 * s)} Q{f(x + 22 * s)},{f(y + 6 * s)} {f(x + 30 * s)},{f(y + 9 * s)}",
+                            **stroke_style("#ffffff", 1.8, opacity=0.6)))
+        return out
+
     return [Piece("boat", (306, 734, 102, 66), 24, boat),
+            Piece("ducks", (338, 298, 188, 50), 32, ducks),
             Piece("cattails_left", (18, 660, 96, 152), 24, cattails([50, 72, 96], 800, 0)),
             Piece("cattails_right", (458, 676, 74, 132), 24, cattails([490, 514], 796, 2)),
             Piece("birds", (140, 160, 120, 50), 16, birds),
