@@ -149,9 +149,10 @@ void HomeLook::update() {
     if (lifeFps_ <= 0 || !shown_) return;
     // The pieces move on lifeFps times a second, in step with the pet: its picture changes in this
     // frame's late update, and a frame where it changes is drawn anyway, so the pieces move on with it
-    // whenever they are due within half an interval of it (early, or waiting for it). The resting home
-    // is then drawn about lifeFps times a second whatever the pet does (its poses play at rates that
-    // divide lifeFps), never more than about 1.5 times that.
+    // when they are due soon (at least EARLIEST of an interval has passed) or wait for it when it
+    // changes within half an interval of their due time. The resting home is then drawn about lifeFps
+    // times a second whatever the pet does (its poses play at rates that divide lifeFps or that it
+    // divides), and the pieces never move on more than 1.5 times as often as their own rate.
     float dt = world().time().deltaTime;
     lifeTime_ += dt;
     float interval = 1.0f / lifeFps_;
@@ -164,7 +165,7 @@ void HomeLook::update() {
     float slack = interval * 1e-3f;
     bool due = lifeTime_ + slack >= interval;
     bool tick = false;
-    if (petChangesNow && lifeTime_ + slack >= interval * 0.5f)
+    if (petChangesNow && lifeTime_ + slack >= interval * EARLIEST)
         tick = true;
     else if (due)
         tick = !(petNext - dt <= interval * 0.5f && lifeTime_ < interval * 1.5f);

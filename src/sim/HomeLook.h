@@ -43,6 +43,9 @@ public:
     static constexpr float DEFAULT_UNIT = 96.0f;
     // Where the living pieces are drawn among the home's layers: over the picture, under the murk.
     static constexpr int LIFE_ORDER = -99;
+    // The pieces move on early, together with the pet's picture, once this share of their interval
+    // has passed: at most 1.5 times as often as their own rate.
+    static constexpr float EARLIEST = 2.0f / 3.0f;
 
     void awake() override;
     void update() override;

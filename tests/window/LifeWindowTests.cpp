@@ -311,7 +311,9 @@ TEST_F(LifeWindowTest, TheLivingHomeMovesOnEightTimesASecondOnTheScreen) {
     LifeGame game;
     ASSERT_TRUE(game.started());
     game.send("prefs-set poolLv int 4");
-    game.send("frames 40");
+    // Once round their loop first: a picture first drawn at a new size is drawn again a frame later
+    // from its exact rasterisation (unless the disk cache already had it), which would count twice.
+    game.send("frames 150");
     auto look = game.look();
     nlohmann::json birds;
     for (const auto& p : look["life"])

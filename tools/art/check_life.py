@@ -3,7 +3,7 @@
 only inside its own box, and every home's key props lie inside their boxes, between the display
 plate and the button row.
 
-Usage: python3 tools/art/check_life.py
+Usage: python3 tools/art/check_life.py [-v]      (-v: every piece's box and where it draws)
 
 Each piece's frames, and each home's props, are drawn on the whole canvas, unclipped, at half size; an
 opaque pixel more than a pixel outside the boxes is reported (the game would cut a piece off there,
@@ -69,6 +69,10 @@ def main():
                 worst, seen = 0, [homes.W, homes.H, 0, 0]
                 for k in range(0, p.frames, max(1, p.frames // 10)):
                     worst = max(worst, outside(render(tmp, p.draw(k / p.frames), p.defs), [p.box], seen))
+                x0, y0 = max(0, int(seen[0]) - 2), max(0, int(seen[1]) - 2)
+                x1, y1 = min(homes.W, int(seen[2]) + 2), min(homes.H, int(seen[3]) + 2)
+                if "-v" in sys.argv:
+                    print(f"{h.name}/{p.name}: box {p.box}, drawn within {(x0, y0, x1 - x0, y1 - y0)}")
                 if worst:
                     bad += 1
                     x0, y0 = max(0, int(seen[0]) - 2), max(0, int(seen[1]) - 2)

@@ -316,6 +316,7 @@ def level0():
     b += [rect(94, 256, 352, 546, 18, fill=PAL["glass"], stroke="#bcdfe4", stroke_width=6),
           path(WATER0, fill="url(#water)"),
           path(_wavy(104, 436, 292, 4, 5, 312), fill="#e9fafb", opacity=0.8)]
+    b += _surface_glints(0.3, 104, 436, 290, 6, 100, 16)
     b += [path(_wavy(104, 436, 752, 7, 3, 792), fill="url(#sand)"), rect(104, 770, 332, 22, 12, fill="url(#sand)")]
     b += _pebbles(rng, 14, 124, 420, 766, 788, ["#f4b9b2", "#d9d2e9", "#c6e2d4", "#f7e1a8", "#e3d3c5"], 7, 13)
     b += [path("M170,284 L190,284 L136,792 L116,792 Z", fill=PAL["white"], opacity=0.13),
@@ -345,14 +346,14 @@ def _level0_props():
 
 
 def level0_pieces():
-    return [Piece("bubbles", (392, 288, 44, 490), 16,
+    return [Piece("bubbles", (400, 298, 28, 478), 16,
                   lambda t: _bubble_column(t, 414, 770, 300, 60, 5.5, wobble=4, seed=1)),
             # the sprig of weed sways behind the mushroom (drawn again over it)
-            Piece("weed", (104, 628, 92, 170), 24,
+            Piece("weed", (100, 630, 88, 170), 24,
                   lambda t: _seaweed(136, 790, 150, 8 * math.sin(_ph(t)), PAL["leaf"], PAL["leaf_dark"], 4)
                   + _seaweed(152, 792, 96, -6 * math.sin(_ph(t, 1.1)), "#a8dcb0", PAL["leaf_dark"], 3, 4),
                   front=_level0_props()),
-            Piece("surface", (104, 284, 288, 30), 16, lambda t: _surface_glints(t, 104, 392, 290, 5, 100, 16))]
+            ]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -387,6 +388,7 @@ def level1():
     b += [rect(60, 212, 420, 598, 20, fill="url(#wood)"), path(WATER1, fill="url(#water)"),
           path(_wavy(78, 462, 244, 5, 6, 266), fill="#e6fbf8", opacity=0.75)]
     b += _rays([150, 270, 390], 244, 790, 0.10)
+    b += _surface_glints(0.6, 78, 462, 244, 7, 101, 18)
     b += [path(_wavy(78, 462, 744, 9, 3, 794), fill="url(#sand)"), rect(78, 770, 384, 24, 12, fill="url(#sand)")]
     b += _pebbles(rng, 12, 190, 330, 772, 790, ["#f4c2b9", "#e3d8f0", "#fbe6b0"], 7, 13)
     b += [rect(52, 204, 436, 24, 10, fill="#c99466"), rect(52, 796, 436, 16, 7, fill="#c99466"),
@@ -426,10 +428,9 @@ def level1_pieces():
         return (_seaweed(362, 792, 250, -10 * math.sin(p), PAL["leaf"], PAL["leaf_dark"], 5)
                 + _seaweed(380, 794, 150, 8 * math.sin(p + 2), "#a8dcb0", PAL["leaf_dark"], 3))
 
-    return [Piece("weed_left", (78, 480, 116, 324), 24, left, front=_level1_props()),
-            Piece("weed_right", (318, 532, 104, 272), 24, right, front=_level1_props()),
-            Piece("bubbles", (404, 252, 36, 392), 16, lambda t: _bubble_column(t, 421, 640, 262, 56, 5.5, 3, 2)),
-            Piece("surface", (78, 236, 310, 32), 16, lambda t: _surface_glints(t, 78, 388, 244, 6, 101, 18))]
+    return [Piece("weed_left", (78, 482, 110, 322), 24, left, front=_level1_props()),
+            Piece("weed_right", (320, 532, 96, 272), 24, right, front=_level1_props()),
+            Piece("bubbles", (406, 258, 30, 388), 16, lambda t: _bubble_column(t, 421, 640, 262, 56, 5.5, 3, 2))]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -455,6 +456,8 @@ def level2():
         c = ["#ffc2d4", PAL["yellow"], "#d9c8f2"][i % 3]
         b += [circle(x, y, 7, fill=c), circle(x, y, 2.5, fill="#ffffff")]
     b += [rect(38, 190, 464, 628, 62, fill="#cfc6bc"), path(WATER2, fill="url(#water)")]
+    b += _lily(96, 412, 22) + _ripples(0.35, [(240, 510, 54), (180, 660, 40)])
+    b += _surface_glints(0.2, 60, 480, 226, 8, 102, 30)
     for x in range(60, 484, 28):
         b.append(ellipse(x, 196, 17, 12, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
         b.append(ellipse(x - 6, 808, 17, 12, fill="url(#rock)", stroke="#a69a8f", stroke_width=2))
@@ -502,10 +505,8 @@ def level2_pieces():
         return draw
 
     return [Piece("dragonfly", (238, 214, 124, 98), 16, dragonfly),
-            Piece("lily_top", (402, 226, 84, 66), 24, lily(446, 256, 28, "#ffc2d4", 0)),
-            Piece("lily_left", (60, 388, 76, 56), 24, lily(96, 412, 22, None, 2)),
-            Piece("lily_low", (400, 588, 80, 58), 24, lily(440, 614, 24, "#fff0a8", 4)),
-            Piece("ripples", (180, 486, 120, 48), 16, lambda t: _ripples(t, [(240, 510, 54)]))]
+            Piece("lily_top", (412, 228, 76, 58), 24, lily(446, 256, 28, "#ffc2d4", 0)),
+            Piece("lily_low", (410, 590, 68, 50), 24, lily(440, 614, 24, "#fff0a8", 4))]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -529,9 +530,11 @@ def _willow_tree(x, y, flip=False, seed=0):
     return out
 
 
-def _willow_fronds(x, y, sway, flip=False, seed=0):
-    """The willow's long thin fronds, each with small leaves, swaying as a curtain (each a little after
-    its neighbour)."""
+def _willow_fronds(x, y, sway, flip=False, seed=0, moving=None):
+    """The willow's long thin fronds, each with small leaves, as a curtain. The fronds hanging out over
+    the water (further than REACH from the trunk) sway, each a little after its neighbour; those near
+    the trunk hang still. moving: None for all of them (swaying as `sway` says), True for the swaying
+    ones only, False for the still ones only (sway 0)."""
     s = -1 if flip else 1
     rng = random.Random(60 + seed)
     out = []
@@ -539,16 +542,23 @@ def _willow_fronds(x, y, sway, flip=False, seed=0):
         fx = x + s * rng.uniform(24, 158)
         fy = y + rng.uniform(40, 66)
         ln = rng.uniform(100, 200)
-        sw = sway(i * 0.35) * rng.uniform(0.7, 1.3)
+        swaying = abs(fx - x) > WILLOW_REACH
+        sw = sway(i * 0.35) * rng.uniform(0.7, 1.3) if swaying else 0.0
+        colours = [rng.choice(["#9fd486", "#8cc874", "#b2e09a"]) for _ in range(int(ln / 16))]
+        if moving is not None and moving != swaying:
+            continue
         d = f"M{f(fx)},{f(fy)} Q{f(fx + sw * 0.3)},{f(fy + ln * 0.5)} {f(fx + sw)},{f(fy + ln)}"
         out.append(path(d, **stroke_style("#6fa85a", 2.5)))
         for j in range(int(ln / 16)):
             t = (j + 1) / (ln / 16 + 1)
             lx, ly = fx + sw * t * t, fy + ln * t
             side = 1 if j % 2 else -1
-            out.append(ellipse(lx + side * 4, ly, 6, 2.6, fill=rng.choice(["#9fd486", "#8cc874", "#b2e09a"]),
+            out.append(ellipse(lx + side * 4, ly, 6, 2.6, fill=colours[j],
                                transform=f"rotate({70 * side} {f(lx + side * 4)} {f(ly)})"))
     return out
+
+
+WILLOW_REACH = 96  # fronds hanging further than this from the trunk, out over the water, sway
 
 
 def _stone_lantern(x, y):
@@ -586,6 +596,10 @@ def level3():
         b.append(ellipse(x, y, rng.uniform(10, 16), rng.uniform(8, 12), fill="url(#rock)", stroke="#8f9a84",
                          stroke_width=2))
     b += _willow_tree(-14, 150) + _willow_tree(554, 150, flip=True, seed=1)
+    b += (_willow_fronds(-14, 150, lambda d: 0.0, moving=False)
+          + _willow_fronds(554, 150, lambda d: 0.0, True, 1, moving=False))
+    for x, y in [(72, 424), (466, 624)]:  # lotus flowers by the banks
+        b += _lotus(x, y)
     b += _level3_props()
     return svg_doc(W, H, "\n".join(b), defs)
 
@@ -618,17 +632,11 @@ def level3_pieces():
                                transform=f"rotate({f(40 * math.sin(_ph(u, x)))} {f(x)} {f(y)})"))
         return out
 
-    def lotus(x, y, shift):
-        return lambda t: ([group(_lotus(x, y), transform=f"translate(0 {f(2.2 * math.sin(_ph(t, shift)))})")]
-                          + _ripples(t, [(x, y + 8, 34)]))
-
-    return [Piece("willow_left", (0, 184, 190, 236), 24,
-                  lambda t: _willow_fronds(-14, 150, lambda d: 11 * math.sin(_ph(t, -d)))),
-            Piece("willow_right", (350, 184, 190, 236), 24,
-                  lambda t: _willow_fronds(554, 150, lambda d: -11 * math.sin(_ph(t, 0.7 - d)), True, 1)),
-            Piece("petals", (164, 234, 256, 176), 32, petals),
-            Piece("lotus_left", (36, 400, 72, 56), 24, lotus(72, 424, 0)),
-            Piece("lotus_right", (430, 600, 72, 56), 24, lotus(466, 624, 2.5))]
+    return [Piece("willow_left", (66, 184, 94, 204), 24,
+                  lambda t: _willow_fronds(-14, 150, lambda d: 11 * math.sin(_ph(t, -d)), moving=True)),
+            Piece("willow_right", (380, 186, 94, 232), 24,
+                  lambda t: _willow_fronds(554, 150, lambda d: -11 * math.sin(_ph(t, 0.7 - d)), True, 1, moving=True)),
+            Piece("petals", (164, 234, 256, 170), 32, petals)]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -705,6 +713,11 @@ def level4():
     b += [path("M0,794 Q160,808 300,800 Q420,806 540,792 L540,960 L0,960 Z", fill="url(#shore)"),
           path("M0,794 Q160,808 300,800 Q420,806 540,792", **stroke_style("#e8dcb8", 10))]
     b += _pine(22, 820, 96) + _pine(518, 826, 104) + _pine(496, 806, 64)
+    for i, x in enumerate([50, 72, 96]):  # cattails on both shores
+        b += _cattail(x, 800 + (i % 2) * 6, 96 + (i * 17) % 36, 3 * math.sin(i * 1.7))
+    for i, x in enumerate([490, 514]):
+        b += _cattail(x, 796 + (i % 2) * 6, 96 + (i * 17) % 36, -3 * math.sin(i * 1.3 + 1))
+    b += _ripples(0.4, [(160, 470, 44), (250, 466, 30)])
     b += _level4_props()
     return svg_doc(W, H, "\n".join(b), defs)
 
@@ -731,10 +744,6 @@ def level4_pieces():
                        line(326, 758, 374, 758, **stroke_style("#ffd9b8", 3)),
                        path("M386,762 Q394,758 402,744", **stroke_style("#8a6244", 2))],
                       transform=f"translate(0 {f(by)}) rotate({f(2.2 * math.sin(p + 1))} 350 770)")]
-
-    def cattails(xs, base, shift):
-        return lambda t: sum((_cattail(x, base + (i % 2) * 6, 96 + (i * 17) % 36, 7 * math.sin(_ph(t, shift + i * 0.9)))
-                              for i, x in enumerate(xs)), [])
 
     def birds(t):
         out = []
@@ -766,10 +775,7 @@ def level4_pieces():
 
     return [Piece("boat", (306, 734, 102, 66), 24, boat),
             Piece("ducks", (338, 298, 188, 50), 32, ducks),
-            Piece("cattails_left", (18, 660, 96, 152), 24, cattails([50, 72, 96], 800, 0)),
-            Piece("cattails_right", (458, 676, 74, 132), 24, cattails([490, 514], 796, 2)),
-            Piece("birds", (140, 160, 120, 50), 16, birds),
-            Piece("ripples", (120, 440, 160, 60), 16, lambda t: _ripples(t, [(160, 470, 44), (250, 466, 30)]))]
+            Piece("birds", (142, 164, 110, 40), 16, birds)]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -882,8 +888,9 @@ def level5(season="sunset"):
             a = math.radians(-150 + j * 30)
             b.append(path(f"M{x},{y} Q{f(x + 20 * math.cos(a))},{f(y - 10)} {f(x + 38 * math.cos(a))},{f(y + 38 * math.sin(a))}",
                           **stroke_style(col, 8)))
-    for x, base, h, lean, flip in PALMS:
-        b += _palm_trunk(x, base, h, lean, flip)
+    for i, (x, base, h, lean, flip) in enumerate(PALMS):
+        tx, ty = _palm_top(x, base, h, lean, flip)
+        b += _palm_trunk(x, base, h, lean, flip) + _palm_crown(tx, ty, 4 * (-1) ** i, flip, season == "autumn")
     if season == "autumn":
         for _ in range(12):  # fallen leaves on the sand
             x, y = rng.uniform(20, 520), rng.uniform(812, 950)
@@ -892,8 +899,27 @@ def level5(season="sunset"):
                              stroke_width=1.5, stroke_linejoin="round"))
     elif season == "winter":  # snow along the shore
         b += [path(SHORE5, **stroke_style("#ffffff", 12))]
+    if season not in ("sunset", "night"):  # the waves hold still (see level5_pieces)
+        b += _waves(0.25)
     b += _level5_props(season)
     return svg_doc(W, H, "\n".join(b), defs)
+
+
+def _waves(t):
+    """The foam of the waves lapping the lagoon's beach, breathing in and out, with bits riding it."""
+    wy = 5 * math.sin(_ph(t))
+    pts = [(0, 748), (40, 774), (110, 786), (190, 800), (270, 796), (330, 800), (430, 784), (500, 774), (540, 744)]
+    d = f"M{pts[0][0]},{f(pts[0][1] - 10 + wy)}"
+    for k in range(1, len(pts) - 1, 2):
+        (cx, cy), (ex, ey) = pts[k], pts[k + 1]
+        d += f" Q{cx},{f(cy - 10 + wy)} {ex},{f(ey - 10 + wy)}"
+    foam = [path(d, **stroke_style("#ffffff", 5, opacity=f(0.55 + 0.3 * math.sin(_ph(t, 1)))))]
+    for j in range(5):  # bits of foam riding the wave
+        x = 60 + j * 100 + 10 * math.sin(_ph(t, j))
+        y = 760 + (j % 2) * 16 + wy
+        foam.append(ellipse(x, y, 10, 3, fill=PAL["white"], opacity=f(0.5 + 0.3 * math.sin(_ph(t, j * 2)))))
+    return foam
+
 
 
 LEVEL5_PROPS = {"lighthouse": (464, 154, 488, 196), "sandcastle": (212, 758, 302, 818)}
@@ -944,35 +970,22 @@ def _level5_props(season):
 def level5_pieces(season="sunset"):
     autumn = season == "autumn"
 
-    def crown(i, shift):
-        x, base, h, lean, flip = PALMS[i]
+    def fireflies(t):
+        """Fireflies about the right palm's crown, glowing in turn."""
+        x, base, h, lean, flip = PALMS[1]
         tx, ty = _palm_top(x, base, h, lean, flip)
-        def draw(t):
-            out = _palm_crown(tx, ty, 6 * math.sin(_ph(t, shift)), flip, autumn)
-            if season == "night":  # fireflies about the palm
-                r = random.Random(30 + i)
-                for j in range(4):
-                    fx = tx + r.uniform(-60, 60) + 10 * math.sin(_ph(t, j * 1.7))
-                    fy = ty + r.uniform(0, 90) + 8 * math.cos(_ph(t, j * 2.3))
-                    o = 0.35 + 0.65 * (0.5 + 0.5 * math.sin(_ph(t, j * 1.9)))
-                    out += [circle(fx, fy, 9, fill="#fff6a0", opacity=f(0.3 * o)),
-                            circle(fx, fy, 3.5, fill="#fff6a0", opacity=f(o))]
-            return out
-        return draw
+        r = random.Random(31)
+        out = []
+        for j in range(5):
+            fx = tx + r.uniform(-56, 40) + 10 * math.sin(_ph(t, j * 1.7))
+            fy = ty + r.uniform(-10, 80) + 8 * math.cos(_ph(t, j * 2.3))
+            o = 0.35 + 0.65 * (0.5 + 0.5 * math.sin(_ph(t, j * 1.9)))
+            out += [circle(fx, fy, 9, fill="#fff6a0", opacity=f(0.3 * o)), circle(fx, fy, 3.5, fill="#fff6a0", opacity=f(o))]
+        return out
 
-    def waves(t):
-        wy = 5 * math.sin(_ph(t))
-        pts = [(0, 748), (40, 774), (110, 786), (190, 800), (270, 796), (330, 800), (430, 784), (500, 774), (540, 744)]
-        d = f"M{pts[0][0]},{f(pts[0][1] - 10 + wy)}"
-        for k in range(1, len(pts) - 1, 2):
-            (cx, cy), (ex, ey) = pts[k], pts[k + 1]
-            d += f" Q{cx},{f(cy - 10 + wy)} {ex},{f(ey - 10 + wy)}"
-        foam = [path(d, **stroke_style("#ffffff", 5, opacity=f(0.55 + 0.3 * math.sin(_ph(t, 1)))))]
-        for j in range(5):  # bits of foam riding the wave
-            x = 60 + j * 100 + 10 * math.sin(_ph(t, j))
-            y = 760 + (j % 2) * 16 + wy
-            foam.append(ellipse(x, y, 10, 3, fill=PAL["white"], opacity=f(0.5 + 0.3 * math.sin(_ph(t, j * 2)))))
-        return foam
+    def horizon(t):
+        """A boat sailing to and fro on the horizon, rocking, and two gulls gliding above it."""
+        return boat(t) + gulls(t)
 
     def boat(t):
         sx = 110 + 12 * math.sin(_ph(t))
@@ -991,20 +1004,16 @@ def level5_pieces(season="sunset"):
                             f"Q{f(xx + 5)},{f(y - 3)} {f(xx + 10)},{f(y + wy)}", **stroke_style("#8a6a5a", 2.5)))
         return out
 
-    def stars(t):
-        r = random.Random(78)
-        return _sparkles(t, [(r.uniform(150, 380), r.uniform(156, 200), r.uniform(4, 7)) for _ in range(8)],
-                         "#fff8e0")
-
     def falling(xs, colour_pick):
+        """Leaves or flakes drifting down in loose columns over the water, fading in and out."""
         def draw(t):
             out = []
             for j, x0 in enumerate(xs):
                 for m in range(3):
                     u = (t + m / 3 + j * 0.17) % 1.0
                     x = x0 + 14 * math.sin(_ph(u * 2, j + m))
-                    y = 240 + 520 * u
-                    out += colour_pick(x, y, j + m, u)
+                    y = 244 + 300 * u
+                    out.append(group(colour_pick(x, y, j + m, u), opacity=f(min(1.0, 6 * u, 6 * (1 - u)))))
             return out
         return draw
 
@@ -1029,20 +1038,21 @@ def level5_pieces(season="sunset"):
                 out.append(polygon([(x - 10, y), (x + 10, y), (x + flap, y + 20)], fill=col))
         return out
 
-    pieces = [Piece("palm_left", (0, 552, 184, 180), 24, crown(0, 0)),
-              Piece("palm_right", (350, 538, 190, 180), 24, crown(1, 0.8)),
-              Piece("waves", (0, 722, 540, 76), 16, waves),
-              Piece("boat", (84, 172, 56, 44), 24, boat)]
-    if season == "night":
-        pieces.append(Piece("stars", (140, 150, 250, 56), 16, stars))
-    elif season == "festival":
+    # (Two or three small pieces a home: every box that changes costs a little drawing eight times a
+    # second, so the decorated lagoons trade the waves for their own piece.)
+    pieces = []
+    if season in ("sunset", "night"):
+        pieces.append(Piece("waves", (0, 722, 540, 76), 16, _waves))
+    if season == "night":  # the sea's still at night: no boat out, fireflies about the palm instead
+        pieces.append(Piece("fireflies", (384, 588, 92, 110), 24, fireflies))
+    else:
+        pieces.append(Piece("horizon", (76, 160, 196, 58), 24, horizon))
+    if season == "festival":
         pieces.append(Piece("bunting", (30, 696, 480, 48), 16, bunting))
     elif season == "autumn":
-        pieces.append(Piece("leaves", (150, 230, 240, 540), 32, falling([170, 290, 360], leaf)))
+        pieces.append(Piece("leaves", (180, 232, 150, 326), 32, falling([206, 300], leaf)))
     elif season == "winter":
-        pieces.append(Piece("snow", (150, 230, 240, 540), 32, falling([170, 250, 330, 370], flake)))
-    else:
-        pieces.append(Piece("gulls", (166, 160, 104, 38), 16, gulls))
+        pieces.append(Piece("snow", (186, 234, 150, 322), 32, falling([210, 310], flake)))
     return pieces
 
 
