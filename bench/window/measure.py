@@ -147,13 +147,26 @@ def measure(argv, marker, env, play_seconds, hidden_seconds, script=None):
     return {"cpu": cpu, "first": first, "rss": rss, "hidden": hidden, "fps": fps}
 
 
-def median_runs(n, *args):
-    results = [measure(*args) for _ in range(n)]
+def medians(results):
     out = {}
     for k in results[0]:
         vals = sorted(r[k] for r in results if r[k] is not None)
         out[k] = vals[len(vals) // 2] if vals else None
     return out
+
+
+def median_runs(n, *args):
+    return medians([measure(*args) for _ in range(n)])
+
+
+def paired_median_runs(n, argvs, *args):
+    """Each argv's median of n starts, the starts taking turns (game, before, game, before...), so both
+    meet the same moments of a shared machine's load."""
+    results = [[] for _ in argvs]
+    for _ in range(n):
+        for i, argv in enumerate(argvs):
+            results[i].append(measure(argv, *args))
+    return [medians(r) for r in results]
 
 
 RECORDED_HEADING = "Recorded ratios"
@@ -192,6 +205,8 @@ def main():
                     help="start: only the start-up rows (first frame, peak memory), a quick run")
     ap.add_argument("--doc", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                                   "docs", "window.md"))
+    ap.add_argument("--before", help="another build's game, measured in the same run, its starts taking "
+                                     "turns with the game's: a before/after against the same blank window")
     a = ap.parse_args()
 
     data = tempfile.mkdtemp(prefix="hoglet-bench-")
@@ -203,42 +218,64 @@ def main():
     try:
         # --verbose: the start-up marker is a debug line; the window's log file goes to the folder too.
         env["XDG_STATE_HOME"] = os.path.join(data, "state")
-        game_argv = [a.game, "--verbose", "--data-dir", data, "--set", "window.startScene=default",
-                     "--set", "browser.launch=false"]
+        def argv_of(binary, folder):
+            return [binary, "--verbose", "--data-dir", os.path.join(data, folder), "--set",
+                    "window.startScene=default", "--set", "browser.launch=false"]
+
+        game_argv = argv_of(a.game, "game")
+        argvs = [game_argv] + ([argv_of(a.before, "before")] if a.before else [])
         blank = median_runs(a.runs, [a.blank], "first frame drawn", env, a.seconds, a.hidden_seconds)
         if a.runs < 3:
             # Of three starts the median is a later one; fewer need a start that fills the caches first.
-            measure(game_argv, marker, env, 0.5, 0)
-        game = median_runs(a.runs, game_argv, marker, env, a.seconds, a.hidden_seconds)
+            for argv in argvs:
+                measure(argv, marker, env, 0.5, 0)
+        games = paired_median_runs(a.runs, argvs, marker, env, a.seconds, a.hidden_seconds)
         if a.only == "start":
-            busy = walk = whole = None
+            others = [(None, None, None) for _ in argvs]
         else:
-            busy, walk, whole = other_runs(a, game_argv, marker, env)
+            others = other_runs(a, argvs, marker, env)
     finally:
         shutil.rmtree(data, ignore_errors=True)
-    report(a, game, blank, busy, walk, whole)
+    (busy, walk, whole) = others[0]
+    report(a, games[0], blank, busy, walk, whole)
+    if a.before:
+        print()
+        print(f"== before: {a.before}, measured in the same run against the same blank window")
+        (busy_b, walk_b, whole_b) = others[1]
+        report(a, games[1], blank, busy_b, walk_b, whole_b, guard=False)
+        print()
+        print("after / before (CPU, first frame, memory):")
+        pairs = [("resting", games[0]["cpu"], games[1]["cpu"]), ("first frame", games[0]["first"], games[1]["first"]),
+                 ("memory", games[0]["rss"], games[1]["rss"])]
+        if busy:
+            pairs[1:1] = [("every frame", busy["cpu"], busy_b["cpu"]), ("walking", walk["cpu"], walk_b["cpu"]),
+                          ("drawn whole", whole["cpu"], whole_b["cpu"])]
+        for label, g, b in pairs:
+            print(f"  {label:<14}{g / b if b else float('inf'):>6.2f}x")
     return 0
 
 
-def other_runs(a, game_argv, marker, env):
-    """The play rows besides the resting home: every frame shown, the pet walking, drawn whole."""
+def other_runs(a, argvs, marker, env):
+    """The play rows besides the resting home, for each game: every frame shown, the pet walking, drawn
+    whole. Answers [(busy, walk, whole)] in the order of argvs."""
     # Every frame shown, as when something moves all the time (what changed is still all that is drawn).
-    busy = median_runs(a.runs, game_argv + ["--set", "window.skipUnchangedFrames=false"], marker, env,
-                       a.seconds, 0.1)
+    busy = paired_median_runs(a.runs, [g + ["--set", "window.skipUnchangedFrames=false"] for g in argvs], marker,
+                              env, a.seconds, 0.1)
     # The pet kept walking to food by script commands, a frame every 1/60 s.
-    walk = median_runs(a.runs, game_argv + ["--script", "-"], marker, env, a.seconds, 0.1, walking_script)
+    walk = paired_median_runs(a.runs, [g + ["--script", "-"] for g in argvs], marker, env, a.seconds, 0.1,
+                              walking_script)
     # The baseline: every frame drawn whole straight into the window, no kept canvas.
-    whole = median_runs(a.runs, game_argv + ["--set", "window.skipUnchangedFrames=false",
-                                             "--set", "window.cacheLayers=false"], marker, env,
-                        a.seconds, 0.1)
-    return busy, walk, whole
+    whole = paired_median_runs(a.runs, [g + ["--set", "window.skipUnchangedFrames=false",
+                                             "--set", "window.cacheLayers=false"] for g in argvs], marker, env,
+                               a.seconds, 0.1)
+    return list(zip(busy, walk, whole))
 
 
-def report(a, game, blank, busy, walk, whole):
+def report(a, game, blank, busy, walk, whole, guard=True):
     def ratio(x, y):
         return x / y if y else float("inf")
 
-    recorded = recorded_ratios(a.doc)
+    recorded = recorded_ratios(a.doc) if guard else {}
     regressions = []
 
     def row(key, label, g, b, unit, target, digits=1):
@@ -269,7 +306,7 @@ def report(a, game, blank, busy, walk, whole):
         print(f"{'resting home: frames drawn per second':<44}{game['fps']:>12.1f}{'':>21}  <= ~10")
     if walk and walk["fps"] is not None:
         print(f"{'pet walking: frames drawn per second':<44}{walk['fps']:>12.1f}")
-    if not recorded:
+    if guard and not recorded:
         print(f"(no \"{RECORDED_HEADING}\" table in {a.doc}: no regression guard)")
     for line in regressions:
         print(line)

@@ -31,8 +31,13 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # rows only, no per-frame benchmark) make quick runs while working; the figures quoted are of the default.
 runs=${BENCH_RUNS:-3}
 echo "== window against a blank SDL2 window (median of $runs runs, DISPLAY=$DISPLAY)"
+# BENCH_BEFORE=OTHER_BUILD_DIR measures that build's game too, in the same run (its starts taking turns
+# with this one's, against the same blank window): a before/after (build its hoglet target first).
+before=""
+[ -n "${BENCH_BEFORE:-}" ] && before="--before ${BENCH_BEFORE}/src/hoglet"
+# shellcheck disable=SC2086  # $before is two words or none
 python3 "$here/measure.py" --game "$build/src/hoglet" --blank "$build/bench/window/hoglet_blank_window" \
-    --runs "$runs" --seconds "${BENCH_SECONDS:-10}" --only "${BENCH_ONLY:-all}"
+    --runs "$runs" --seconds "${BENCH_SECONDS:-10}" --only "${BENCH_ONLY:-all}" $before
 [ "${BENCH_ONLY:-all}" = start ] && exit 0
 echo
 echo "== per-frame cost of the game's updates (headless GameApp, main scene)"

@@ -12,6 +12,7 @@
 void PelletLook::awake() {
     sprite_ = engine::handleOf(object().getComponent<engine::SpriteRenderer>());
     pet_ = engine::handleOf(world().find<PetLook>());
+    camera_ = engine::handleOf(engine::Camera::main(world()));
 }
 
 void PelletLook::lateUpdate() {
@@ -24,8 +25,8 @@ void PelletLook::lateUpdate() {
     float drawn = std::max(1.0f, pet_ ? pet_->drawn() : scale);
     // Never smaller than MIN_CANVAS canvas units, however wide the home frames the world.
     float unitsPerWorld = 96.0f;
-    if (const engine::Camera* cam = engine::Camera::main(world()))
-        unitsPerWorld = cam->worldToCanvas({1, 0, 0}).x - cam->worldToCanvas({0, 0, 0}).x;
+    if (const engine::Camera* cam = camera_.get())
+        unitsPerWorld = world().canvasSettings().referenceSize.y / (2 * cam->orthographicSize);
     float size = std::max(BOX * drawn, MIN_CANVAS / std::max(1e-3f, unitsPerWorld)) / scale;
     if (std::abs(s->size.x - size) > 1e-4f) s->size = {size, size};
 }

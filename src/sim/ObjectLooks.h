@@ -23,6 +23,7 @@ public:
 private:
     engine::Handle<engine::SpriteRenderer> sprite_;
     engine::Handle<PetLook> pet_;
+    engine::Handle<engine::Camera> camera_;
 };
 
 class DirtLook : public engine::Component {
