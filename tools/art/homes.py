@@ -24,8 +24,9 @@ the pellets, the dirt) is framed inside the home's water.
 
 import math
 import random
+import re
 
-from svgkit import (PAL, circle, ellipse, f, group, line, linear_gradient, path, polygon, radial_gradient,
+from svgkit import (PAL, circle, ellipse, f, group, line, linear_gradient, path, polygon, polyline, radial_gradient,
                     rect, sparkle_path, star_points, stroke_style, svg_doc, write)
 
 W, H = 540, 960
@@ -101,20 +102,42 @@ def _cubic_point(p0, p1, p2, p3, t):
             u ** 3 * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t ** 3 * p3[1])
 
 
-def _seaweed(x, base, height, sway, colour, dark, leaves=5, width=5):
-    """A frond of seaweed bending with the water: its top sways sideways by `sway`, its middle follows
-    a little behind."""
-    p0, p1 = (x, base), (x + sway * 0.25, base - height * 0.35)
-    p2, p3 = (x + sway * 0.7, base - height * 0.7), (x + sway, base - height)
-    d = f"M{f(p0[0])},{f(p0[1])} C{f(p1[0])},{f(p1[1])} {f(p2[0])},{f(p2[1])} {f(p3[0])},{f(p3[1])}"
-    out = [path(d, **stroke_style(dark, width + 4)), path(d, **stroke_style(colour, width))]
+SEAWEED_STILL = 0.45  # the share of a frond's height, from its base, that stands still
+
+
+def _seaweed(x, base, height, sway, colour, dark, leaves=5, width=5, part=None):
+    """A frond of seaweed bending with the water. Its lower SEAWEED_STILL stands straight up, whatever
+    the sway; above it the frond curves away (starting straight up, so the two parts meet smoothly) and
+    its top sways sideways by `sway`. part: None for the whole frond, "still" for the standing part only
+    (the still picture's), "moving" for the swaying part only (a living piece's)."""
+    joint = (x, base - height * SEAWEED_STILL)
+    rest = height * (1 - SEAWEED_STILL)
+    c1 = (x, joint[1] - rest * 0.35)
+    c2 = (x + sway * 0.55, joint[1] - rest * 0.75)
+    top = (x + sway, base - height)
+    out = []
+    if part in (None, "still"):
+        d = f"M{f(x)},{f(base)} L{f(joint[0])},{f(joint[1])}"
+        out += [path(d, **stroke_style(dark, width + 4)), path(d, **stroke_style(colour, width))]
+    if part in (None, "moving"):
+        d = (f"M{f(joint[0])},{f(joint[1])} C{f(c1[0])},{f(c1[1])} {f(c2[0])},{f(c2[1])} "
+             f"{f(top[0])},{f(top[1])}")
+        out += [path(d, **stroke_style(dark, width + 4)), path(d, **stroke_style(colour, width))]
     for i in range(leaves):
         t = (i + 1) / (leaves + 1)
-        px, py = _cubic_point(p0, p1, p2, p3, t)
+        moving = t > SEAWEED_STILL
+        if part is not None and (part == "moving") != moving:
+            continue
+        if moving:
+            u = (t - SEAWEED_STILL) / (1 - SEAWEED_STILL)
+            px, py = _cubic_point(joint, c1, c2, top, u)
+            bend = sway * 0.5 * u
+        else:
+            px, py, bend = x, base - height * t, 0.0
         side = 1 if i % 2 else -1
         cx = px + side * 13
         out.append(ellipse(cx, py, 16, 6.5, fill=colour, stroke=dark, stroke_width=2,
-                           transform=f"rotate({f(-35 * side + sway * 0.5 * t)} {f(cx)} {f(py)})"))
+                           transform=f"rotate({f(-35 * side + bend)} {f(cx)} {f(py)})"))
     return out
 
 
@@ -244,10 +267,63 @@ class Piece:
         self.name, self.box, self.frames, self.draw = name, box, frames, draw
         self.defs, self.front = list(defs), list(front)
 
-    def svg(self, k):
+    def svg(self, k, backdrop=(), backdrop_defs=()):
+        """Frame k. backdrop: the still picture's elements under the box (and the gradients they use),
+        drawn first, so the frame is an opaque picture of its box: the game then draws the frame alone
+        there, without blending it over the still."""
         x, y, w, h = self.box
-        body = group(self.draw(k / self.frames) + self.front, transform=f"translate({f(-x)} {f(-y)})")
-        return svg_doc(w, h, body, self.defs)
+        body = group(list(backdrop) + self.draw(k / self.frames) + self.front, transform=f"translate({f(-x)} {f(-y)})")
+        return svg_doc(w, h, body, self.defs + list(backdrop_defs))
+
+
+def _backdrop(still_svg, box, margin=24, front=()):
+    """The elements of a still picture (as written, gradients baked) that may reach into `box`, in their
+    order, and the gradient definitions they use. An element's box is taken without its transforms
+    (rotated leaves, a scaled group), so `margin` is kept round the box. front: the elements the piece
+    draws again over its moving part (the props standing in front of it), which must be the still's last
+    ones; they are left out here, so nothing translucent among them is drawn twice."""
+    import xml.etree.ElementTree as ET
+    ns = "{http://www.w3.org/2000/svg}"
+    root = ET.fromstring(still_svg)
+    bx, by, bw, bh = box
+    x0, y0, x1, y1 = bx - margin, by - margin, bx + bw + margin, by + bh + margin
+
+    def extent(e):
+        tag = e.tag.split("}")[-1]
+        if tag == "g":
+            boxes = [extent(c) for c in e]
+            boxes = [b for b in boxes if b]
+            if not boxes:
+                return None
+            return (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes),
+                    max(b[3] for b in boxes))
+        if tag == "line":
+            g = lambda k: float(e.get(k, 0))  # noqa: E731
+            ex, ey = sorted((g("x1"), g("x2"))), sorted((g("y1"), g("y2")))
+            bb = (ex[0], ey[0], ex[1] - ex[0], ey[1] - ey[0])
+        else:
+            from svgkit import _bbox
+            bb = _bbox(e)
+        sw = float(e.get("stroke-width", 0) or 0)
+        return (bb[0] - sw, bb[1] - sw, bb[0] + bb[2] + sw, bb[1] + bb[3] + sw)
+
+    defs = {d.get("id"): d for d in root.iter() if d.tag.endswith("Gradient")}
+    kept, used = [], set()
+    elements = [e for e in root if e.tag != ns + "defs"]
+    if front:
+        tail = [e.tag.split("}")[-1] for e in elements[-len(front):]]
+        assert tail == [re.match(r"<(\w+)", f).group(1) for f in front], "the props in front must end the still"
+    for e in elements[:len(elements) - len(front)]:
+        b = extent(e)
+        if b and b[2] >= x0 and b[0] <= x1 and b[3] >= y0 and b[1] <= y1:
+            text = ET.tostring(e, encoding="unicode").replace(' xmlns:ns0="http://www.w3.org/2000/svg"', "")
+            text = text.replace("ns0:", "")
+            kept.append(text)
+            for m in re.finditer(r"url\(#([^)]+)\)", text):
+                used.add(m.group(1))
+    grads = [ET.tostring(defs[g], encoding="unicode").replace(' xmlns:ns0="http://www.w3.org/2000/svg"', "")
+             .replace("ns0:", "") for g in sorted(used) if g in defs]
+    return kept, grads
 
 
 class Home:
@@ -324,7 +400,7 @@ def level0():
     # the rim along the tank's top, and the air tube down its back corner
     b += [rect(86, 248, 368, 18, 9, fill="#a9d8e6", stroke="#86c1d4", stroke_width=3),
           path("M414,266 L414,772", **stroke_style("#cde6ec", 4)), ellipse(414, 780, 14, 6, fill="#9fb7c6")]
-    b += _level0_props()
+    b += _level0_weed(0, "still") + _level0_props()
     return svg_doc(W, H, "\n".join(b), defs)
 
 
@@ -348,12 +424,14 @@ def _level0_props():
 def level0_pieces():
     return [Piece("bubbles", (400, 298, 28, 478), 16,
                   lambda t: _bubble_column(t, 414, 770, 300, 60, 5.5, wobble=4, seed=1)),
-            # the sprig of weed sways behind the mushroom (drawn again over it)
-            Piece("weed", (100, 630, 88, 170), 24,
-                  lambda t: _seaweed(136, 790, 150, 8 * math.sin(_ph(t)), PAL["leaf"], PAL["leaf_dark"], 4)
-                  + _seaweed(152, 792, 96, -6 * math.sin(_ph(t, 1.1)), "#a8dcb0", PAL["leaf_dark"], 3, 4),
-                  front=_level0_props()),
-            ]
+            # the sprig of weed's upper half sways (its lower half stands still in the picture)
+            Piece("weed", (102, 630, 82, 130), 24, lambda t: _level0_weed(t, "moving"))]
+
+
+def _level0_weed(t, part):
+    return (_seaweed(136, 790, 150, 8 * math.sin(_ph(t)), PAL["leaf"], PAL["leaf_dark"], 4, part=part)
+            + _seaweed(152, 792, 96, -6 * math.sin(_ph(t, 1.1)), "#a8dcb0", PAL["leaf_dark"], 3, 4, part=part))
+
 
 
 # ---------------------------------------------------------------------------------------------
@@ -393,7 +471,7 @@ def level1():
     b += _pebbles(rng, 12, 190, 330, 772, 790, ["#f4c2b9", "#e3d8f0", "#fbe6b0"], 7, 13)
     b += [rect(52, 204, 436, 24, 10, fill="#c99466"), rect(52, 796, 436, 16, 7, fill="#c99466"),
           rect(60, 206, 420, 8, 4, fill="#e4b98b", opacity=0.8)]
-    b += _level1_props()
+    b += _level1_weeds(0, "still", True) + _level1_weeds(0, "still", False) + _level1_props()
     return svg_doc(W, H, "\n".join(b), defs)
 
 
@@ -416,20 +494,26 @@ def _level1_props():
             rect(415, 700, 12, 16, 6, fill="#7d6f64")]
 
 
-def level1_pieces():
-    # the weeds sway behind the chest and the castle (drawn again over them)
-    def left(t):
+def _level1_weeds(t, part, left):
+    if left:
         p = _ph(t)
-        return (_seaweed(118, 792, 300, 10 * math.sin(p), PAL["leaf"], PAL["leaf_dark"], 6)
-                + _seaweed(148, 794, 190, -8 * math.sin(p + 1), "#a8dcb0", PAL["leaf_dark"], 4))
+        return (_seaweed(118, 792, 300, 10 * math.sin(p), PAL["leaf"], PAL["leaf_dark"], 6, part=part)
+                + _seaweed(148, 794, 190, -8 * math.sin(p + 1), "#a8dcb0", PAL["leaf_dark"], 4, part=part))
+    p = _ph(t, 0.6)
+    return (_seaweed(362, 792, 250, -10 * math.sin(p), PAL["leaf"], PAL["leaf_dark"], 5, part=part)
+            + _seaweed(380, 794, 150, 8 * math.sin(p + 2), "#a8dcb0", PAL["leaf_dark"], 3, part=part))
+
+
+def level1_pieces():
+    # the weeds' upper parts sway (their lower parts stand still behind the chest and the castle)
+    def left(t):
+        return _level1_weeds(t, "moving", left=True)
 
     def right(t):
-        p = _ph(t, 0.6)
-        return (_seaweed(362, 792, 250, -10 * math.sin(p), PAL["leaf"], PAL["leaf_dark"], 5)
-                + _seaweed(380, 794, 150, 8 * math.sin(p + 2), "#a8dcb0", PAL["leaf_dark"], 3))
+        return _level1_weeds(t, "moving", left=False)
 
-    return [Piece("weed_left", (78, 482, 110, 322), 24, left, front=_level1_props()),
-            Piece("weed_right", (320, 532, 96, 272), 24, right, front=_level1_props()),
+    return [Piece("weed_left", (82, 482, 102, 236), 24, left),
+            Piece("weed_right", (324, 532, 88, 204), 24, right, front=_level1_props()),
             Piece("bubbles", (406, 258, 30, 388), 16, lambda t: _bubble_column(t, 421, 640, 262, 56, 5.5, 3, 2))]
 
 
@@ -624,9 +708,9 @@ def _level3_props():
 def level3_pieces():
     def petals(t):
         out = []
-        for i, (x0, y0) in enumerate([(190, 230), (300, 260), (360, 236)]):
-            u = (t + i / 3) % 1.0
-            x, y = x0 + 30 * math.sin(_ph(u, i)) + 20 * u, y0 + 150 * u
+        for i, (x0, y0) in enumerate([(176, 232), (226, 250)]):
+            u = (t + i / 2) % 1.0
+            x, y = x0 + 22 * math.sin(_ph(u, i)) + 16 * u, y0 + 120 * u
             op = min(1.0, 5 * u, 5 * (1 - u))
             out.append(ellipse(x, y, 6, 3.5, fill="#ffd0de", stroke="#f0a0b8", stroke_width=1, opacity=f(op),
                                transform=f"rotate({f(40 * math.sin(_ph(u, x)))} {f(x)} {f(y)})"))
@@ -636,7 +720,7 @@ def level3_pieces():
                   lambda t: _willow_fronds(-14, 150, lambda d: 11 * math.sin(_ph(t, -d)), moving=True)),
             Piece("willow_right", (380, 186, 94, 232), 24,
                   lambda t: _willow_fronds(554, 150, lambda d: -11 * math.sin(_ph(t, 0.7 - d)), True, 1, moving=True)),
-            Piece("petals", (164, 234, 256, 170), 32, petals)]
+            Piece("petals", (146, 222, 130, 160), 32, petals)]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -899,27 +983,58 @@ def level5(season="sunset"):
                              stroke_width=1.5, stroke_linejoin="round"))
     elif season == "winter":  # snow along the shore
         b += [path(SHORE5, **stroke_style("#ffffff", 12))]
-    if season not in ("sunset", "night"):  # the waves hold still (see level5_pieces)
-        b += _waves(0.25)
+    # the foam along the beach (the middle swells in the sunset's and the night's living piece)
+    b += _waves(0, "still" if season in ("sunset", "night") else None)
     b += _level5_props(season)
     return svg_doc(W, H, "\n".join(b), defs)
 
 
-def _waves(t):
-    """The foam of the waves lapping the lagoon's beach, breathing in and out, with bits riding it."""
-    wy = 5 * math.sin(_ph(t))
-    pts = [(0, 748), (40, 774), (110, 786), (190, 800), (270, 796), (330, 800), (430, 784), (500, 774), (540, 744)]
-    d = f"M{pts[0][0]},{f(pts[0][1] - 10 + wy)}"
-    for k in range(1, len(pts) - 1, 2):
-        (cx, cy), (ex, ey) = pts[k], pts[k + 1]
-        d += f" Q{cx},{f(cy - 10 + wy)} {ex},{f(ey - 10 + wy)}"
-    foam = [path(d, **stroke_style("#ffffff", 5, opacity=f(0.55 + 0.3 * math.sin(_ph(t, 1)))))]
-    for j in range(5):  # bits of foam riding the wave
-        x = 60 + j * 100 + 10 * math.sin(_ph(t, j))
-        y = 760 + (j % 2) * 16 + wy
-        foam.append(ellipse(x, y, 10, 3, fill=PAL["white"], opacity=f(0.5 + 0.3 * math.sin(_ph(t, j * 2)))))
-    return foam
+WAVE_SPAN = (150, 390)  # where the waves swell and fall back; the foam is still elsewhere
 
+
+def _shore_point(x):
+    """The foam line along the beach at x: on the shore's curve (SHORE5's quadratic pieces), 10 above it."""
+    pts = [(0, 748), (40, 774), (110, 786), (190, 800), (270, 796), (330, 800), (430, 784), (500, 774), (540, 744)]
+    for k in range(0, len(pts) - 1, 2):
+        (x0, y0), (cx, cy), (x1, y1) = pts[k], pts[k + 1], pts[k + 2]
+        if x0 <= x <= x1:
+            lo, hi = 0.0, 1.0  # the curve's parameter at x, by bisection (x grows along each piece)
+            for _ in range(30):
+                u = (lo + hi) / 2
+                xu = (1 - u) ** 2 * x0 + 2 * (1 - u) * u * cx + u * u * x1
+                lo, hi = (u, hi) if xu < x else (lo, u)
+            u = (lo + hi) / 2
+            return (1 - u) ** 2 * y0 + 2 * (1 - u) * u * cy + u * u * y1 - 10
+    return pts[-1][1] - 10
+
+
+def _waves(t, part=None):
+    """The foam of the waves lapping the lagoon's beach. Between WAVE_SPAN it swells and falls back (most
+    in the middle, not at all at the span's ends), with bits of foam riding it; elsewhere it lies still.
+    part: None for all of it, "still" for the foam outside the span (the still picture's), "moving" for
+    the span (a living piece's)."""
+    x0, x1 = WAVE_SPAN
+    swell = 5 * math.sin(_ph(t))
+    glow = 0.55 + 0.3 * math.sin(_ph(t, 1)) if part == "moving" else 0.7
+
+    def line_between(a, b, moving):
+        pts = []
+        for i in range(int((b - a) / 8) + 1):
+            x = a + (b - a) * i / int((b - a) / 8)
+            bump = math.sin(math.pi * (x - x0) / (x1 - x0)) if moving else 0.0
+            pts.append((x, _shore_point(x) + swell * bump))
+        return polyline(pts, **stroke_style("#ffffff", 5, opacity=f(glow if moving else 0.7)))
+
+    out = []
+    if part in (None, "still"):
+        out += [line_between(0, x0, False), line_between(x1, W, False)]
+    if part in (None, "moving"):
+        out.append(line_between(x0, x1, True))
+        for j in range(3):  # bits of foam riding the wave
+            x = x0 + 50 + j * 70 + 8 * math.sin(_ph(t, j))
+            y = _shore_point(x) + 10 + swell * math.sin(math.pi * (x - x0) / (x1 - x0)) - 4
+            out.append(ellipse(x, y, 9, 2.6, fill=PAL["white"], opacity=f(0.5 + 0.3 * math.sin(_ph(t, j * 2)))))
+    return out
 
 
 LEVEL5_PROPS = {"lighthouse": (464, 154, 488, 196), "sandcastle": (212, 758, 302, 818)}
@@ -1009,9 +1124,9 @@ def level5_pieces(season="sunset"):
         def draw(t):
             out = []
             for j, x0 in enumerate(xs):
-                for m in range(3):
-                    u = (t + m / 3 + j * 0.17) % 1.0
-                    x = x0 + 14 * math.sin(_ph(u * 2, j + m))
+                for m in range(4):
+                    u = (t + m / 4 + j * 0.17) % 1.0
+                    x = x0 + (m - 1.5) * 22 + 12 * math.sin(_ph(u * 2, j + m))
                     y = 244 + 300 * u
                     out.append(group(colour_pick(x, y, j + m, u), opacity=f(min(1.0, 6 * u, 6 * (1 - u)))))
             return out
@@ -1042,7 +1157,9 @@ def level5_pieces(season="sunset"):
     # second, so the decorated lagoons trade the waves for their own piece.)
     pieces = []
     if season in ("sunset", "night"):
-        pieces.append(Piece("waves", (0, 722, 540, 76), 16, _waves))
+        # (the sandcastle, and the night's lanterns, stand in front of the foam)
+        pieces.append(Piece("waves", (142, 770, 256, 34), 16, lambda t: _waves(t, "moving"),
+                            front=_level5_props(season)))
     if season == "night":  # the sea's still at night: no boat out, fireflies about the palm instead
         pieces.append(Piece("fireflies", (384, 588, 92, 110), 24, fireflies))
     else:
@@ -1050,9 +1167,9 @@ def level5_pieces(season="sunset"):
     if season == "festival":
         pieces.append(Piece("bunting", (30, 696, 480, 48), 16, bunting))
     elif season == "autumn":
-        pieces.append(Piece("leaves", (180, 232, 150, 326), 32, falling([206, 300], leaf)))
+        pieces.append(Piece("leaves", (176, 240, 112, 308), 32, falling([232], leaf)))
     elif season == "winter":
-        pieces.append(Piece("snow", (186, 234, 150, 322), 32, falling([210, 310], flake)))
+        pieces.append(Piece("snow", (190, 240, 112, 308), 32, falling([246], flake)))
     return pieces
 
 
@@ -1089,11 +1206,13 @@ def generate(root):
             "levels": [], "variants": []}
 
     def home(h, murk):
-        out.append(write(root, f"Home/{h.name}/0.svg", h.still()))
+        still = h.still()
+        out.append(write(root, f"Home/{h.name}/0.svg", still))
         life = []
         for p in h.pieces():
+            backdrop, grads = _backdrop(still, p.box, front=p.front)
             for k in range(p.frames):
-                out.append(write(root, f"Home/{h.name}/life/{p.name}/{k}.svg", p.svg(k)))
+                out.append(write(root, f"Home/{h.name}/life/{p.name}/{k}.svg", p.svg(k, backdrop, grads)))
             life.append({"name": p.name, "box": list(p.box), "frames": p.frames})
         unit, origin = h.view()
         return {"name": h.name, "murk": murk, "inner": list(h.inner), "view": {"unit": unit, "origin": origin},
