@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Services.h"
 #include "engine/World.h"
+#include "engine/ui/UI.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/WebPage.h"
 #endif
@@ -90,7 +91,8 @@ engine::Routine ScreenShot::capture(std::function<void(const std::string&)> call
     std::filesystem::path file = dir / fileNameFor(world().clock(), world().clock().now());
 
     co_await engine::endOfFrame();
-    auto png = world().screen().capturePng();
+    // The game's frame alone: the bars beside it and the banner's strip under it are not the home.
+    auto png = world().screen().capturePng(engine::ui::gamePixels(world()));
     std::string error;
     if (!png || png->empty()) {
         engine::Log::error("photo not saved: the screen could not be captured");

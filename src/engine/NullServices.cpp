@@ -14,10 +14,12 @@ std::shared_ptr<AudioClip> SilentAudio::load(const std::filesystem::path& file) 
     return clip;
 }
 
-std::optional<std::vector<unsigned char>> BlankScreen::capturePng() {
-    std::vector<uint8_t> pixels(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4, 0);
+std::optional<std::vector<unsigned char>> BlankScreen::capturePng(const ScreenBox& area) {
+    const ScreenBox box = clipToScreen(area, w_, h_);
+    if (box.w <= 0 || box.h <= 0) return std::nullopt;
+    std::vector<uint8_t> pixels(static_cast<size_t>(box.w) * static_cast<size_t>(box.h) * 4, 0);
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    return encodePng(w_, h_, pixels);
+    return encodePng(box.w, box.h, pixels);
 }
 
 FixedDevice::FixedDevice() {

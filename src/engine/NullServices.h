@@ -45,7 +45,7 @@ public:
         w_ = w;
         h_ = h;
     }
-    std::optional<std::vector<unsigned char>> capturePng() override;
+    std::optional<std::vector<unsigned char>> capturePng(const ScreenBox& area) override;
 
 private:
     int w_, h_;

@@ -7,6 +7,13 @@
 
 namespace engine {
 
+ScreenBox clipToScreen(const ScreenBox& area, int width, int height) {
+    const int x0 = std::clamp(area.x, 0, std::max(0, width)), y0 = std::clamp(area.y, 0, std::max(0, height));
+    const int x1 = std::clamp(area.x + std::max(0, area.w), x0, std::max(0, width));
+    const int y1 = std::clamp(area.y + std::max(0, area.h), y0, std::max(0, height));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 SystemLanguage systemLanguageFromLocale(const std::string& localeText) {
     // A locale is a BCP 47 tag ("zh-Hant-TW") or a POSIX name ("zh_TW.UTF-8", "ja_JP@euro"): drop
     // the POSIX codeset and modifier, then split into subtags at '-' or '_'.

@@ -17,17 +17,28 @@ class Http;
 class AudioBackend;
 class Input;
 
+// A box of whole screen pixels.
+struct ScreenBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 // The screen: its size in pixels and a capture of the last drawn frame as PNG bytes.
 class Screen {
 public:
     virtual ~Screen() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
-    // The game's own frame, as a photo sees it (without what the phone's side draws over it).
-    virtual std::optional<std::vector<unsigned char>> capturePng() = 0;
+    // The game's own frame, as a photo sees it (without what the phone's side draws over it): the
+    // pixels of `area` (cut to the screen).
+    virtual std::optional<std::vector<unsigned char>> capturePng(const ScreenBox& area) = 0;
     // Everything on the screen, overlays included (screenshots for tests and tools).
-    virtual std::optional<std::vector<unsigned char>> captureWholeScreenPng() { return capturePng(); }
+    virtual std::optional<std::vector<unsigned char>> captureWholeScreenPng() {
+        return capturePng({0, 0, width(), height()});
+    }
 };
+
+// `area` cut to a screen of `width` x `height` pixels (empty when it lies outside).
+ScreenBox clipToScreen(const ScreenBox& area, int width, int height);
 
 // Opens an address in the user's browser.
 class Browser {

@@ -193,9 +193,16 @@ TEST(ShellAcceptance, PhotoWithThePermissionIsSavedThenTheRewardedPlacementAndTh
     // Local 2024-01-01 00:00:ss, no leading zeros, no separators.
     EXPECT_TRUE(std::regex_match(files[0], std::regex("20241100[0-9]{1,2}\\.png"))) << files[0];
     std::ifstream png(pictures + "/Tobu/" + files[0], std::ios::binary);
-    char magic[4] = {};
-    png.read(magic, 4);
-    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    unsigned char head[24] = {};
+    png.read(reinterpret_cast<char*>(head), 24);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
+    // The game's frame alone: the headless screen is the canvas's 540x960; the banner's strip under
+    // the game (84 units) and the bars beside the game, fitted into what is left, are not in it.
+    auto be32 = [&](int at) {
+        return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+    };
+    EXPECT_EQ(be32(20), 960 - 84);
+    EXPECT_NEAR(be32(16), be32(20) * 540.0 / 960.0, 1.0);
 
     EXPECT_EQ(lines[4]["ad"], nullptr);
     EXPECT_EQ(lines[4]["audioPaused"], false);

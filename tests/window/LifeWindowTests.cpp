@@ -348,11 +348,18 @@ TEST_F(LifeWindowTest, ThePhotoHoldsNoButtonNotEvenTheVideoOne) {
     std::string error;
     auto photo = PngImage::load(photoFile.string(), error);
     ASSERT_TRUE(photo) << error;
-    // The video button at the right and the row of buttons are on the screen, not in the photo;
-    // the display plate is in both.
-    EXPECT_GT(differing(screen, *photo, canvasBox(448, 300, 80, 80)), 1500) << "video button";
-    EXPECT_GT(differing(screen, *photo, canvasBox(0, 820, 540, 60)), 3000) << "button row";
-    EXPECT_LT(differing(screen, *photo, canvasBox(10, 10, 240, 60)), 100) << "display plate";
+    // The photo is the game's frame alone (centred above the banner's strip on the screen). The
+    // video button at the right and the row of buttons are on the screen, not in the photo; the
+    // display plate is in both.
+    ASSERT_LT(photo->width(), screen.width());
+    PngImage frame =
+        screen.cropped((screen.width() - photo->width() + 1) / 2, 0, photo->width(), photo->height());
+    auto inPhoto = [&](double x, double y, double w, double h) {
+        return frame.differingPixels(*photo, x / 540, y / 960, (x + w) / 540, (y + h) / 960);
+    };
+    EXPECT_GT(inPhoto(448, 300, 80, 80), 1500) << "video button";
+    EXPECT_GT(inPhoto(0, 820, 540, 60), 3000) << "button row";
+    EXPECT_LT(inPhoto(10, 10, 240, 60), 100) << "display plate";
     // Afterwards every button is back (once the rewarded video that follows a photo is closed).
     game.send("frames 150");
     game.send("ad-close");

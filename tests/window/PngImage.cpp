@@ -101,6 +101,20 @@ Rgb PngImage::at(int x, int y) const {
     return {rgb_[p], rgb_[p + 1], rgb_[p + 2]};
 }
 
+PngImage PngImage::cropped(int x, int y, int w, int h) const {
+    PngImage out;
+    const int x0 = std::clamp(x, 0, w_), y0 = std::clamp(y, 0, h_);
+    out.w_ = std::clamp(x + w, x0, w_) - x0;
+    out.h_ = std::clamp(y + h, y0, h_) - y0;
+    out.rgb_.reserve(static_cast<size_t>(out.w_) * out.h_ * 3);
+    for (int row = y0; row < y0 + out.h_; ++row) {
+        const auto from =
+            rgb_.begin() + static_cast<std::ptrdiff_t>((static_cast<size_t>(row) * w_ + x0) * 3);
+        out.rgb_.insert(out.rgb_.end(), from, from + static_cast<std::ptrdiff_t>(out.w_) * 3);
+    }
+    return out;
+}
+
 void PngImage::box(double x0, double y0, double x1, double y1, int& ax, int& ay, int& bx, int& by) const {
     ax = std::clamp(static_cast<int>(x0 * w_), 0, w_);
     bx = std::clamp(static_cast<int>(x1 * w_), 0, w_);

@@ -26,6 +26,8 @@ public:
     int differingPixels(const PngImage& other, double x0, double y0, double x1, double y1,
                         int tolerance = 24) const;
     Rgb average(double x0, double y0, double x1, double y1) const;
+    // The pixels x..x+w, y..y+h (cut to the picture): e.g. the game's frame out of a screenshot.
+    PngImage cropped(int x, int y, int w, int h) const;
 
 private:
     void box(double x0, double y0, double x1, double y1, int& ax, int& ay, int& bx, int& by) const;

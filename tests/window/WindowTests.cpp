@@ -461,15 +461,21 @@ TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
     std::string error;
     auto photo = PngImage::load(photoFile.string(), error);
     ASSERT_TRUE(photo) << error;
-    ASSERT_EQ(photo->width(), kWindowW);
-    // The row of buttons above the banner is in the home screenshot and not in the photo,
-    // while the labels at the top are in both.
-    Box buttons = gameBox(0, 820, 540, 60);
-    EXPECT_GT(differing(home, *photo, buttons), 3000);
-    EXPECT_LT(differing(home, *photo, gameBox(0, 0, 300, 60)), 200);
-    // The SDK's banner at the bottom is a native view on the phone: the screenshot shows it, the
-    // photo (the game's own frame) does not.
-    EXPECT_GT(differing(home, *photo, canvasBox(0, 900, 540, 56)), 3000);
+    // The game's frame alone: not the bars beside it, nor the banner's strip under it (the SDK's
+    // banner is a native view on the phone, which a capture of the game does not see).
+    const int left = static_cast<int>(std::ceil(kGameLeft)),
+              width = static_cast<int>(kGameLeft + 540 * kGameScale) - left;
+    ASSERT_EQ(photo->width(), width);
+    ASSERT_EQ(photo->height(), static_cast<int>(kWindowH - kBannerStrip));
+    for (double x : {0.0, 0.99}) {
+        Rgb edge = photo->average(x, 0.3, x + 0.01, 0.7);
+        EXPECT_GT(edge.r + edge.g + edge.b, 150) << "a black bar at " << x;
+    }
+    // Against the same frame of the screenshot: the row of buttons above the banner is in the home
+    // screenshot and not in the photo, while the labels at the top are in both.
+    PngImage frame = home.cropped(left, 0, photo->width(), photo->height());
+    EXPECT_GT(differing(frame, *photo, canvasBox(0, 820, 540, 60)), 3000);
+    EXPECT_LT(differing(frame, *photo, canvasBox(0, 0, 300, 60)), 200);
 
     // The full-screen ad: its lilac card over the middle of the screen.
     PngImage ad = game.shot("ad");

@@ -146,6 +146,19 @@ Viewport gameViewportFor(int w, int h, const CanvasSettings& settings) {
     return viewportFor(w, std::max(1, floorTo<int>(static_cast<float>(h) - strip)), settings.referenceSize);
 }
 
+ScreenBox gamePixels(const World& world) {
+    const Viewport v = viewport(world);
+    const Vec2 canvas = world.canvasSettings().referenceSize;
+    // Edge pixels the canvas covers only in part are left out (they hold some of the bars' black);
+    // the tolerance keeps a whole pixel that rounding put a hair short.
+    constexpr float kTolerance = 0.01f;
+    const int x0 = ceilTo<int>(v.offsetX - kTolerance), y0 = ceilTo<int>(v.offsetY - kTolerance);
+    const int x1 = floorTo<int>(v.offsetX + canvas.x * v.scale + kTolerance);
+    const int y1 = floorTo<int>(v.offsetY + canvas.y * v.scale + kTolerance);
+    const ScreenBox box{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    return clipToScreen(box, world.screen().width(), world.screen().height());
+}
+
 Viewport viewport(const World& world) {
     return gameViewportFor(world.screen().width(), world.screen().height(), world.canvasSettings());
 }

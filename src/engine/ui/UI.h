@@ -12,6 +12,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Services.h"
 
 namespace engine {
 
@@ -220,6 +221,9 @@ Viewport overlayViewport(const World& world);
 Viewport gameViewportFor(int screenWidth, int screenHeight, const CanvasSettings& settings);
 // A canvas of `referenceSize` units letterboxed into a screen of the given pixels.
 Viewport viewportFor(int screenWidth, int screenHeight, Vec2 referenceSize);
+// The screen pixels the game's canvas covers whole: the game's own frame, without the letterbox
+// bars around it or the bottom strip under it (what a photo holds).
+ScreenBox gamePixels(const World& world);
 
 // Effective opacity / interactivity through the CanvasGroups above an object.
 float groupAlpha(const Object& object);

@@ -48,16 +48,17 @@ void SdlScreen::present() {
     SDL_RenderPresent(renderer_);
 }
 
-std::optional<std::vector<unsigned char>> SdlScreen::capturePng() {
-    return capture(true);
+std::optional<std::vector<unsigned char>> SdlScreen::capturePng(const ScreenBox& area) {
+    return capture(true, area);
 }
 
 std::optional<std::vector<unsigned char>> SdlScreen::captureWholeScreenPng() {
-    return capture(false);
+    return capture(false, {0, 0, width_, height_});
 }
 
-std::optional<std::vector<unsigned char>> SdlScreen::capture(bool gameOnly) {
-    if (framesDrawn_ == 0) return std::nullopt;
+std::optional<std::vector<unsigned char>> SdlScreen::capture(bool gameOnly, const ScreenBox& area) {
+    const ScreenBox box = clipToScreen(area, width_, height_);
+    if (framesDrawn_ == 0 || box.w <= 0 || box.h <= 0) return std::nullopt;
     // A photo holds the game's own frame: the phone's side draws its ads, banner and toasts as
     // native views that a capture of the game does not see. After reading it, the full frame is
     // drawn again for the screen.
@@ -69,8 +70,9 @@ std::optional<std::vector<unsigned char>> SdlScreen::capture(bool gameOnly) {
         draw_(Redraw::Show);
         pending_ = true;
     }
-    std::vector<uint8_t> rgba(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-    int failed = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4);
+    std::vector<uint8_t> rgba(static_cast<size_t>(box.w) * static_cast<size_t>(box.h) * 4);
+    const SDL_Rect rect{box.x, box.y, box.w, box.h};
+    int failed = SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGBA32, rgba.data(), box.w * 4);
     if (redrawn && draw_) {
         draw_(Redraw::Show);
         pending_ = true;
@@ -81,7 +83,7 @@ std::optional<std::vector<unsigned char>> SdlScreen::capture(bool gameOnly) {
     }
     // The frame is opaque whatever the renderer left in the alpha bytes.
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    return encodePng(width_, height_, rgba);
+    return encodePng(box.w, box.h, rgba);
 }
 
 }  // namespace engine

@@ -27,8 +27,9 @@ public:
 
     int width() const override { return width_; }
     int height() const override { return height_; }
-    // The last frame drawn, as PNG bytes; nullopt before the first frame or when reading fails.
-    std::optional<std::vector<unsigned char>> capturePng() override;
+    // The part `area` of the last frame drawn without the overlays, as PNG bytes; nullopt before the
+    // first frame, for an empty area or when reading fails.
+    std::optional<std::vector<unsigned char>> capturePng(const ScreenBox& area) override;
 
     // Re-reads the drawable size (after a resize or a move to another display).
     void refreshSize();
@@ -56,7 +57,7 @@ private:
     SDL_Renderer* renderer_;
     std::function<bool(Redraw)> draw_;
     std::function<void()> captureDraw_;
-    std::optional<std::vector<unsigned char>> capture(bool gameOnly);
+    std::optional<std::vector<unsigned char>> capture(bool gameOnly, const ScreenBox& area);
     bool invalid_ = true;
     int width_ = 1, height_ = 1;
     long framesDrawn_ = 0;
