@@ -346,14 +346,21 @@ void AppManager::Picture() {
         return;
     }
     if (core)
-        core->RequestPermission({PermissionString}, [](bool granted, const Kel::Permission&) {
-            if (granted) {
-                toast("TOAST_PERMISSION_GRANTED");
-            } else {
-                toast("TOAST_PERMISSION_DENIED");
-                KelPrefs::SetInt(requestPermissionSaveKey, 1);
-            }
-        });
+        core->RequestPermission({PermissionString},
+                                [self = handleAs<AppManager>()](bool granted, const Kel::Permission&) {
+                                    if (granted) {
+                                        toast("TOAST_PERMISSION_GRANTED");
+                                        // The player pressed the button for a photo: it is taken now, not
+                                        // lost to the question. Only from the idle state: whatever came
+                                        // meanwhile (a dialog, the pet's death, another scene) goes first,
+                                        // and the player taps again.
+                                        if (AppManager* app = self.get(); app && app->state_ == STATE::NORMAL)
+                                            app->state_ = STATE::PICTURE;
+                                    } else {
+                                        toast("TOAST_PERMISSION_DENIED");
+                                        KelPrefs::SetInt(requestPermissionSaveKey, 1);
+                                    }
+                                });
     state_ = STATE::NORMAL;
 }
 

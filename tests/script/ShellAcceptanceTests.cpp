@@ -211,22 +211,39 @@ TEST(ShellAcceptance, PhotoWithThePermissionIsSavedThenTheRewardedPlacementAndTh
 
 TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannotBeWritten) {
     {
-        // Allowing answers with a toast only: the photo waits for the next tap.
+        // Allowing takes the photo the player asked for, right after the toast: the first photo is
+        // not lost to the question.
         TempDir dir;
         auto lines = run(dir,
                          std::string(kBoot) +
                              "press picture\nframes 2\ndump\npanel-click allow\nframes 2\ndump\n"
-                             "press picture\nframes 80\ndump\n",
+                             "frames 80\ndump\n",
                          {"--set", "device.picturesPath=" + dir.path() + "/pictures"});
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[0]["panels"], json::array({"permission"}));
         EXPECT_EQ(lines[0]["state"], "NORMAL");
         EXPECT_TRUE(called(lines[0], std::string("requestPermissions ") + kPermission));
         EXPECT_EQ(lines[1]["toasts"], json::array({"Permission granted"}));
-        EXPECT_EQ(lines[1]["ad"], nullptr);
-        EXPECT_EQ(lines[1]["state"], "NORMAL");
+        EXPECT_EQ(lines[1]["state"], "WAITING") << "the capture is under way";
         EXPECT_EQ(lines[2]["ad"], "game_win");
-        EXPECT_TRUE(std::filesystem::exists(dir.path() + "/pictures/Tobu"));
+        EXPECT_EQ(lines[2]["state"], "NORMAL");
+        int photos = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path() + "/pictures/Tobu"))
+            photos += e.path().extension() == ".png";
+        EXPECT_EQ(photos, 1);
+    }
+    {
+        // Allowed while something else began meanwhile (a water change: the game is not idle): no
+        // photo then, over it; the player taps again.
+        TempDir dir;
+        auto lines = run(dir,
+                         std::string(kBoot) +
+                             "press picture\nframes 2\npress water\npanel-click allow\n"
+                             "frames 2\ndump\n",
+                         {"--set", "device.picturesPath=" + dir.path() + "/pictures"});
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0]["toasts"], json::array({"Permission granted"}));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/pictures/Tobu"));
     }
     {
         // Refusing is remembered: from then on the player is only pointed to the settings.

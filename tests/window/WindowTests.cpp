@@ -290,11 +290,9 @@ TEST_F(WindowTest, PhotosGoToThePicturesFolderTheDesktopNames) {
     ASSERT_TRUE(game.started());
     game.send("frames 600");
     game.closeDialogs();
-    game.send("press picture");  // the storage permission first, as on a phone
+    game.send("press picture");  // the storage permission first, as on a phone; allowing takes it
     game.send("frames 10");
     game.send("panel-click allow");
-    game.send("frames 10");
-    game.send("press picture");
     game.send("frames 150");
     ASSERT_EQ(game.dump()["ad"], "game_win") << "the photo's end (its ad) was reached";
     std::vector<fs::path> photos;
@@ -443,13 +441,11 @@ TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
     game.send("frames 600");
     game.closeDialogs();
     PngImage home = game.shot("home");
-    // Ask for the storage permission once, then take the photo.
+    // The storage permission is asked for once, and allowing it takes the photo.
     game.send("press picture");
     game.send("frames 10");
     ASSERT_EQ(game.panels(), std::vector<std::string>{"permission"});
     game.send("panel-click allow");
-    game.send("frames 10");
-    game.send("press picture");
     game.send("frames 150");
     auto d = game.dump();
     ASSERT_EQ(d["ad"], "game_win") << d.dump();
@@ -821,7 +817,8 @@ TEST_F(WindowTest, TheTopmostTextsAndToastsStandOutAtLeast4point5To1) {
     game.send("frames 5");
     check("permission");
     game.send("panel-click allow");
-    game.send("frames 5");
+    // Allowing takes the photo: its flash, which whitens the whole screen for a moment, fades first.
+    game.send("frames 40");
     check("toast");
 }
 
