@@ -1,5 +1,7 @@
 #include "platform/SdkToasts.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/World.h"
@@ -17,7 +19,16 @@ void SdkToasts::show(const std::string& text) {
     for (auto& view : views_) context_.closeOverlay(view.root);
     views_.clear();
     engine::Object& root = OverlayUi::root(*world, "SdkToast", kSdkToastOrder);
-    engine::Rect r{70, 760, 400, 72};
+    // Near the bottom as a phone shows it, but above the game's own controls there (its button row),
+    // which it would hide: the game's canvas may sit above the banner's strip, smaller than the
+    // screen, so the row's top is found where the game draws it.
+    const engine::CanvasSettings& canvas = world->canvasSettings();
+    constexpr float kHeight = 72, kLowest = 832, kGap = 12;
+    const float clear = canvas.referenceSize.y - std::max(0.0f, canvas.bottomControls) - kGap;
+    const engine::ui::Viewport game = engine::ui::viewport(*world),
+                               overlay = engine::ui::overlayViewport(*world);
+    const float bottom = std::min(kLowest, overlay.toCanvas(game.toScreen({0, clear})).y);
+    engine::Rect r{70, bottom - kHeight, 400, kHeight};
     OverlayUi::image(*world, root, "toast", "Sprites/UI/toast", r, false);
     // Light text on the dark toast: the label's default dark brown would all but vanish on it.
     OverlayUi::label(*world, root, "text", text, r, 24).getComponent<engine::Text>()->color = {1.0f, 0.97f,

@@ -270,6 +270,9 @@ engine::Object& buildMainButtons(engine::World& world, engine::Object& canvas, c
             b.setActive(false);  // shown once the pet has outgrown its home
         }
     }
+    // The phone's toasts keep above the row and its captions.
+    if (auto* rect = buttons.getComponent<engine::UIRect>())
+        world.canvasSettings().bottomControls = world.canvasSettings().referenceSize.y - rect->layoutRect().y;
     return buttons;
 }
 

@@ -42,6 +42,9 @@ struct CanvasSettings {
     // banner): the game's canvas is fitted into the screen above it, so nothing of the game lies
     // under that view. The phone's overlays still use the whole screen.
     float bottomStrip = 0;
+    // Canvas units at the bottom of the game's canvas that its own controls take (the main screen's
+    // button row with its captions): the phone's toasts are shown above them, never over them.
+    float bottomControls = 0;
     // The margins of a sliced image, or null for an image drawn whole.
     const NineSlice* nineSlice(const std::string& sprite) const {
         auto it = nineSlices.find(sprite);
