@@ -21,10 +21,10 @@ bool TransferQrCard::ShowFor(engine::World& world, const std::string& code) {
     }
     if (TransferQrCard* old = Current(world)) world.destroy(old->object());
 
-    // On the panel above the dialog's card (which sits in the middle, 360 high): a white plate with
-    // the code's picture.
+    // Inside the dialog's card, above its title (the card grows to hold it): a white plate with the
+    // code's picture.
     engine::Object& card = world.createObject("TransferQr", &dialog->transform());
-    card.addComponent<engine::UIRect>().setFixed({0.5f, 0.5f}, {0, -290}, {200, 200});
+    card.addComponent<engine::UIRect>().setFixed({0.5f, 0.5f}, {0, 0}, kSize);
     auto& plate = card.addComponent<engine::Image>();
     plate.color = engine::Color::white();
     engine::Object& picture = world.createObject("qr", &card.transform());
@@ -36,6 +36,7 @@ bool TransferQrCard::ShowFor(engine::World& world, const std::string& code) {
     self.link = std::move(link);
     self.watched = engine::handleOf(msg);
     self.shownWith = msg->text;
+    dialog->ShowFigure(card, kSize);
     return true;
 }
 
@@ -48,6 +49,10 @@ TransferQrCard* TransferQrCard::Current(engine::World& world) {
 void TransferQrCard::goIfStale() {
     engine::Text* msg = watched.get();
     if (msg && msg->text == shownWith && msg->object().activeInHierarchy()) return;
+    if (DialogPanel* dialog = world().find<DialogPanel>(); dialog && dialog->figure() == &object()) {
+        dialog->ClearFigure();
+        return;
+    }
     object().setActive(false);
     world().destroy(object());
 }

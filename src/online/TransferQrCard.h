@@ -1,7 +1,8 @@
 #pragma once
-// The QR code beside the upload's success dialog: the link to the web game carrying the new
-// transfer code, for a phone's camera. It sits on the dialog's panel above its card and goes as soon
-// as the dialog shows anything else or closes. Off with the setting transfer.qrCode = false.
+// The QR code on the upload's success dialog: the link to the web game carrying the new transfer
+// code, for a phone's camera. It sits inside the dialog's card, above the title (the card grows to
+// hold it), and goes as soon as the dialog shows anything else or closes. Off with the setting
+// transfer.qrCode = false.
 #include <string>
 
 #include "engine/Component.h"
@@ -11,6 +12,7 @@
 class TransferQrCard : public engine::Component {
 public:
     static constexpr const char* kSetting = "transfer.qrCode";
+    static constexpr engine::Vec2 kSize{200, 200};
     // Puts the card for `code` on the open dialog (the one showing the code); false when it is off,
     // there is no dialog or the link cannot be encoded.
     static bool ShowFor(engine::World& world, const std::string& code);

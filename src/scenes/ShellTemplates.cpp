@@ -80,6 +80,7 @@ engine::Object* buildPanelManager(engine::World& world) {
     engine::Object& dialogRoot =
         shellPanel(world, root, "DialogPanel", "dialog", {480, 360}, "Sprites/UI/panel_small", card);
     auto& dialog = dialogRoot.addComponent<DialogPanel>();
+    dialog.card = card->handle();
     // The title may grow a little into the card's margins; the message keeps between it and the buttons.
     dialog.title = engine::handleOf(&publisherLabel(world, *card, "title", {0, -120}, {380, 50}, 32));
     dialog.title->maxGrow = {1.15f, 1.3f};

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Handle.h"
 #include "engine/Math.h"
@@ -46,7 +47,15 @@ public:
     // A dialog is up or waiting.
     bool busy() const { return isEnable() || !waiting_.empty(); }
     const std::deque<DialogConfig>& waiting() const { return waiting_; }
+    // A picture that belongs to the message on screen (the upload's QR code): the card grows upward
+    // to hold it above the title, inside the card. It goes, and the card is its own size again, when
+    // the dialog closes or shows another message (the panel destroys it).
+    void ShowFigure(engine::Object& figure, engine::Vec2 size);
+    // Takes the figure away now (null when there is none).
+    void ClearFigure();
+    engine::Object* figure() const { return figure_.get(); }
 
+    engine::Handle<engine::Object> card;  // the panel's card, behind the texts and buttons
     engine::Handle<engine::Text> title;
     engine::Handle<engine::Text> msg;
     engine::Handle<engine::Button> butClose;
@@ -64,6 +73,15 @@ private:
     void arrange();
     void display(const DialogConfig& config);
 
+    // Where the template put the card and what is on it, before a figure moved them.
+    struct Placed {
+        engine::Handle<engine::Object> object;
+        engine::Vec2 centre, size;
+    };
+    void layOutFigure();
+    std::vector<Placed> placed_;
+    engine::Handle<engine::Object> figure_;
+    engine::Vec2 figureSize_{0, 0};
     std::deque<DialogConfig> waiting_;
     bool question_ = false;
     int closeListener_ = 0;

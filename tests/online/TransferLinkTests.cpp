@@ -7,6 +7,8 @@
 #include "online/OnlineGame.h"
 #include "online/TransferLink.h"
 #include "online/TransferQrCard.h"
+#include "shell/DialogPanel.h"
+#include "shell/KelUIManager.h"
 #include "ui/ButtonManager.h"
 
 namespace {
@@ -106,6 +108,49 @@ TEST(TransferQr, TheUploadDialogShowsTheLinkAsAQrCodeThatGoesWithTheDialog) {
     ASSERT_EQ(game.dialogMsg(), OnlineGame::text("DIALOG_TRASFER_CODE_GET_SUCCESS_BODY", "K7Q2-9XZ"));
     ASSERT_NE(TransferQrCard::Current(game.fx.world()), nullptr);
     EXPECT_TRUE(TransferQrCard::Current(game.fx.world())->object().activeInHierarchy());
+}
+
+// The code sits inside its dialog's card, clear of the title, the message and the button, and the
+// card still lies on the canvas; once the dialog shows another message the card is its own size.
+TEST(TransferQr, TheQrCodeStaysInsideItsDialogClearOfItsTexts) {
+    OnlineTestServer server;
+    server.answer("/dataTransfer_add", 200, kSave);
+    OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
+    DialogPanel* dialog = DAVAVUD::KelUIManager::Inst()->Panel<DialogPanel>();
+    ASSERT_NE(dialog, nullptr);
+    engine::Object* cardObject = dialog->object().findDescendant("Card");
+    ASSERT_NE(cardObject, nullptr);
+    auto rectOf = [](const engine::Object& o) { return o.getComponent<engine::UIRect>()->rect(); };
+    const engine::Rect before = rectOf(*cardObject);
+    upload(game);
+    TransferQrCard* qr = TransferQrCard::Current(game.fx.world());
+    ASSERT_NE(qr, nullptr);
+    game.fx.step(1);
+    const engine::Rect code = rectOf(qr->object()), card = rectOf(*cardObject);
+    auto inside = [](const engine::Rect& in, const engine::Rect& out) {
+        return in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w && in.y + in.h <= out.y + out.h;
+    };
+    auto apart = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    EXPECT_TRUE(inside(code, card)) << "code " << code.x << "," << code.y << " " << code.w << "x" << code.h
+                                    << " card " << card.x << "," << card.y << " " << card.w << "x" << card.h;
+    EXPECT_TRUE(inside(card, {0, 0, 540, 960})) << "the card leaves the canvas";
+    for (engine::Object* o : {&dialog->title->object(), &dialog->msg->object(), &dialog->butClose->object()})
+        EXPECT_TRUE(apart(code, rectOf(*o))) << o->name();
+    // The button stays where the player's finger expects it.
+    EXPECT_NEAR(rectOf(dialog->butClose->object()).y + rectOf(dialog->butClose->object()).h,
+                before.y + before.h, before.h / 2);
+
+    game.closeDialog();
+    game.fx.step(2);
+    game.fx.find<ButtonManager>()->OnButtonInput("reset");
+    game.fx.step(2);
+    const engine::Rect after = rectOf(*cardObject);
+    EXPECT_EQ(TransferQrCard::Current(game.fx.world()), nullptr);
+    EXPECT_FLOAT_EQ(after.h, before.h);
+    EXPECT_FLOAT_EQ(after.y, before.y);
 }
 
 TEST(TransferQr, OffTheDialogIsAsEver) {
