@@ -1,14 +1,17 @@
 #include "device/PhotoAlbum.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Clock.h"
+#include "engine/AtomicFile.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -19,64 +22,181 @@ namespace fs = std::filesystem;
 
 namespace album {
 
+namespace {
+
+// The moments a note may hold: a photo of this game was taken between these.
+const engine::Instant kEarliest = engine::Instant{std::chrono::sys_days{std::chrono::year{1970} / 1 / 1}};
+const engine::Instant kLatest = engine::Instant{std::chrono::sys_days{std::chrono::year{2200} / 1 / 1}};
+constexpr size_t kMaxMomentText = 40;
+constexpr size_t kMaxSizeText = 24;
+
+std::optional<engine::Instant> momentIn(const nlohmann::json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    const std::string& text = it->get_ref<const std::string&>();
+    if (text.size() > kMaxMomentText) return std::nullopt;
+    auto at = engine::parseIso8601(text);
+    if (!at || *at < kEarliest || *at >= kLatest) return std::nullopt;
+    return at;
+}
+
+// A length as the size label writes it: digits with thousands commas, an optional fraction, "cm".
+bool isSizeText(const std::string& text) {
+    if (text.size() < 3 || text.size() > kMaxSizeText || text.compare(text.size() - 2, 2, "cm") != 0)
+        return false;
+    const std::string number = text.substr(0, text.size() - 2);
+    const size_t point = number.find('.');
+    const std::string whole = number.substr(0, point);
+    if (whole.empty() || whole.front() == ',' || whole.back() == ',') return false;
+    for (char c : whole)
+        if (!(c >= '0' && c <= '9') && c != ',') return false;
+    if (point == std::string::npos) return true;
+    const std::string fraction = number.substr(point + 1);
+    return !fraction.empty() &&
+           std::all_of(fraction.begin(), fraction.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+engine::Instant fileTime(const fs::directory_entry& entry) {
+    std::error_code ec;
+    auto written = entry.last_write_time(ec);
+    if (ec) return {};
+    // On the system clock, taken through "now" on both clocks (the browser build's library has no
+    // file_clock::to_sys).
+    return std::chrono::time_point_cast<engine::Instant::duration>(
+        std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                               written - fs::file_time_type::clock::now()));
+}
+
+}  // namespace
+
 bool enabled(const engine::World& world) {
     return world.settings().getBool(kSetting, true);
+}
+
+std::optional<std::string> readRegularFile(const fs::path& file, size_t maxBytes, bool followLinks) {
+    // Looked at before it is opened: a pipe or a device is never opened at all (opening a pipe waits
+    // for a writer; opening a device may do anything).
+    struct stat before {};
+    if ((followLinks ? ::stat(file.c_str(), &before) : ::lstat(file.c_str(), &before)) != 0 ||
+        !S_ISREG(before.st_mode) || before.st_size < 0 || static_cast<uint64_t>(before.st_size) > maxBytes)
+        return std::nullopt;
+    // Whatever is swapped in meanwhile cannot hold the open up, and must be the file looked at.
+    const int fd =
+        ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) return std::nullopt;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev ||
+        opened.st_ino != before.st_ino) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(opened.st_size) + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (bytes.size() > maxBytes) break;  // it grew past the limit
+            bytes.resize(std::min(maxBytes + 1, bytes.size() * 2 + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        have += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (have > maxBytes) return std::nullopt;
+    bytes.resize(have);
+    return bytes;
+}
+
+std::vector<PhotoFiles::Entry> PhotoFolder::list() const {
+    std::vector<Entry> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->path().extension() != ".png" || !it->is_regular_file(typeError)) continue;
+        out.push_back({it->path().filename().string(), fileTime(*it)});
+    }
+    return out;
+}
+
+std::optional<std::string> PhotoFolder::readNote(const std::string& name) const {
+    // The game writes its notes itself: a link in a note's place is not one of them.
+    return readRegularFile(sidecarOf(folder_ / name), kMaxNoteBytes, false);
+}
+
+std::shared_ptr<const std::vector<unsigned char>> PhotoFolder::readPicture(const std::string& name) const {
+    auto bytes = readRegularFile(folder_ / name, kMaxPictureBytes, true);
+    if (!bytes) return nullptr;
+    return std::make_shared<const std::vector<unsigned char>>(bytes->begin(), bytes->end());
 }
 
 fs::path sidecarOf(const fs::path& photo) {
     return fs::path(photo.string() + ".json");
 }
 
-bool writeSidecar(const fs::path& photo, int day, const std::string& size, const std::string& takenAt) {
-    nlohmann::json j{{"day", day}, {"size", size}, {"takenAt", takenAt}};
-    std::ofstream out(sidecarOf(photo), std::ios::trunc);
-    out << j.dump() << "\n";
-    if (!out) {
-        engine::Log::error("album: cannot write the photo's note " + sidecarOf(photo).string());
+std::string noteText(const Note& note) {
+    nlohmann::json j{{"day", note.day}, {"size", note.size}, {"takenAt", note.takenAt}};
+    return j.dump() + "\n";
+}
+
+std::optional<Note> parseNote(std::string_view text) {
+    nlohmann::json j = engine::parseJson(text);
+    if (!j.is_object()) return std::nullopt;
+    Note note;
+    auto day = j.find("day");
+    auto whole = day != j.end() ? engine::wholeNumber(*day) : std::nullopt;
+    if (!whole || *whole < 1 || *whole > kMaxDay) return std::nullopt;
+    note.day = static_cast<int>(*whole);
+    auto size = j.find("size");
+    if (size == j.end() || !size->is_string() || !isSizeText(size->get_ref<const std::string&>()))
+        return std::nullopt;
+    note.size = size->get<std::string>();
+    if (!momentIn(j, "takenAt")) return std::nullopt;
+    note.takenAt = j["takenAt"].get<std::string>();
+    return note;
+}
+
+bool writeSidecar(const fs::path& photo, const Note& note) {
+    std::string error;
+    if (!engine::writeFileAtomically(sidecarOf(photo), noteText(note), error)) {
+        engine::Log::error("album: cannot write the photo's note: " + error);
         return false;
     }
     return true;
 }
 
-std::vector<Photo> listPhotos(const fs::path& folder) {
-    struct Found {
-        Photo photo;
-        std::string order;  // newest first by this text (ISO moments sort as text)
-    };
-    std::vector<Found> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
-        Found f;
-        f.photo.file = it->path();
-        std::ifstream in(sidecarOf(it->path()));
-        nlohmann::json j = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-        if (j.is_object()) {
-            if (j.contains("day") && j["day"].is_number_integer()) f.photo.day = j["day"].get<int>();
-            if (j.contains("size") && j["size"].is_string()) f.photo.size = j["size"].get<std::string>();
-            if (j.contains("takenAt") && j["takenAt"].is_string())
-                f.photo.takenAt = j["takenAt"].get<std::string>();
-        }
-        if (auto t = engine::parseIso8601(f.photo.takenAt)) {
-            f.order = std::to_string(t->time_since_epoch().count());
-        } else {
-            // The file's time on the system clock, taken through "now" on both clocks (the browser
-            // build's library has no file_clock::to_sys).
-            auto written = std::chrono::system_clock::now() +
-                           std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                               fs::last_write_time(it->path(), ec) - fs::file_time_type::clock::now());
-            f.order = std::to_string(
-                std::chrono::duration_cast<std::chrono::microseconds>(written.time_since_epoch()).count());
-        }
-        f.order = std::string(24 - std::min<size_t>(24, f.order.size()), '0') + f.order;
-        found.push_back(std::move(f));
-    }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return a.order != b.order ? a.order > b.order : a.photo.file > b.photo.file;
-    });
+std::vector<Photo> listPhotos(const PhotoFiles& files) {
     std::vector<Photo> out;
-    for (auto& f : found) out.push_back(std::move(f.photo));
+    for (const PhotoFiles::Entry& entry : files.list()) {
+        Photo photo;
+        photo.file = files.pathOf(entry.name);
+        photo.when = entry.written;
+        if (auto text = files.readNote(entry.name)) {
+            if (auto note = parseNote(*text)) {
+                photo.day = note->day;
+                photo.size = note->size;
+                photo.takenAt = note->takenAt;
+                photo.when = *engine::parseIso8601(note->takenAt);
+            } else {
+                engine::Log::warning("album: the note beside " + entry.name +
+                                     " is not one this game wrote: the photo is shown without it");
+            }
+        }
+        out.push_back(std::move(photo));
+    }
+    std::sort(out.begin(), out.end(), [](const Photo& a, const Photo& b) {
+        return a.when != b.when ? a.when > b.when : a.file > b.file;
+    });
     return out;
+}
+
+std::vector<Photo> listPhotos(const fs::path& folder) {
+    return listPhotos(PhotoFolder(folder));
 }
 
 std::vector<Milestone> milestones(const engine::Prefs& prefs) {
@@ -110,16 +230,16 @@ void recordMilestone(engine::World& world, Milestone milestone) {
     world.prefs().setString(kMilestonesKey, j.dump());
 }
 
-std::shared_ptr<const std::vector<unsigned char>> PictureCache::get(const fs::path& file) {
+std::shared_ptr<const std::vector<unsigned char>> PictureCache::get(const PhotoFiles& files,
+                                                                    const std::string& name) {
+    const fs::path file = files.pathOf(name);
     auto it = entries_.find(file);
     if (it != entries_.end()) {
         it->second.used = ++tick_;
         return it->second.bytes;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    auto bytes = std::make_shared<const std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
-                                                                    std::istreambuf_iterator<char>());
+    auto bytes = files.readPicture(name);
+    if (!bytes) return nullptr;
     ++reads_;
     if (entries_.size() >= capacity_) {
         auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {

@@ -1,14 +1,24 @@
 #pragma once
-// The growth album's records: beside each photo a small sidecar file with the pet's day count and
-// size when it was taken, and in the store the pet's milestones (adoption, each move to a bigger
-// home, the day its first death was forgiven). Listing reads only the folder and the sidecars; the
+// The growth album's records: beside each photo a small note with the pet's day count and size
+// when it was taken, and in the store the pet's milestones (adoption, each move to a bigger
+// home, the day its first death was forgiven). Listing reads only the folder and the notes; the
 // pictures themselves are read when a page shows them, and kept in a small cache.
+//
+// The photos folder is the player's own: anything may turn up in it. A note is read only when it is
+// a regular file of at most kMaxNoteBytes (a pipe, a device, a folder or a link in its place is
+// never opened for reading, so none can hold up or hide the album), and only values this game could
+// have written are taken from it; a note that fails either hides its own photo's details, nothing
+// else.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/Clock.h"
 
 namespace engine {
 class World;
@@ -19,15 +29,28 @@ namespace album {
 
 inline constexpr const char* kMilestonesKey = "album.milestones";
 inline constexpr const char* kSetting = "album.enabled";
+// The largest note read: ours are about 200 bytes.
+inline constexpr size_t kMaxNoteBytes = 64 * 1024;
+// The largest picture read for a page: a photo of a 16384-pixel window is well below it.
+inline constexpr size_t kMaxPictureBytes = 256 * 1024 * 1024;
 
 // The album is on (the setting album.enabled, default true): notes and milestones are kept.
 bool enabled(const engine::World& world);
 
+// What a photo's note says.
+struct Note {
+    int day = 1;
+    std::string size;     // as the size label shows it, e.g. "5.200000cm"
+    std::string takenAt;  // local ISO 8601
+};
+
 struct Photo {
     std::filesystem::path file;
-    std::optional<int> day;  // from the sidecar; none for a photo without one
-    std::string size;        // e.g. "5.2cm", "" without a sidecar
-    std::string takenAt;     // local ISO 8601, "" without a sidecar
+    std::optional<int> day;  // from the note; none for a photo without a readable one
+    std::string size;        // e.g. "5.2cm", "" without a note
+    std::string takenAt;     // local ISO 8601, "" without a note
+    // When it was taken: the note's moment, else the file's time (the album's order).
+    engine::Instant when{};
 };
 
 struct Milestone {
@@ -37,12 +60,54 @@ struct Milestone {
     std::string at;  // local ISO 8601
 };
 
-// The sidecar of `photo`: the same name followed by ".json".
+// A file's bytes, read only when it is a regular file of at most `maxBytes`: a pipe, device or
+// folder is never read (nor, with `followLinks` false, anything behind a link). Null otherwise.
+std::optional<std::string> readRegularFile(const std::filesystem::path& file, size_t maxBytes,
+                                           bool followLinks);
+
+// Where the album finds its photos: the only way it reaches their files. The desktop keeps them in
+// a folder (PhotoFolder); a home of another kind gives its own.
+class PhotoFiles {
+public:
+    struct Entry {
+        std::string name;         // the photo's file name, e.g. "202415839.png"
+        engine::Instant written;  // when the file was written
+    };
+    virtual ~PhotoFiles() = default;
+    // Every photo: each regular file named *.png, in no particular order.
+    virtual std::vector<Entry> list() const = 0;
+    // The text of the note beside photo `name`, or null when there is none that may be read.
+    virtual std::optional<std::string> readNote(const std::string& name) const = 0;
+    // The picture's bytes, or null.
+    virtual std::shared_ptr<const std::vector<unsigned char>> readPicture(const std::string& name) const = 0;
+    // Where photo `name` lies (what the album reports and caches it by).
+    virtual std::filesystem::path pathOf(const std::string& name) const = 0;
+};
+
+class PhotoFolder final : public PhotoFiles {
+public:
+    explicit PhotoFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    std::vector<Entry> list() const override;
+    std::optional<std::string> readNote(const std::string& name) const override;
+    std::shared_ptr<const std::vector<unsigned char>> readPicture(const std::string& name) const override;
+    std::filesystem::path pathOf(const std::string& name) const override { return folder_ / name; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The note of `photo`: the same name followed by ".json".
 std::filesystem::path sidecarOf(const std::filesystem::path& photo);
-// Writes it; false (logged) when it cannot be written.
-bool writeSidecar(const std::filesystem::path& photo, int day, const std::string& size,
-                  const std::string& takenAt);
-// Every PNG in `folder`, newest first (the sidecar's moment, else the file's time).
+// The note's text, and back: null when the text is not a note this game could have written (not
+// JSON, a value missing or out of range: a day outside 1..kMaxDay, a size that is not a length in
+// cm, a moment that is not an ISO 8601 time between 1970 and 2200).
+std::string noteText(const Note& note);
+std::optional<Note> parseNote(std::string_view text);
+inline constexpr int kMaxDay = 99999;
+// Writes it whole or not at all (the old note stays on a failure); false (logged) when it cannot.
+bool writeSidecar(const std::filesystem::path& photo, const Note& note);
+// Every photo, newest first.
+std::vector<Photo> listPhotos(const PhotoFiles& files);
 std::vector<Photo> listPhotos(const std::filesystem::path& folder);
 
 // Milestones of the current pet, oldest first; an adoption starts the list anew.
@@ -53,7 +118,7 @@ void recordMilestone(engine::World& world, Milestone milestone);
 class PictureCache {
 public:
     explicit PictureCache(size_t capacity = 24) : capacity_(capacity) {}
-    std::shared_ptr<const std::vector<unsigned char>> get(const std::filesystem::path& file);
+    std::shared_ptr<const std::vector<unsigned char>> get(const PhotoFiles& files, const std::string& name);
     size_t size() const { return entries_.size(); }
     size_t reads() const { return reads_; }
 

@@ -395,9 +395,10 @@ void AppManager::_takePicture() {
         // The album's note: how old and how big the pet was in this photo.
         if (album::enabled(app->world()) && app->growManager) {
             engine::World& w = app->world();
-            album::writeSidecar(path, app->growManager->getDay(),
-                                GrowManager::_getSizeText(app->growManager->_getCurrentPlayerSize()),
-                                engine::formatLocalIso8601(w.clock(), w.clock().now()));
+            album::writeSidecar(path,
+                                {.day = app->growManager->getDay(),
+                                 .size = GrowManager::_getSizeText(app->growManager->_getCurrentPlayerSize()),
+                                 .takenAt = engine::formatLocalIso8601(w.clock(), w.clock().now())});
         }
         DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::game_win,
                                               [](bool) { toast("TOAST_PHOTO_SAVED"); });

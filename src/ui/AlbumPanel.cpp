@@ -16,7 +16,9 @@ std::string get(const char* key, std::vector<std::optional<std::string>> args = 
 }  // namespace
 
 void AlbumPanel::start() {
-    if (ScreenShot* shots = ScreenShot::Instance()) photos_ = album::listPhotos(shots->folder());
+    if (ScreenShot* shots = ScreenShot::Instance())
+        files_ = std::make_unique<album::PhotoFolder>(shots->folder());
+    if (files_) photos_ = album::listPhotos(*files_);
     show();
 }
 
@@ -42,8 +44,8 @@ void AlbumPanel::show() {
         button->setActive(shown);
         if (!shown) continue;
         // Read when its page is shown, not before.
-        if (auto* picture = cells[i].picture.get()) {
-            auto bytes = cache.get(photos_[index].file);
+        if (auto* picture = cells[i].picture.get(); picture && files_) {
+            auto bytes = cache.get(*files_, photos_[index].file.filename().string());
             if (picture->texture != bytes) picture->setTexture(std::move(bytes));
         }
         if (auto* label = cells[i].label.get()) label->text = photoLabel(photos_[index]);
@@ -75,7 +77,8 @@ void AlbumPanel::show() {
     if (fullView) fullView->setActive(fullShown);
     if (fullShown) {
         const album::Photo& photo = photos_[static_cast<size_t>(fullIndex_)];
-        if (auto* picture = fullPicture.get()) picture->setTexture(cache.get(photo.file));
+        if (auto* picture = fullPicture.get(); picture && files_)
+            picture->setTexture(cache.get(*files_, photo.file.filename().string()));
         if (auto* label = fullLabel.get()) label->text = photoLabel(photo);
     }
 }

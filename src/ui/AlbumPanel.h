@@ -2,6 +2,7 @@
 // The growth album, a page of the menu: the photos the game has taken, newest first, six to a page
 // with the day count and size at the time; one photo in full; and the pet's milestones as a
 // timeline. Only the shown page's pictures are read (and kept in a small cache for the run).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ public:
 private:
     void show();
     std::string photoLabel(const album::Photo& photo) const;
+    std::unique_ptr<album::PhotoFiles> files_;
     std::vector<album::Photo> photos_;
     int page_ = 0;
     int fullIndex_ = -1;

@@ -1,8 +1,14 @@
-// The growth album: notes beside the photos, the pet's milestones, and the album page over hundreds
-// of photos reading only the page it shows.
+// The growth album: notes beside the photos (read only when safe, each value range-checked), the
+// pet's milestones, and the album page over hundreds of photos reading only the page it shows.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 
 #include "device/PhotoAlbum.h"
 #include "device/ScreenShot.h"
@@ -37,15 +43,27 @@ void startMain(GameFixture& fx, bool newPet) {
     for (int i = 0; i < 3; ++i) closeDialog(fx);
 }
 
+std::string at(int minute) {
+    char text[64];
+    std::snprintf(text, sizeof text, "2024-01-%02dT%02d:%02d:00+00:00", 1 + minute / 1440, minute / 60 % 24,
+                  minute % 60);
+    return text;
+}
+
 // A PNG-named file (the album reads pictures only when shown) with a note taken `minute` minutes in.
-void fakePhoto(const fs::path& folder, int n, int minute) {
+fs::path fakePhoto(const fs::path& folder, int n, int minute) {
     fs::create_directories(folder);
     fs::path file = folder / ("photo" + std::to_string(n) + ".png");
     std::ofstream(file) << "png " << n;
-    char at[64];
-    std::snprintf(at, sizeof at, "2024-01-%02dT%02d:%02d:00+00:00", 1 + minute / 1440, minute / 60 % 24,
-                  minute % 60);
-    album::writeSidecar(file, 1 + minute / 1440, std::to_string(n) + "cm", at);
+    album::Note note{.day = 1 + minute / 1440, .size = std::to_string(n) + "cm", .takenAt = at(minute)};
+    album::writeSidecar(file, note);
+    return file;
+}
+
+std::vector<std::string> names(const std::vector<album::Photo>& photos) {
+    std::vector<std::string> out;
+    for (const auto& p : photos) out.push_back(p.file.filename().string());
+    return out;
 }
 
 AlbumPanel* openAlbum(GameFixture& fx) {
@@ -54,6 +72,18 @@ AlbumPanel* openAlbum(GameFixture& fx) {
     fx.find<ButtonManager>()->OnButtonInput("album");
     fx.step(2);
     return fx.find<AlbumPanel>();
+}
+
+// The album listed on another thread, so a listing that hangs fails the test instead of holding it:
+// a pipe found in a note's place is then opened for writing, which lets a blocked reader go.
+std::optional<std::vector<album::Photo>> listWithin(const fs::path& folder,
+                                                    const std::vector<fs::path>& pipes) {
+    auto listing = std::async(std::launch::async, [folder] { return album::listPhotos(folder); });
+    if (listing.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return listing.get();
+    for (const auto& p : pipes)
+        if (int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    listing.wait();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -66,18 +96,134 @@ TEST(PhotoAlbum, NotesAndOrderNewestFirstWithUnnotedPhotosKept) {
     fakePhoto(folder, 3, 200);
     std::ofstream(folder / "loose.png") << "no note";
     std::ofstream(folder / "notes.txt") << "not a photo";
-    std::ofstream(album::sidecarOf(folder / "photo3.png"), std::ios::app) << "";
     auto photos = album::listPhotos(folder);
     ASSERT_EQ(photos.size(), 4u);
     // The unnoted photo was written just now (its file time), so it comes first.
-    EXPECT_EQ(photos[0].file.filename(), "loose.png");
+    EXPECT_EQ(names(photos),
+              (std::vector<std::string>{"loose.png", "photo2.png", "photo3.png", "photo1.png"}));
     EXPECT_FALSE(photos[0].day);
-    EXPECT_EQ(photos[1].file.filename(), "photo2.png");
     EXPECT_EQ(photos[1].day, 3);
     EXPECT_EQ(photos[1].size, "2cm");
-    EXPECT_EQ(photos[2].file.filename(), "photo3.png");
-    EXPECT_EQ(photos[3].file.filename(), "photo1.png");
+    EXPECT_EQ(photos[2].day, 1);
+    EXPECT_EQ(photos[2].size, "3cm");
     EXPECT_TRUE(album::listPhotos(folder / "missing").empty());
+}
+
+TEST(PhotoAlbum, ANoteIsReadOnlyWhenItIsARegularFileOfAtMost64KB) {
+    TempDir dir;
+    const fs::path folder = fs::path(dir.path()) / "Tobu";
+    const fs::path good = fakePhoto(folder, 0, 5);
+    std::vector<fs::path> pipes;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& note)> make;
+        bool read;
+    };
+    const std::string valid = album::noteText({.day = 4, .size = "7cm", .takenAt = at(60)});
+    const Case cases[] = {
+        {"a named pipe (opening it would wait for a writer for ever)",
+         [&](const fs::path& note) {
+             ASSERT_EQ(::mkfifo(note.c_str(), 0600), 0);
+             pipes.push_back(note);
+         },
+         false},
+        {"a folder", [](const fs::path& note) { fs::create_directory(note); }, false},
+        {"a link to a device", [](const fs::path& note) { fs::create_symlink("/dev/zero", note); }, false},
+        {"a link to a good note",
+         [&](const fs::path& note) {
+             std::ofstream(note.string() + ".real") << valid;
+             fs::create_symlink(note.string() + ".real", note);
+         },
+         false},
+        {"a note one byte over 64 KB",
+         [&](const fs::path& note) {
+             std::ofstream(note) << valid << std::string(album::kMaxNoteBytes + 1 - valid.size(), ' ');
+         },
+         false},
+        {"a note of exactly 64 KB",
+         [&](const fs::path& note) {
+             std::ofstream(note) << valid << std::string(album::kMaxNoteBytes - valid.size(), ' ');
+         },
+         true},
+        {"an empty note", [](const fs::path& note) { std::ofstream{note}; }, false},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        fs::path photo = folder / ("photo" + std::to_string(n++) + ".png");
+        std::ofstream(photo) << "png";
+        c.make(album::sidecarOf(photo));
+    }
+    auto photos = listWithin(folder, pipes);
+    ASSERT_TRUE(photos) << "listing the album hung on a note";
+    // Every photo is listed, each with its own note's details or none; the good one keeps its own.
+    ASSERT_EQ(photos->size(), std::size(cases) + 1);
+    for (const auto& p : *photos) {
+        if (p.file == good) {
+            EXPECT_EQ(p.day, 1);
+            continue;
+        }
+        const int i = std::stoi(p.file.stem().string().substr(5)) - 1;
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(p.day.has_value(), cases[i].read);
+        if (cases[i].read) {
+            EXPECT_EQ(p.size, "7cm");
+        }
+    }
+}
+
+TEST(PhotoAlbum, ABadValueHidesOnlyItsOwnNotesDetails) {
+    // Each note below is not one the game could have written: its photo is shown without details.
+    const char* bad[] = {
+        "not json",
+        "[1, 2]",
+        R"({"size":"5cm","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":0,"size":"5cm","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":-3,"size":"5cm","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":100000,"size":"5cm","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":1e300,"size":"5cm","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":2.5,"size":"5cm","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":"3","size":"5cm","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":3,"size":"five","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":3,"size":"5cm\u001b[2J","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":3,"size":"123456789012345678901234cm","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":3,"size":",5cm","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":3,"size":5,"takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":3,"size":"5cm","takenAt":"yesterday"})",
+        R"({"day":3,"size":"5cm","takenAt":"1969-12-31T23:59:59Z"})",
+        R"({"day":3,"size":"5cm","takenAt":"2200-01-01T00:00:00Z"})",
+        R"({"day":3,"size":"5cm","takenAt":"2024-13-01T00:00:00Z"})",
+        R"({"day":3,"size":"5cm","takenAt":"2024-01-01T00:00:00"})",
+    };
+    const char* good[] = {
+        R"({"day":3,"size":"5cm","takenAt":"2024-01-01T00:00:00Z"})",
+        R"({"day":99999,"size":"1,234.567890cm","takenAt":"1970-01-01T00:00:00Z"})",
+        R"({"day":1.0,"size":"5.2cm","takenAt":"2199-12-31T23:59:59.5+09:00","extra":[1]})",
+    };
+    for (const char* text : bad) EXPECT_FALSE(album::parseNote(text)) << text;
+    for (const char* text : good) EXPECT_TRUE(album::parseNote(text)) << text;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_FALSE(album::parseNote(deep));
+
+    // In a folder: every photo is there, and the good ones beside the bad keep their details.
+    TempDir dir;
+    const fs::path folder = fs::path(dir.path()) / "Tobu";
+    fakePhoto(folder, 100, 10);
+    for (size_t i = 0; i < std::size(bad); ++i) {
+        fs::path photo = folder / ("bad" + std::to_string(i) + ".png");
+        std::ofstream(photo) << "png";
+        std::ofstream(album::sidecarOf(photo)) << bad[i];
+    }
+    fakePhoto(folder, 101, 20);
+    auto photos = album::listPhotos(folder);
+    ASSERT_EQ(photos.size(), std::size(bad) + 2);
+    int withDetails = 0;
+    for (const auto& p : photos) {
+        const bool mine = p.file.filename() == "photo100.png" || p.file.filename() == "photo101.png";
+        EXPECT_EQ(p.day.has_value(), mine) << p.file;
+        EXPECT_EQ(p.size.empty(), !mine) << p.file;
+        withDetails += mine;
+    }
+    EXPECT_EQ(withDetails, 2);
 }
 
 TEST(AlbumPage, HundredsOfPhotosArePagedAndOnlyTheShownPageIsRead) {
@@ -105,7 +251,8 @@ TEST(AlbumPage, HundredsOfPhotosArePagedAndOnlyTheShownPageIsRead) {
     page->OnButtonClick("prev");
     page->OnButtonClick("prev");
     EXPECT_EQ(cache.reads(), 18u) << "pages seen again come from the cache";
-    EXPECT_EQ(page->cells[0].picture->texture, cache.get(folder / "photo299.png"));
+    album::PhotoFolder files(folder);
+    EXPECT_EQ(page->cells[0].picture->texture, cache.get(files, "photo299.png"));
 
     // A photo in full, then back.
     page->OnButtonClick("photo_1");
