@@ -29,6 +29,8 @@ const engine::Instant kEarliest = engine::Instant{std::chrono::sys_days{std::chr
 const engine::Instant kLatest = engine::Instant{std::chrono::sys_days{std::chrono::year{2200} / 1 / 1}};
 constexpr size_t kMaxMomentText = 40;
 constexpr size_t kMaxSizeText = 24;
+// As the naming panel and the server allow.
+constexpr size_t kMaxNameBytes = 256;
 
 std::optional<engine::Instant> momentIn(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
@@ -54,6 +56,14 @@ bool isSizeText(const std::string& text) {
     const std::string fraction = number.substr(point + 1);
     return !fraction.empty() &&
            std::all_of(fraction.begin(), fraction.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isNameText(const std::string& text) {
+    if (text.size() > kMaxNameBytes) return false;
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
 }
 
 engine::Instant fileTime(const fs::directory_entry& entry) {
@@ -141,6 +151,7 @@ fs::path sidecarOf(const fs::path& photo) {
 
 std::string noteText(const Note& note) {
     nlohmann::json j{{"day", note.day}, {"size", note.size}, {"takenAt", note.takenAt}};
+    if (note.pet) j["pet"] = {{"name", note.pet->name}, {"adopted", note.pet->adoptedText}};
     return j.dump() + "\n";
 }
 
@@ -158,6 +169,15 @@ std::optional<Note> parseNote(std::string_view text) {
     note.size = size->get<std::string>();
     if (!momentIn(j, "takenAt")) return std::nullopt;
     note.takenAt = j["takenAt"].get<std::string>();
+    if (auto pet = j.find("pet"); pet != j.end()) {
+        if (!pet->is_object()) return std::nullopt;
+        auto name = pet->find("name");
+        auto adopted = momentIn(*pet, "adopted");
+        if (name == pet->end() || !name->is_string() || !isNameText(name->get_ref<const std::string&>()) ||
+            !adopted)
+            return std::nullopt;
+        note.pet = Pet{name->get<std::string>(), adopted, (*pet)["adopted"].get<std::string>()};
+    }
     return note;
 }
 
@@ -181,6 +201,7 @@ std::vector<Photo> listPhotos(const PhotoFiles& files) {
                 photo.day = note->day;
                 photo.size = note->size;
                 photo.takenAt = note->takenAt;
+                photo.pet = note->pet;
                 photo.when = *engine::parseIso8601(note->takenAt);
             } else {
                 engine::Log::warning("album: the note beside " + entry.name +
@@ -197,6 +218,32 @@ std::vector<Photo> listPhotos(const PhotoFiles& files) {
 
 std::vector<Photo> listPhotos(const fs::path& folder) {
     return listPhotos(PhotoFolder(folder));
+}
+
+Sections sortByPet(std::vector<Photo> photos, const Pet& current) {
+    using std::chrono::floor;
+    using std::chrono::seconds;
+    Sections out;
+    // Earlier pets by their adoption second; photos that do not say whose they are under none.
+    std::map<std::optional<int64_t>, size_t> groups;
+    for (Photo& photo : photos) {  // newest first
+        bool mine;
+        std::optional<int64_t> key;
+        if (photo.pet && photo.pet->adopted) {
+            key = floor<seconds>(*photo.pet->adopted).time_since_epoch().count();
+            mine = current.adopted && *key == floor<seconds>(*current.adopted).time_since_epoch().count();
+        } else {
+            mine = !current.adopted || photo.when >= floor<seconds>(*current.adopted);
+        }
+        if (mine) {
+            out.current.push_back(std::move(photo));
+            continue;
+        }
+        auto [it, added] = groups.emplace(key, out.earlier.size());
+        if (added) out.earlier.push_back({photo.pet && key ? *photo.pet : Pet{}, {}});
+        out.earlier[it->second].photos.push_back(std::move(photo));
+    }
+    return out;
 }
 
 std::vector<Milestone> milestones(const engine::Prefs& prefs) {

@@ -1,6 +1,6 @@
 #pragma once
-// The growth album's records: beside each photo a small note with the pet's day count and size
-// when it was taken, and in the store the pet's milestones (adoption, each move to a bigger
+// The growth album's records: beside each photo a small note with the pet it shows, its day count
+// and size when it was taken, and in the store the pet's milestones (adoption, each move to a bigger
 // home, the day its first death was forgiven). Listing reads only the folder and the notes; the
 // pictures themselves are read when a page shows them, and kept in a small cache.
 //
@@ -37,11 +37,20 @@ inline constexpr size_t kMaxPictureBytes = 256 * 1024 * 1024;
 // The album is on (the setting album.enabled, default true): notes and milestones are kept.
 bool enabled(const engine::World& world);
 
+// Whose photo it is. The adoption moment tells pets apart (two may share a name, never an adoption).
+struct Pet {
+    std::string name;
+    std::optional<engine::Instant> adopted;
+    std::string adoptedText;  // the moment as the note keeps it: local ISO 8601
+};
+
 // What a photo's note says.
 struct Note {
     int day = 1;
     std::string size;     // as the size label shows it, e.g. "5.200000cm"
     std::string takenAt;  // local ISO 8601
+    // Notes written before photos said whose they were have none.
+    std::optional<Pet> pet;
 };
 
 struct Photo {
@@ -49,6 +58,7 @@ struct Photo {
     std::optional<int> day;  // from the note; none for a photo without a readable one
     std::string size;        // e.g. "5.2cm", "" without a note
     std::string takenAt;     // local ISO 8601, "" without a note
+    std::optional<Pet> pet;  // from the note
     // When it was taken: the note's moment, else the file's time (the album's order).
     engine::Instant when{};
 };
@@ -100,7 +110,8 @@ private:
 std::filesystem::path sidecarOf(const std::filesystem::path& photo);
 // The note's text, and back: null when the text is not a note this game could have written (not
 // JSON, a value missing or out of range: a day outside 1..kMaxDay, a size that is not a length in
-// cm, a moment that is not an ISO 8601 time between 1970 and 2200).
+// cm, a moment that is not an ISO 8601 time between 1970 and 2200, a pet's name that is too long or
+// holds control characters).
 std::string noteText(const Note& note);
 std::optional<Note> parseNote(std::string_view text);
 inline constexpr int kMaxDay = 99999;
@@ -109,6 +120,20 @@ bool writeSidecar(const std::filesystem::path& photo, const Note& note);
 // Every photo, newest first.
 std::vector<Photo> listPhotos(const PhotoFiles& files);
 std::vector<Photo> listPhotos(const std::filesystem::path& folder);
+
+// The album's two sections: the current pet's photos, and each earlier pet's.
+struct EarlierPet {
+    Pet pet;                    // the name on its newest photo; no name for photos whose notes did not say
+    std::vector<Photo> photos;  // newest first
+};
+struct Sections {
+    std::vector<Photo> current;
+    std::vector<EarlierPet> earlier;  // the pet photographed last first
+};
+// Photos whose note names a pet go with that pet (by its adoption moment, to the second). Photos
+// whose note does not say, or that have none, belong to the current pet when they were taken since
+// its adoption, else to one group of earlier photos without a name.
+Sections sortByPet(std::vector<Photo> photos, const Pet& current);
 
 // Milestones of the current pet, oldest first; an adoption starts the list anew.
 std::vector<Milestone> milestones(const engine::Prefs& prefs);

@@ -31,18 +31,31 @@ engine::Object* buildAlbumPanel(engine::World& world) {
                            "Sprites/UI/button_round"),
                "Sprites/UI/icon_menu_close", 44);
 
-    // The photo grid: two columns of three, a portrait picture and its note in each.
-    engine::Object& grid = box(world, card, "grid", {0, 0}, {460, 540});
+    // The two sections: the pet now in the home, and the pets before it. Under them the section's
+    // heading (the pet's name and dates).
+    engine::Object& tabs = box(world, card, "tabs", {0, top + 140}, {460, 96});
+    panel.tabs = tabs.handle();
+    engine::Object& current = addButton(tabs, "current", {-113, -20}, {216, 56}, "Sprites/UI/button");
+    label(world, current, "Text", {0, 0}, {200, 50}, 22, "ALBUM_TAB_CURRENT");
+    panel.currentTab = current.handle();
+    engine::Object& earlier = addButton(tabs, "earlier", {113, -20}, {216, 56}, "Sprites/UI/button");
+    label(world, earlier, "Text", {0, 0}, {200, 50}, 22, "ALBUM_TAB_EARLIER");
+    panel.earlierTab = earlier.handle();
+    panel.heading = engine::handleOf(&label(world, tabs, "heading", {0, 30}, {450, 32}, 20));
+
+    // The photo grid: two columns of three, each photo with its day, size and date beside it.
+    engine::Object& grid = box(world, card, "grid", {0, 47}, {460, 430});
     panel.grid = grid.handle();
     for (int i = 0; i < AlbumPanel::kPerPage; ++i) {
-        float x = (i % 2 == 0) ? -112.0f : 112.0f;
-        float y = -185.0f + static_cast<float>(i / 2) * 182.0f;
+        float x = (i % 2 == 0) ? -113.0f : 113.0f;
+        float y = -143.0f + static_cast<float>(i / 2) * 143.0f;
         engine::Object& cell =
-            addButton(grid, "photo_" + std::to_string(i), {x, y}, {210, 170}, "Sprites/UI/button");
-        engine::Object& pic = box(world, cell, "picture", {0, -14}, {72, 128});
+            addButton(grid, "photo_" + std::to_string(i), {x, y}, {216, 134}, "Sprites/UI/input");
+        engine::Object& pic = box(world, cell, "picture", {-70, 2}, panel.cellPictureSize);
         auto& raw = pic.addComponent<engine::RawImage>();
         raw.raycastTarget = false;
-        engine::Text& note = label(world, cell, "Text", {0, 66}, {200, 30}, 17);
+        engine::Text& note = label(world, cell, "Text", {30, 2}, {136, 104}, 18);
+        note.align = engine::TextAlign::Left;
         panel.cells.push_back({cell.handle(), engine::handleOf(&raw), engine::handleOf(&note)});
     }
     panel.emptyLabel = engine::handleOf(&label(world, grid, "empty", {0, -40}, {420, 120}, 24));
@@ -67,10 +80,10 @@ engine::Object* buildAlbumPanel(engine::World& world) {
     // One photo in full over the card; a tap anywhere on it goes back to the grid.
     engine::Object& full = addButton(root, "full", cardAt, cardSize, "");
     full.getComponent<engine::Image>()->color = {0.1f, 0.1f, 0.12f, 0.95f};
-    engine::Object& big = box(world, full, "picture", {0, -20}, {337, 600});
+    engine::Object& big = box(world, full, "picture", {0, -30}, panel.fullPictureSize);
     auto& bigRaw = big.addComponent<engine::RawImage>();
     bigRaw.raycastTarget = false;
-    engine::Text& bigNote = label(world, full, "Text", {0, cardSize.y / 2 - 30}, {460, 40}, 22);
+    engine::Text& bigNote = label(world, full, "Text", {0, cardSize.y / 2 - 34}, {460, 56}, 22);
     bigNote.color = {1, 1, 1, 1};
     full.setActive(false);
     panel.full = full.handle();

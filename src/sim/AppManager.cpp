@@ -25,6 +25,7 @@
 #include "sim/FoodManager.h"
 #include "sim/GrowManager.h"
 #include "sim/Player.h"
+#include "sim/TimeManager.h"
 #include "sim/WaterManager.h"
 #include "text/StringMasterManager.h"
 
@@ -392,13 +393,14 @@ void AppManager::_takePicture() {
             toast("TOAST_PHOTO_FAILED");
             return;
         }
-        // The album's note: how old and how big the pet was in this photo.
+        // The album's note: which pet this is, and how old and how big it was in this photo.
         if (album::enabled(app->world()) && app->growManager) {
             engine::World& w = app->world();
             album::writeSidecar(path,
                                 {.day = app->growManager->getDay(),
                                  .size = GrowManager::_getSizeText(app->growManager->_getCurrentPlayerSize()),
-                                 .takenAt = engine::formatLocalIso8601(w.clock(), w.clock().now())});
+                                 .takenAt = engine::formatLocalIso8601(w.clock(), w.clock().now()),
+                                 .pet = TimeManager::currentPet(w)});
         }
         DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::game_win,
                                               [](bool) { toast("TOAST_PHOTO_SAVED"); });

@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "sim/Player.h"
 #include "sim/SavedMoment.h"
 
 void TimeManager::awake() {
@@ -51,4 +52,16 @@ bool TimeManager::forceSetFirstSaveDate(const std::string& text) {
     world().prefs().setString(firstSaveDateSaveKey, text);
     world().prefs().save();
     return true;
+}
+
+album::Pet TimeManager::currentPet(engine::World& world) {
+    album::Pet pet;
+    pet.name = world.prefs().getString(Player::playerNameSaveKey);
+    // Only read: looking at the album never stamps a moment into the store.
+    auto binary = engine::parseBinaryDateText(world.prefs().getString(firstSaveDateSaveKey));
+    if (binary && engine::isValidBinaryDate(world.clock(), *binary)) {
+        pet.adopted = engine::decodeBinaryDate(*binary);
+        pet.adoptedText = engine::formatLocalIso8601(world.clock(), *pet.adopted);
+    }
+    return pet;
 }

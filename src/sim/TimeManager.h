@@ -3,6 +3,7 @@
 // ("lastSaveDate"), both stored as binary date text, and turns them into elapsed seconds.
 #include <string>
 
+#include "device/PhotoAlbum.h"
 #include "engine/Component.h"
 
 class TimeManager : public engine::Component {
@@ -24,4 +25,7 @@ public:
     void reset();
     // A restored transfer: `text` must be a binary date; false (nothing stored) when it is not.
     bool forceSetFirstSaveDate(const std::string& text);
+
+    // The pet now in the home, as the album files its photos: its name and its adoption moment.
+    static album::Pet currentPet(engine::World& world);
 };

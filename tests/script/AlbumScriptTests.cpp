@@ -1,5 +1,6 @@
 // The growth album through the real binary: a photos folder with things in it the game never wrote
-// (pipes, folders, devices, big or damaged files where notes belong).
+// (pipes, folders, devices, big or damaged files where notes belong), and the photos of two pets,
+// one after the other, the way a player who started over keeps them.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -97,4 +98,57 @@ TEST(AlbumScript, ANoteIsReadOnlyWhenItIsASmallRegularFileWithValuesTheGameCould
     EXPECT_EQ(seen.size(), std::size(cases) + 1);
     // The pipe is left as it was, unread.
     EXPECT_TRUE(fs::is_fifo(folder / "2024111010.png.json"));
+}
+
+TEST(AlbumScript, AfterStartingOverTheNewPetsPhotosAndTheEarlierPetsInASectionOfTheirOwn) {
+    TempDir dir;
+    const std::string pictures = dir.path() + "/pictures";
+    // The first pet, named Mochi, in one photo; Start Over (its farewell); the new pet in another.
+    const std::string script =
+        std::string(kBoot) +
+        "press name\nframes 2\ninput Mochi\npanel-click ok\nframes 2\n"
+        "press picture\nframes 80\nad-close\nframes 2\n"
+        "skip 90000\nframes 2\n"
+        "press menu\nframes 2\npress reset\nframes 2\npanel-click ok\nframes 2\n"
+        "panel-click ok\nframes 2\nadvance 20\n" +
+        kBoot + "press picture\nframes 80\nad-close\nframes 2\n" + kOpenAlbum +
+        "dump\npanel-click earlier\nframes 1\ndump\npanel-click current\nframes 1\ndump\n";
+    auto lines = runScript(
+        dir,
+        {.lang = "en",
+         .extra = {"--set", "permissions.storage=granted", "--set", "device.picturesPath=" + pictures,
+                   "--set", "ads.firstDelaySeconds=0", "--set", "ads.minIntervalSeconds=0"}},
+        script);
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines[0]["name"], "Hedgehog") << "a new pet came";
+    const json& now = lines[0]["album"]["page"];
+    EXPECT_EQ(now["photos"], 2);
+    EXPECT_EQ(now["section"], "current");
+    EXPECT_EQ(now["current"], 1);
+    EXPECT_EQ(now["earlier"], 1);
+    ASSERT_EQ(now["shown"].size(), 1u);
+    EXPECT_EQ(now["shown"][0]["pet"], "Hedgehog");
+    EXPECT_EQ(now["shown"][0]["day"], 1);
+    EXPECT_EQ(now["heading"], "Hedgehog · with you since 2024-01-02");
+
+    const json& before = lines[1]["album"]["page"];
+    EXPECT_EQ(before["section"], "earlier");
+    ASSERT_EQ(before["shown"].size(), 1u);
+    EXPECT_EQ(before["shown"][0]["pet"], "Mochi");
+    EXPECT_EQ(before["heading"], "Mochi · 2024-01-01 – 2024-01-01");
+    EXPECT_EQ(lines[2]["album"]["page"]["section"], "current");
+
+    // Each note says whose photo it is: the pet's name and the moment it was adopted.
+    int notes = 0;
+    for (const auto& e : fs::directory_iterator(pictures + "/Tobu")) {
+        if (e.path().extension() != ".json") continue;
+        std::ifstream in(e.path());
+        json note = json::parse(in);
+        ASSERT_TRUE(note.contains("pet")) << note;
+        EXPECT_TRUE(note["pet"]["name"] == "Mochi" || note["pet"]["name"] == "Hedgehog") << note;
+        EXPECT_EQ(note["pet"]["adopted"].get<std::string>().substr(0, 10),
+                  note["pet"]["name"] == "Mochi" ? "2024-01-01" : "2024-01-02");
+        ++notes;
+    }
+    EXPECT_EQ(notes, 2);
 }

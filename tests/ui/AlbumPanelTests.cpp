@@ -1,5 +1,6 @@
 // The growth album: notes beside the photos (read only when safe, each value range-checked), the
-// pet's milestones, and the album page over hundreds of photos reading only the page it shows.
+// photos sorted by the pet they show, the pet's milestones, and the album page over hundreds of
+// photos reading only the page it shows.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include "shell/KelUIManager.h"
 #include "sim/AppManager.h"
 #include "sim/GrowManager.h"
+#include "sim/TimeManager.h"
 #include "support/GameFixture.h"
 #include "ui/AlbumPanel.h"
 #include "ui/ButtonManager.h"
@@ -50,12 +52,15 @@ std::string at(int minute) {
     return text;
 }
 
-// A PNG-named file (the album reads pictures only when shown) with a note taken `minute` minutes in.
-fs::path fakePhoto(const fs::path& folder, int n, int minute) {
+// A PNG-named file (the album reads pictures only when shown) with a note taken `minute` minutes in,
+// of the pet `pet` adopted at `adopted` (no pet: a note as the first album wrote it).
+fs::path fakePhoto(const fs::path& folder, int n, int minute, std::optional<std::string> pet = {},
+                   const std::string& adopted = "2024-01-01T00:00:00+00:00") {
     fs::create_directories(folder);
     fs::path file = folder / ("photo" + std::to_string(n) + ".png");
     std::ofstream(file) << "png " << n;
     album::Note note{.day = 1 + minute / 1440, .size = std::to_string(n) + "cm", .takenAt = at(minute)};
+    if (pet) note.pet = album::Pet{*pet, engine::parseIso8601(adopted), adopted};
     album::writeSidecar(file, note);
     return file;
 }
@@ -92,7 +97,7 @@ TEST(PhotoAlbum, NotesAndOrderNewestFirstWithUnnotedPhotosKept) {
     TempDir dir;
     fs::path folder = fs::path(dir.path()) / "Tobu";
     fakePhoto(folder, 1, 10);
-    fakePhoto(folder, 2, 3000);
+    fakePhoto(folder, 2, 3000, "Mochi");
     fakePhoto(folder, 3, 200);
     std::ofstream(folder / "loose.png") << "no note";
     std::ofstream(folder / "notes.txt") << "not a photo";
@@ -104,8 +109,13 @@ TEST(PhotoAlbum, NotesAndOrderNewestFirstWithUnnotedPhotosKept) {
     EXPECT_FALSE(photos[0].day);
     EXPECT_EQ(photos[1].day, 3);
     EXPECT_EQ(photos[1].size, "2cm");
+    ASSERT_TRUE(photos[1].pet);
+    EXPECT_EQ(photos[1].pet->name, "Mochi");
+    EXPECT_EQ(photos[1].pet->adopted, engine::parseIso8601("2024-01-01T00:00:00Z"));
+    // A note of the first album (no pet) is read as before.
     EXPECT_EQ(photos[2].day, 1);
     EXPECT_EQ(photos[2].size, "3cm");
+    EXPECT_FALSE(photos[2].pet);
     EXPECT_TRUE(album::listPhotos(folder / "missing").empty());
 }
 
@@ -193,14 +203,23 @@ TEST(PhotoAlbum, ABadValueHidesOnlyItsOwnNotesDetails) {
         R"({"day":3,"size":"5cm","takenAt":"2200-01-01T00:00:00Z"})",
         R"({"day":3,"size":"5cm","takenAt":"2024-13-01T00:00:00Z"})",
         R"({"day":3,"size":"5cm","takenAt":"2024-01-01T00:00:00"})",
+        R"({"day":3,"size":"5cm","takenAt":"2024-01-01T00:00:00Z","pet":"Mochi"})",
+        R"({"day":3,"size":"5cm","takenAt":"2024-01-01T00:00:00Z","pet":{"name":"Mochi"}})",
+        R"({"day":3,"size":"5cm","takenAt":"2024-01-01T00:00:00Z","pet":{"name":"Mo\nchi","adopted":"2024-01-01T00:00:00Z"}})",
+        R"({"day":3,"size":"5cm","takenAt":"2024-01-01T00:00:00Z","pet":{"name":7,"adopted":"2024-01-01T00:00:00Z"}})",
     };
     const char* good[] = {
         R"({"day":3,"size":"5cm","takenAt":"2024-01-01T00:00:00Z"})",
         R"({"day":99999,"size":"1,234.567890cm","takenAt":"1970-01-01T00:00:00Z"})",
         R"({"day":1.0,"size":"5.2cm","takenAt":"2199-12-31T23:59:59.5+09:00","extra":[1]})",
+        R"({"day":3,"size":"5cm","takenAt":"2024-01-01T00:00:00Z","pet":{"name":"もち","adopted":"2024-01-01T00:00:00Z"}})",
     };
     for (const char* text : bad) EXPECT_FALSE(album::parseNote(text)) << text;
     for (const char* text : good) EXPECT_TRUE(album::parseNote(text)) << text;
+    const std::string longName =
+        std::string(R"({"day":3,"size":"5cm","takenAt":"2024-01-01T00:00:00Z","pet":{"name":")") +
+        std::string(257, 'a') + R"(","adopted":"2024-01-01T00:00:00Z"}})";
+    EXPECT_FALSE(album::parseNote(longName));
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     EXPECT_FALSE(album::parseNote(deep));
 
@@ -226,6 +245,35 @@ TEST(PhotoAlbum, ABadValueHidesOnlyItsOwnNotesDetails) {
     EXPECT_EQ(withDetails, 2);
 }
 
+TEST(PhotoAlbum, PhotosGoWithThePetTheyShowAndOlderNotesByWhenTheyWereTaken) {
+    TempDir dir;
+    const fs::path folder = fs::path(dir.path()) / "Tobu";
+    // Now: Hana, adopted on day 3 (minute 4320). Before her: Mochi (day 1), then another Mochi (day 2).
+    const std::string hana = at(4320), mochi1 = at(0), mochi2 = at(1440);
+    fakePhoto(folder, 1, 10, "Mochi", mochi1);
+    fakePhoto(folder, 2, 20, "Mochi", mochi1);
+    fakePhoto(folder, 3, 1500, "Mochi", mochi2);
+    fakePhoto(folder, 4, 4400, "Hana", hana);
+    fakePhoto(folder, 5, 4500);  // the first album's note, taken since Hana came: hers
+    fakePhoto(folder, 6, 30);    // the first album's note, taken before: an earlier pet's
+    fakePhoto(folder, 7, 40);
+    // Renamed since: the newest photo's name is the one the section shows.
+    fakePhoto(folder, 8, 5000, "Hana-chan", hana);
+    const album::Pet current{"Hana-chan", engine::parseIso8601(hana), hana};
+    auto sections = album::sortByPet(album::listPhotos(folder), current);
+    EXPECT_EQ(names(sections.current), (std::vector<std::string>{"photo8.png", "photo5.png", "photo4.png"}));
+    ASSERT_EQ(sections.earlier.size(), 3u);
+    // The pet photographed last first; two pets of one name stay apart; unnamed photos on their own.
+    EXPECT_EQ(sections.earlier[0].pet.name, "Mochi");
+    EXPECT_EQ(sections.earlier[0].pet.adoptedText, mochi2);
+    EXPECT_EQ(names(sections.earlier[0].photos), std::vector<std::string>{"photo3.png"});
+    EXPECT_EQ(sections.earlier[1].pet.name, "");
+    EXPECT_FALSE(sections.earlier[1].pet.adopted);
+    EXPECT_EQ(names(sections.earlier[1].photos), (std::vector<std::string>{"photo7.png", "photo6.png"}));
+    EXPECT_EQ(sections.earlier[2].pet.adoptedText, mochi1);
+    EXPECT_EQ(names(sections.earlier[2].photos), (std::vector<std::string>{"photo2.png", "photo1.png"}));
+}
+
 TEST(AlbumPage, HundredsOfPhotosArePagedAndOnlyTheShownPageIsRead) {
     FixtureOptions o;
     TempDir pictures;
@@ -242,7 +290,7 @@ TEST(AlbumPage, HundredsOfPhotosArePagedAndOnlyTheShownPageIsRead) {
     auto& cache = fx.world().perWorld<album::PictureCache>();
     EXPECT_EQ(cache.reads(), 6u) << "only the first page's pictures were read";
     EXPECT_EQ(page->photos()[0].file.filename(), "photo299.png");
-    EXPECT_EQ(page->cells[0].label->text, "Day 1 · 299cm");
+    EXPECT_EQ(page->cells[0].label->text, "Day 1\n299cm\n2024-01-01");
     EXPECT_FALSE(page->prev->activeInHierarchy());
 
     page->OnButtonClick("next");
@@ -258,12 +306,66 @@ TEST(AlbumPage, HundredsOfPhotosArePagedAndOnlyTheShownPageIsRead) {
     page->OnButtonClick("photo_1");
     EXPECT_EQ(page->fullIndex(), 1);
     EXPECT_TRUE(page->full->activeInHierarchy());
-    EXPECT_EQ(page->fullLabel->text, "Day 1 · 298cm");
+    EXPECT_EQ(page->fullLabel->text, "Day 1 · 298cm\n2024-01-01");
     page->OnButtonClick("full");
     EXPECT_FALSE(page->full->activeInHierarchy());
     page->OnButtonClick("close");
     fx.step(2);
     EXPECT_EQ(fx.find<AlbumPanel>(), nullptr);
+}
+
+TEST(AlbumPage, TheCurrentPetsPhotosFirstAndEachEarlierPetOnPagesOfItsOwnNamedAndDated) {
+    FixtureOptions o;
+    o.clock = "2024-01-10T12:00:00Z";
+    TempDir pictures;
+    o.settings = {{"device.picturesPath", pictures.path()}};
+    GameFixture fx(o);
+    engine::WorldScope running{fx.world()};
+    const fs::path folder = fs::path(pictures.path()) / "Tobu";
+    // Two earlier pets: Mochi (8 photos: two pages) and Kuri (1), and two photos of notes that did
+    // not say whose they were, taken before the pet of now came.
+    for (int i = 0; i < 8; ++i) fakePhoto(folder, i, 10 + i, "Mochi", at(0));
+    fakePhoto(folder, 20, 3000, "Kuri", at(2880));
+    fakePhoto(folder, 30, 5000);
+    fakePhoto(folder, 31, 5100);
+    startMain(fx, true);  // the pet of now, adopted on 2024-01-10
+    AlbumPanel* page = openAlbum(fx);
+    ASSERT_NE(page, nullptr);
+    // Its photos: none yet, so the section says how to take one.
+    EXPECT_EQ(page->section(), AlbumPanel::Section::Current);
+    EXPECT_TRUE(page->sectionPhotos().empty());
+    EXPECT_EQ(page->heading->text, "Hedgehog · with you since 2024-01-10");
+    EXPECT_EQ(page->pages(), 1);
+
+    page->OnButtonClick("earlier");
+    ASSERT_EQ(page->section(), AlbumPanel::Section::Earlier);
+    EXPECT_EQ(page->sectionPhotos().size(), 11u);
+    // The unnamed photos are the newest, then Kuri on a page of her own, then Mochi's two pages.
+    EXPECT_EQ(page->pages(), 4);
+    EXPECT_EQ(page->heading->text, "Earlier photos · 2024-01-04 – 2024-01-04");
+    EXPECT_EQ(names(page->shownPhotos()), (std::vector<std::string>{"photo31.png", "photo30.png"}));
+    EXPECT_EQ(page->cells[0].label->text, "Day 4\n31cm\n2024-01-04");
+    EXPECT_FALSE(page->cells[2].button->activeInHierarchy());
+    page->OnButtonClick("next");
+    EXPECT_EQ(page->heading->text, "Kuri · 2024-01-03 – 2024-01-03");
+    EXPECT_EQ(names(page->shownPhotos()), std::vector<std::string>{"photo20.png"});
+    page->OnButtonClick("next");
+    EXPECT_EQ(page->heading->text, "Mochi · 2024-01-01 – 2024-01-01");
+    EXPECT_EQ(page->shownPhotos().size(), 6u);
+    page->OnButtonClick("next");
+    EXPECT_EQ(page->heading->text, "Mochi · 2024-01-01 – 2024-01-01");
+    EXPECT_EQ(names(page->shownPhotos()), (std::vector<std::string>{"photo1.png", "photo0.png"}));
+    // In full, an earlier pet's photo carries its name.
+    page->OnButtonClick("photo_1");
+    EXPECT_EQ(page->fullIndex(), 10);
+    EXPECT_EQ(page->fullLabel->text, "Day 1 · 0cm\nMochi · 2024-01-01");
+    page->OnButtonClick("full");
+
+    // Back to the pet of now, from its first page.
+    page->OnButtonClick("current");
+    EXPECT_EQ(page->section(), AlbumPanel::Section::Current);
+    EXPECT_EQ(page->page(), 0);
+    EXPECT_EQ(page->emptyLabel->text, "No photos yet.\nTake one with the photo button!");
 }
 
 TEST(AlbumMilestones, AdoptionHomeMovesAndTheForgivenDayInOrderAndAPhotosNote) {
@@ -290,13 +392,14 @@ TEST(AlbumMilestones, AdoptionHomeMovesAndTheForgivenDayInOrderAndAPhotosNote) {
     ASSERT_NE(page, nullptr);
     page->OnButtonClick("view");
     EXPECT_TRUE(page->timeline->activeInHierarchy());
+    EXPECT_FALSE(page->tabs->activeInHierarchy());
     EXPECT_EQ(
         page->timelineText->text,
         "Day 1 (2024-01-01): adopted\nDay 1 (2024-01-01): moved to home 1\nDay 1 (2024-01-01): forgiven");
     page->OnButtonClick("close");
     fx.step(2);
 
-    // The photo button's photo gets its note: the day and the size as the labels show them.
+    // The photo button's photo gets its note: the pet, and the day and the size as the labels show them.
     fx.find<ButtonManager>()->OnButtonInput("picture");
     fx.advance(2);
     auto photos = album::listPhotos(ScreenShot::Instance()->folder());
@@ -307,6 +410,10 @@ TEST(AlbumMilestones, AdoptionHomeMovesAndTheForgivenDayInOrderAndAPhotosNote) {
                                   photos[0].size.substr(3));
     EXPECT_EQ(photos[0].size.back(), 'm');
     EXPECT_EQ(photos[0].takenAt.substr(0, 10), "2024-01-01");
+    ASSERT_TRUE(photos[0].pet);
+    EXPECT_EQ(photos[0].pet->name, "Hedgehog");
+    EXPECT_EQ(photos[0].pet->adopted, TimeManager::currentPet(fx.world()).adopted);
+    EXPECT_EQ(album::sortByPet(photos, TimeManager::currentPet(fx.world())).current.size(), 1u);
     // A new pet starts the timeline anew.
     album::recordMilestone(fx.world(), {.kind = "adoption", .day = 1});
     EXPECT_EQ(album::milestones(fx.prefs()).size(), 1u);

@@ -33,21 +33,25 @@ void registerComfortCommands(ScriptRunner& r) {
         nlohmann::json page = nullptr;
         if (AlbumPanel* panel = app.world().find<AlbumPanel>()) {
             nlohmann::json shown = nlohmann::json::array();
-            for (int i = panel->page() * AlbumPanel::kPerPage; i < static_cast<int>(panel->photos().size()) &&
-                                                               i < (panel->page() + 1) * AlbumPanel::kPerPage;
-                 ++i) {
-                const album::Photo& p = panel->photos()[static_cast<size_t>(i)];
+            for (const album::Photo& p : panel->shownPhotos())
                 shown.push_back({{"file", p.file.filename().string()},
                                  {"day", p.day ? nlohmann::json(*p.day) : nlohmann::json(nullptr)},
-                                 {"size", p.size}});
-            }
+                                 {"size", p.size},
+                                 {"takenAt", p.takenAt},
+                                 {"pet", p.pet ? nlohmann::json(p.pet->name) : nlohmann::json(nullptr)}});
+            size_t earlier = 0;
+            for (const album::EarlierPet& pet : panel->sections().earlier) earlier += pet.photos.size();
             page = {{"photos", panel->photos().size()},
                     {"page", panel->page()},
                     {"pages", panel->pages()},
                     {"shown", shown},
                     {"timeline", panel->showingTimeline()},
                     {"full",
-                     panel->fullIndex() >= 0 ? nlohmann::json(panel->fullIndex()) : nlohmann::json(nullptr)}};
+                     panel->fullIndex() >= 0 ? nlohmann::json(panel->fullIndex()) : nlohmann::json(nullptr)},
+                    {"section", panel->section() == AlbumPanel::Section::Current ? "current" : "earlier"},
+                    {"current", panel->sections().current.size()},
+                    {"earlier", earlier},
+                    {"heading", panel->heading.get() ? panel->heading->text : std::string()}};
         }
         return nlohmann::json{{"milestones", milestones}, {"page", page}};
     });
