@@ -35,6 +35,8 @@ constexpr size_t kMaxNameCodePoints = 64;
 constexpr size_t kMaxNameBytes = 256;
 constexpr int kInsertAttempts = 5;
 constexpr int64_t kPurgeIntervalSeconds = 3600;
+// The browser game's page in a web root.
+const std::string kPagePath = "/hoglet.html";
 
 constexpr const char* kDefaultOtherAppsPage = R"html(<!DOCTYPE html>
 <html lang="en">
@@ -148,7 +150,7 @@ HogletServer::HogletServer(Config config, TransferStore& transfers, NoticeStore&
     // Everything but the store's endpoints answers from memory, on the listener's thread.
     callbacks.quick = [](const HttpRequest& req) {
         return req.path != "/" && req.path != "/dataTransfer_add" && req.path != "/dataTransfer_get" &&
-               req.path != "/healthz";
+               req.path != "/healthz" && req.path != "/noticePicture";
     };
     http_ = std::make_unique<HttpFront>(options, std::move(callbacks));
     if (config_.webRoot) webFiles_ = std::make_unique<StaticFiles>(*config_.webRoot);
@@ -353,6 +355,7 @@ void HogletServer::handle(HttpRequest& req, HttpResponse& res) {
     };
     static constexpr Route kGameRoutes[] = {
         {"/", &HogletServer::handleNotices, false},
+        {"/noticePicture", &HogletServer::handleNoticePicture, false},
         {"/dataTransfer_add", &HogletServer::handleUpload, true},
         {"/dataTransfer_get", &HogletServer::handleRestore, true},
         {"/adType_index", &HogletServer::handleAdType, false},
@@ -417,7 +420,11 @@ void HogletServer::handleWebFile(const HttpRequest& req, HttpResponse& res) {
         res.setContent("", "text/plain; charset=utf-8");
         return;
     }
-    auto answer = webFiles_->answer(req.path, req.header("Accept-Encoding"), req.header("If-None-Match"));
+    // The restore link (<server>play#restore=CODE, in the desktop's QR code) is the game's page
+    // itself, served at that address: the code stays in the fragment, which the browser keeps, and
+    // the page's files are found beside it.
+    const std::string& path = req.path == "/play" ? kPagePath : req.path;
+    auto answer = webFiles_->answer(path, req.header("Accept-Encoding"), req.header("If-None-Match"));
     if (!answer) return sendError(res, 404, "not found");
     res.status = answer->status;
     for (auto& [name, value] : answer->headers) res.setHeader(name, value);
@@ -487,6 +494,31 @@ void HogletServer::handleNotices(const HttpRequest& req, HttpResponse& res) {
                         {"image_url", notice.imageUrl}});
     }
     sendJson(res, 200, list);
+}
+
+// A notice's picture from this server's own address (the browser game cannot read another site's),
+// for the notice the query names: the address comes from the store, never from the request.
+void HogletServer::handleNoticePicture(const HttpRequest& req, HttpResponse& res) {
+    auto query = appQuery(req, res);
+    if (!query) return;
+    auto lang = required(*query, "lang", res);
+    if (!lang) return;
+    auto id = required(*query, "id", res);
+    if (!id) return;
+    auto notices = timedStore([&] { return notices_.list(*query->get("appid"), *lang); });
+    auto notice = std::find_if(notices.begin(), notices.end(), [&](const Notice& n) { return n.id == *id; });
+    if (notice == notices.end() || notice->imageUrl.empty())
+        return sendError(res, 404, "no such notice picture");
+    std::string error;
+    auto picture = noticePictures_.get(notice->imageUrl, error);
+    if (!picture) {
+        ServerLog::warning("notice picture " + notice->app + "/" + notice->lang + "/" + notice->id +
+                           " not available: " + error);
+        return sendError(res, 502, "the notice's picture is not available");
+    }
+    res.setContent(picture->bytes, picture->contentType);
+    res.setHeader("Cache-Control", "public, max-age=600");
+    res.setHeader("X-Content-Type-Options", "nosniff");
 }
 
 void HogletServer::handleUpload(const HttpRequest& req, HttpResponse& res) {

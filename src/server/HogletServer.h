@@ -1,8 +1,9 @@
 #pragma once
-// The developer's server as the game sees it: notices, save upload and restore, the ad-kind record,
-// the other-apps redirect and a time source, all GET requests whose query starts with appid, osname and
-// version, plus /healthz and /metrics for whoever runs it. Handlers run on the HTTP front's worker
-// threads, so the stores it is given must be thread-safe.
+// The developer's server as the game sees it: notices (and their pictures, for the browser game),
+// save upload and restore, the ad-kind record, the other-apps redirect and a time source, all GET
+// requests whose query starts with appid, osname and version, plus /healthz and /metrics for whoever
+// runs it, and with a web root the browser game's files (its page also at /play, the restore link). Handlers
+// run on the HTTP front's worker threads, so the stores it is given must be thread-safe.
 //
 // To run one inside a test: build a Config (databasePath unused here), open SqliteDatabase with the two
 // stores, construct HogletServer, call bind("127.0.0.1", 0) for an ephemeral port, run() on a thread,
@@ -21,6 +22,7 @@
 #include "server/Config.h"
 #include "server/FailureThrottle.h"
 #include "server/HttpFront.h"
+#include "server/NoticePictures.h"
 #include "server/NoticeStore.h"
 #include "server/QueryString.h"
 #include "server/ServerMetrics.h"
@@ -90,6 +92,7 @@ private:
     std::optional<QueryString> appQuery(const HttpRequest& req, HttpResponse& res);
     std::optional<std::string> required(const QueryString& query, const char* key, HttpResponse& res);
     void handleNotices(const HttpRequest& req, HttpResponse& res);
+    void handleNoticePicture(const HttpRequest& req, HttpResponse& res);
     void handleUpload(const HttpRequest& req, HttpResponse& res);
     void handleRestore(const HttpRequest& req, HttpResponse& res);
     void handleAdType(const HttpRequest& req, HttpResponse& res);
@@ -124,6 +127,7 @@ private:
     ServerMetrics metrics_;
     std::unique_ptr<HttpFront> http_;
     std::unique_ptr<StaticFiles> webFiles_;  // with a web root: the web build's files
+    NoticePictures noticePictures_;
 };
 
 }  // namespace server

@@ -103,6 +103,27 @@ TEST_F(StaticFilesTest, ServesEachFileWithItsTypeAndCachingHeaders) {
     EXPECT_EQ(get("/art/pet.png")->body, "\x89PNG not really");
 }
 
+TEST_F(StaticFilesTest, TheRestoreLinksAddressIsTheGamesPage) {
+    start();
+    // <server>play#restore=CODE: the fragment never reaches the server; the page's files load from
+    // beside /play.
+    auto page = get("/play");
+    ASSERT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(page->body, "<!doctype html><title>Hoglet</title>");
+    EXPECT_EQ(page->get_header_value("ETag"), get("/hoglet.html")->get_header_value("ETag"));
+    EXPECT_EQ(get("/play", {{"If-None-Match", page->get_header_value("ETag")}})->status, 304);
+    for (const char* other : {"/play/", "/play.html", "/player", "/play/hoglet.js"})
+        EXPECT_EQ(get(other)->status, 404) << other;
+    // Without a web root there is no page to serve.
+    server_.reset();
+    server_ = std::make_unique<InProcessServer>(server::Config{}, dir_.file("other.db"));
+    httplib::Client bare("127.0.0.1", server_->port());
+    auto none = bare.Get("/play");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->status, 404);
+}
+
 TEST_F(StaticFilesTest, CompressesForBrowsersThatAcceptGzipOnly) {
     start();
     auto plain = get("/hoglet.wasm");
