@@ -1,4 +1,5 @@
-// Dump fields of the comfort features: quiet nights, keyboard play and the settings page.
+// Dump fields of the comfort features: quiet nights, keyboard play (and the controls it reaches)
+// and the settings page.
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
@@ -10,6 +11,7 @@
 #include "engine/PlayerSettings.h"
 #include "engine/World.h"
 #include "engine/ui/KeyboardFocus.h"
+#include "engine/ui/UI.h"
 #include "ui/AlbumPanel.h"
 
 void registerComfortCommands(ScriptRunner& r) {
@@ -21,6 +23,29 @@ void registerComfortCommands(ScriptRunner& r) {
     r.addDumpField("focus", [](GameApp& app) -> nlohmann::json {
         engine::Object* o = engine::ui::shownFocus(app.world());
         return o ? nlohmann::json(o->name()) : nlohmann::json(nullptr);
+    });
+    // Every control a tap could reach now, in reading order: its name, its box on the canvas and on
+    // the screen (pixels), and for a text field its text and whether typing goes into it. Tools and
+    // the browser tests find where to tap with it.
+    r.addDumpField("controls", [](GameApp& app) {
+        const engine::World& world = app.world();
+        const engine::ui::Viewport game = engine::ui::viewport(world);
+        const engine::ui::Viewport overlay = engine::ui::overlayViewport(world);
+        nlohmann::json list = nlohmann::json::array();
+        for (engine::Object* o : engine::ui::focusTargets(world)) {
+            engine::Rect box = o->getComponent<engine::UIRect>()->rect();
+            const engine::ui::Viewport& view = engine::ui::inNativeOverlay(*o) ? overlay : game;
+            engine::Vec2 at = view.toScreen({box.x, box.y});
+            nlohmann::json one{{"name", o->name()},
+                               {"rect", {box.x, box.y, box.w, box.h}},
+                               {"screen", {at.x, at.y, box.w * view.scale, box.h * view.scale}}};
+            if (auto* field = o->getComponent<engine::InputField>()) {
+                one["text"] = field->text();
+                one["focused"] = field->focused;
+            }
+            list.push_back(std::move(one));
+        }
+        return list;
     });
     // The growth album: the pet's milestones, and the open album page (null when closed).
     r.addDumpField("album", [](GameApp& app) {

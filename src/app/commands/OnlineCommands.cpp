@@ -14,6 +14,7 @@
 #include "online/DataTransferManager.h"
 #include "online/Define.h"
 #include "online/ServerNoticeDialog.h"
+#include "online/TransferQrCard.h"
 #include "online/WTToolTimeManager.h"
 
 namespace {
@@ -42,7 +43,10 @@ void registerOnlineCommands(ScriptRunner& r) {
     });
 
     r.addDumpField("transfer", [](GameApp& app) {
-        return nlohmann::json{{"userId", app.prefs().getString(DataTransferManager::USER_ID_SAVE_KEY)}};
+        // qr: the link the upload dialog's QR code holds while it is shown, else null.
+        TransferQrCard* card = TransferQrCard::Current(app.world());
+        return nlohmann::json{{"userId", app.prefs().getString(DataTransferManager::USER_ID_SAVE_KEY)},
+                              {"qr", card ? nlohmann::json(card->link) : nlohmann::json(nullptr)}};
     });
     r.addDumpField("notices", [](GameApp& app) {
         nlohmann::json shown = nlohmann::json::array();

@@ -150,7 +150,9 @@ void SdlEventPump::updateTextInput(World& world) {
         bool inPanel = false;
         for (Transform* t = &f->transform(); t; t = t->parent())
             if (&t->object() == panel) inPanel = true;
-        if (!wanted || !inPanel || !f->object().activeInHierarchy()) focus(nullptr);
+        // A field whose focus the game (or the web page's own field over it) took away ends the
+        // typing too.
+        if (!wanted || !inPanel || !f->object().activeInHierarchy() || !f->focused) focus(nullptr);
     }
     if (wanted != textInput_) {
         textInput_ = wanted;
