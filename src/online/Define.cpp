@@ -77,6 +77,7 @@ Define Define::build(const engine::Settings& settings, engine::SystemLanguage sy
     d.SERVER_NOTICE_ROOT_URL = withSlash(address(settings, "server.baseUrl", kDefaultBaseUrl));
     d.DEFAULT_SERVAER_PARAM = "?appid=" + d.APP_ID + "&osname=" + d.OS_NAME + "&version=" + d.BUNDLE_VERSION;
     d.SERVER_NOTICE_URL = d.SERVER_NOTICE_ROOT_URL + d.DEFAULT_SERVAER_PARAM;
+    d.SERVER_NOTICE_PICTURE_URL = d.SERVER_NOTICE_ROOT_URL + "noticePicture" + d.DEFAULT_SERVAER_PARAM;
     d.SERVER_ADTYPE_URL = d.SERVER_NOTICE_ROOT_URL + "adType_index" + d.DEFAULT_SERVAER_PARAM;
     d.DATA_TRANSFER_GET_URL = d.SERVER_NOTICE_ROOT_URL + "dataTransfer_get" + d.DEFAULT_SERVAER_PARAM;
     d.DATA_TRANSFER_ADD_URL = d.SERVER_NOTICE_ROOT_URL + "dataTransfer_add" + d.DEFAULT_SERVAER_PARAM;

@@ -35,6 +35,8 @@ struct Define {
     std::string SERVER_NOTICE_ROOT_URL;
     std::string DEFAULT_SERVAER_PARAM;
     std::string SERVER_NOTICE_URL;
+    // A notice's picture from the server's own address (the browser game reads no other site's).
+    std::string SERVER_NOTICE_PICTURE_URL;
     std::string SERVER_ADTYPE_URL;
     std::string DATA_TRANSFER_GET_URL;
     std::string DATA_TRANSFER_ADD_URL;

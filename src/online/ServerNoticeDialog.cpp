@@ -1,8 +1,10 @@
 #include "online/ServerNoticeDialog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
+#include "base/UrlEncode.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -10,8 +12,20 @@
 #include "engine/World.h"
 #include "online/Define.h"
 #include "online/OnlineText.h"
+#include "text/StringMasterManager.h"
 
 namespace {
+
+// "scheme://host[:port]" of an address, in lower case ("" when it has none).
+std::string originOf(const std::string& address) {
+    size_t scheme = address.find("://");
+    if (scheme == std::string::npos) return "";
+    size_t end = address.find_first_of("/?#", scheme + 3);
+    std::string origin = address.substr(0, end);
+    std::transform(origin.begin(), origin.end(), origin.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return origin;
+}
 
 void setShown(engine::Component* c, bool shown) {
     if (c) c->object().setActive(shown);
@@ -42,7 +56,14 @@ void ServerNoticeDialog::SetData(const serverNoticeData& notice) {
         if (auto* label = bodyTextWithImage.get()) label->text = data.text.value_or("");
         setShown(bodyTextWithImage.get(), true);
         setShown(bodyTextOnly.get(), false);
-        if (data.image_url) startRoutine(LoadImage(*data.image_url));
+#ifdef __EMSCRIPTEN__
+        constexpr bool throughServer = true;
+#else
+        constexpr bool throughServer = false;
+#endif
+        if (data.image_url)
+            startRoutine(LoadImage(
+                PictureAddress(data, StringMasterManager::Instance()->GetCurrentLangName(), throughServer)));
     } else {
         if (auto* label = bodyTextOnly.get()) label->text = data.text.value_or("");
         setShown(bodyTextOnly.get(), true);
@@ -72,6 +93,15 @@ engine::Routine ServerNoticeDialog::LoadImage(std::string url) {
     if (auto* image = rawImage.get())
         image->setTexture(
             std::make_shared<const std::vector<unsigned char>>(reply->body.begin(), reply->body.end()));
+}
+
+std::string ServerNoticeDialog::PictureAddress(const serverNoticeData& notice, const std::string& lang,
+                                               bool throughServer) {
+    const std::string own = notice.image_url.value_or("");
+    const Define& define = Define::get();
+    if (!throughServer || !notice.id || originOf(own) == originOf(define.SERVER_NOTICE_ROOT_URL)) return own;
+    return define.SERVER_NOTICE_PICTURE_URL + "&lang=" + base::urlEncode(lang) +
+           "&id=" + base::urlEncode(*notice.id);
 }
 
 void ServerNoticeDialog::Show() {

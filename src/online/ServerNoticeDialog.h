@@ -32,6 +32,12 @@ public:
     // (online::isWebAddress); every name closes the dialog.
     void OnButtonClick(const std::string& buttonName);
 
+    // Where the picture of `notice` (of the notice list in language `lang`) is loaded from: its own
+    // address, or, `throughServer` (the browser game, which may read no other site), the server's
+    // copy at SERVER_NOTICE_PICTURE_URL when the picture is on another site than the server.
+    static std::string PictureAddress(const serverNoticeData& notice, const std::string& lang,
+                                      bool throughServer);
+
 private:
     engine::Routine LoadImage(std::string url);
 };

@@ -292,3 +292,36 @@ TEST(ServerNotice, NoServerNoNotice) {
 }
 
 }  // namespace
+
+TEST(ServerNotice, TheBrowserGameReadsAnotherSitesPictureThroughTheServer) {
+    OnlineTestServer server;
+    server.answer("/", 200, "[]");
+    OnlineGame game(onlineOptions(server.base()));
+    engine::WorldScope running{game.fx.world()};
+    const std::string pictures = server.base() + "noticePicture" + kQuery;
+    struct Case {
+        std::string imageUrl;
+        std::optional<std::string> id;
+        bool throughServer;
+        std::string expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             // The desktop reads every picture where it is.
+             {"https://cdn.example/a.png", "n1", false, "https://cdn.example/a.png"},
+             // The browser: another site's picture comes through the server, for this notice and language.
+             {"https://cdn.example/a.png", "n1", true, pictures + "&lang=ja&id=n1"},
+             {"HTTPS://CDN.example/a.png", "n 2&x", true, pictures + "&lang=ja&id=n+2%26x"},
+             // The server's own pictures, in any spelling of its origin, are read as they are.
+             {server.base() + "pic.png", "n1", true, server.base() + "pic.png"},
+             {"HTTP" + server.base().substr(4) + "pic.png", "n1", true,
+              "HTTP" + server.base().substr(4) + "pic.png"},
+             // Another port is another site.
+             {"http://127.0.0.1:1/a.png", "n1", true, pictures + "&lang=ja&id=n1"},
+         }) {
+        serverNoticeData notice;
+        notice.id = c.id;
+        notice.image_url = c.imageUrl;
+        EXPECT_EQ(ServerNoticeDialog::PictureAddress(notice, "ja", c.throughServer), c.expected)
+            << c.imageUrl;
+    }
+}
