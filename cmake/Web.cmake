@@ -2,8 +2,9 @@
 # static archives named by path (emcc would otherwise swap "-lSDL2_mixer" and friends for its own
 # downloadable ports). There are no threads: the web client is the browser's fetch.
 set(HOGLET_WEB_PREFIX "" CACHE PATH "The prefix scripts/web-deps.sh built the browser libraries into")
-if(NOT HOGLET_WEB_PREFIX OR NOT EXISTS "${HOGLET_WEB_PREFIX}/lib/libSDL2.a")
-  message(FATAL_ERROR "HOGLET_WEB_PREFIX must name the prefix scripts/web-deps.sh prints (no libSDL2.a in '${HOGLET_WEB_PREFIX}')")
+if(NOT HOGLET_WEB_PREFIX OR NOT EXISTS "${HOGLET_WEB_PREFIX}/lib/libSDL2.a" OR
+   NOT EXISTS "${HOGLET_WEB_PREFIX}/lib/libqrencode.a")
+  message(FATAL_ERROR "HOGLET_WEB_PREFIX must name the prefix scripts/web-deps.sh prints (no libSDL2.a or libqrencode.a in '${HOGLET_WEB_PREFIX}')")
 endif()
 
 # libc++ 13 keeps coroutines in std::experimental; the compat folder re-exports them as std.
@@ -26,6 +27,7 @@ hoglet_web_library(SDL2_image::SDL2_image libSDL2_image.a SDL2::SDL2)
 hoglet_web_library(Freetype::Freetype libfreetype.a)
 hoglet_web_library(SDL2_ttf::SDL2_ttf libSDL2_ttf.a Freetype::Freetype SDL2::SDL2)
 hoglet_web_library(SDL2_mixer::SDL2_mixer libSDL2_mixer.a SDL2::SDL2)
+hoglet_web_library(QRencode::QRencode libqrencode.a)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${HOGLET_WEB_PREFIX}/include")

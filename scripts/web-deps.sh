@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser build's libraries into a cached prefix, from Debian packages and Debian source
-# packages only: SDL2, SDL2_image (PNG, SVG), SDL2_ttf with FreeType, SDL2_mixer (WAV), SQLite and
-# libunibreak (line breaking), all static, with Debian's emscripten. Each library is skipped when the prefix already holds it.
+# packages only: SDL2, SDL2_image (PNG, SVG), SDL2_ttf with FreeType, SDL2_mixer (WAV), SQLite, zlib,
+# libunibreak (line breaking) and libqrencode (the transfer code's QR code), all static, with
+# Debian's emscripten. Each library is skipped when the prefix already holds it.
 #   scripts/web-deps.sh            -> prefix in $HOGLET_WEB_CACHE (default ~/.cache/hoglet-web)
 # Prints the prefix on its last line.
 set -euo pipefail
@@ -18,6 +19,22 @@ hoglet_install_web_packages >&2
 # Debian's python whatever else comes first on PATH.
 export NODE_PATH=/usr/share/nodejs
 export EMSDK_PYTHON=/usr/bin/python3
+
+# A source package whose Debian part the mirror lacks (qrencode's debian.tar.xz, on some mirrors):
+# its upstream tarball, fetched with the .dsc, is unpacked once it matches the .dsc's SHA-256 (apt
+# checked the .dsc itself against the archive's signed index). Used for libraries built without
+# Debian patches of substance.
+unpack_upstream() {
+  local dsc sum orig
+  dsc="$(ls "$CACHE/src/$1"_*.dsc 2>/dev/null | tail -n 1)"
+  [ -n "$dsc" ] || return 1
+  read -r sum orig < <(awk '/^Checksums-Sha256:/ {f = 1; next} /^[^ ]/ {f = 0}
+                            f && $3 ~ /\.orig\.tar\./ {print $1, $3}' "$dsc")
+  [ -n "${orig:-}" ] && [ -f "$CACHE/src/$orig" ] || return 1
+  echo "$sum  $CACHE/src/$orig" | sha256sum -c --quiet - >>"$CACHE/logs/apt-source.log" 2>&1 || return 1
+  echo "web deps: $1: the Debian part is not on the mirror; building the upstream tarball of $(basename "$dsc")" >&2
+  tar -xf "$CACHE/src/$orig" -C "$CACHE/src"
+}
 
 # Source packages come through a private copy of the sources list with deb-src switched on, so the
 # machine's own apt configuration is left as it is.
@@ -41,7 +58,7 @@ fetch_sources() {
     # The security archive does not always carry the sources of its updates; the release's own
     # source package is the fallback.
     (cd "$CACHE/src" && { apt-get "${opts[@]}" source "$p" || apt-get "${opts[@]}" source "$p/bookworm"; } \
-      >>"$CACHE/logs/apt-source.log" 2>&1) || {
+      >>"$CACHE/logs/apt-source.log" 2>&1) || unpack_upstream "$p" || {
       echo "web deps: could not fetch the source package $p (see $CACHE/logs/apt-source.log)" >&2
       exit 1
     }
@@ -56,7 +73,7 @@ if [ -f "$PREFIX/lib/libfreetype.a" ] && emnm "$PREFIX/lib/libfreetype.a" 2>/dev
   rm -f "$PREFIX/lib/libfreetype.a" "$PREFIX/lib/libSDL2_ttf.a"
   rm -rf "$CACHE/build/freetype" "$CACHE/build/sdl2_ttf"
 fi
-LIBRARIES=(libSDL2.a libz.a libfreetype.a libSDL2_image.a libSDL2_ttf.a libSDL2_mixer.a libsqlite3.a libunibreak.a)
+LIBRARIES=(libSDL2.a libz.a libfreetype.a libSDL2_image.a libSDL2_ttf.a libSDL2_mixer.a libsqlite3.a libunibreak.a libqrencode.a)
 missing=()
 for lib in "${LIBRARIES[@]}"; do [ -f "$PREFIX/lib/$lib" ] || missing+=("$lib"); done
 [ -d "$PREFIX/include/nlohmann" ] || cp -r /usr/include/nlohmann "$PREFIX/include/"
@@ -64,11 +81,29 @@ if [ ${#missing[@]} -eq 0 ]; then
   echo "$PREFIX"
   exit 0
 fi
+# The source package of each missing library (package:folder), fetched unless already here: a
+# cache made before a library was added fetches and builds only that one (libunibreak: below).
+source_of() {
+  case "$1" in
+    libSDL2.a) echo "libsdl2:libsdl2-2.*" ;;
+    libz.a) echo "zlib:zlib-*" ;;
+    libfreetype.a) echo "freetype:freetype-*" ;;
+    libSDL2_image.a) echo "libsdl2-image:libsdl2-image-*" ;;
+    libSDL2_ttf.a) echo "libsdl2-ttf:libsdl2-ttf-*" ;;
+    libSDL2_mixer.a) echo "libsdl2-mixer:libsdl2-mixer-*" ;;
+    libsqlite3.a) echo "sqlite3:sqlite3-*" ;;
+    libqrencode.a) echo "qrencode:qrencode-*" ;;
+  esac
+}
+wanted=()
+for lib in "${missing[@]}"; do
+  pair="$(source_of "$lib")"
+  [ -n "$pair" ] || continue
+  [ -n "$(srcdir "${pair#*:}")" ] || wanted+=("${pair%%:*}")
+done
 fetched=""
-if [ -z "$(srcdir 'libsdl2-2.*')" ] || [ -z "$(srcdir 'libsdl2-image-*')" ] || [ -z "$(srcdir 'libsdl2-ttf-*')" ] ||
-   [ -z "$(srcdir 'libsdl2-mixer-*')" ] || [ -z "$(srcdir 'freetype-*')" ] || [ -z "$(srcdir 'sqlite3-*')" ] ||
-   [ -z "$(srcdir 'zlib-*')" ]; then
-  fetch_sources libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype sqlite3 zlib
+if [ ${#wanted[@]} -gt 0 ]; then
+  fetch_sources "${wanted[@]}"
   fetched=yes
 fi
 # libunibreak is fetched on its own, so a prefix made before the game broke its lines with it keeps
@@ -180,14 +215,20 @@ build_unibreak() {
   done
   emar rcs "$PREFIX/lib/libunibreak.a" "$CACHE/build/unibreak"/*.o
 }
+# libqrencode, the library the desktop's QR codes come from: the library alone (no tool, no PNG).
+build_qrencode() {
+  [ -f "$PREFIX/lib/libqrencode.a" ] ||
+    build_cmake qrencode "$(srcdir 'qrencode-*')" -DWITH_TOOLS=NO -DWITH_TESTS=NO -DWITHOUT_PNG=ON
+}
 
 # Three lines of work at once, since most of the time goes into each library's configure step
 # (under emscripten every check is a compile, one after another): SDL2 and then the libraries
-# built on it; zlib and then FreeType; SQLite and then libunibreak. Each library is installed last, so a failed or
-# interrupted build leaves it missing from the prefix and the next run builds it again.
+# built on it; zlib and then FreeType; SQLite, libunibreak and libqrencode. Each library is installed
+# last, so a failed or interrupted build leaves it missing from the prefix and the next run builds it
+# again.
 ( build_zlib && build_freetype ) &
 freetype_line=$!
-( build_sqlite3 && build_unibreak ) &
+( build_sqlite3 && build_unibreak && build_qrencode ) &
 sqlite_line=$!
 build_sdl2
 build_sdl2_image &

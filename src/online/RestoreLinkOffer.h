@@ -1,5 +1,5 @@
 #pragma once
-// Opening a restore link (`hoglet --restore-link URL`, until the browser game takes such links):
+// Opening a restore link (`hoglet --restore-link URL`, and the browser game opened at one):
 // once the pet's screen is quiet, the game asks whether to continue with the pet from the link and,
 // on yes, opens the restore panel with the link's code filled in; the player still presses OK there.
 // A link is only ever a suggestion: nothing is restored without both answers.

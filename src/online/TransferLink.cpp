@@ -1,8 +1,6 @@
 #include "online/TransferLink.h"
 
-#ifndef __EMSCRIPTEN__
 #include <qrencode.h>
-#endif
 
 #include <cctype>
 #include <memory>
@@ -44,12 +42,6 @@ std::optional<std::string> codeFromRestoreLink(std::string_view link) {
 }
 
 std::optional<std::vector<unsigned char>> qrCodePng(const std::string& text, int modulePixels) {
-#ifdef __EMSCRIPTEN__
-    // No QR encoder in the browser build (see src/CMakeLists.txt): the dialog shows the code alone.
-    (void)text;
-    (void)modulePixels;
-    return std::nullopt;
-#else
     std::unique_ptr<QRcode, void (*)(QRcode*)> qr(QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M),
                                                   QRcode_free);
     if (!qr || modulePixels < 1) return std::nullopt;
@@ -67,7 +59,6 @@ std::optional<std::vector<unsigned char>> qrCodePng(const std::string& text, int
                 }
         }
     return engine::encodePng(side, side, rgba);
-#endif
 }
 
 }  // namespace online
