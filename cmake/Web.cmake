@@ -37,11 +37,13 @@ set(HOGLET_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(HOGLET_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 set(HOGLET_BUILD_SERVER OFF CACHE BOOL "" FORCE)
 
-# The page: hoglet.html from our shell, with hoglet.js, hoglet.wasm and hoglet.data (the assets, the
-# CJK font cut to the game's texts, and an optional settings file).
+# The page: hoglet.html from our shell, with hoglet.js (the runtime, and the page's own script from
+# src/app/web/page/ with its texts), hoglet.wasm and hoglet.data (the assets, the CJK font cut to the
+# game's texts, and an optional settings file); beside them pages/ (the privacy policy and the user
+# agreement, served with the game).
 set(HOGLET_WEB_FONT "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc" CACHE FILEPATH "The CJK font the page's subset is cut from")
 set(HOGLET_WEB_CONFIG "" CACHE FILEPATH "A settings file packed into the page as /config.json")
-set(HOGLET_WEB_OUTPUT_DIR "${CMAKE_BINARY_DIR}" CACHE PATH "Where the page's four files go")
+set(HOGLET_WEB_OUTPUT_DIR "${CMAKE_BINARY_DIR}" CACHE PATH "Where the page's files go")
 find_program(HOGLET_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 
 function(hoglet_web_page target)
@@ -52,10 +54,11 @@ function(hoglet_web_page target)
   if(HOGLET_WEB_CONFIG)
     set(config_args --config "${HOGLET_WEB_CONFIG}")
   endif()
-  add_custom_command(OUTPUT "${stage}/stamp"
+  add_custom_command(OUTPUT "${stage}/stamp" "${stage}/page-texts.js"
     COMMAND "${HOGLET_PYTHON}" "${PROJECT_SOURCE_DIR}/tools/web/stage_assets.py"
             --assets "${PROJECT_SOURCE_DIR}/assets" --sources "${PROJECT_SOURCE_DIR}/src"
             --font "${HOGLET_WEB_FONT}" --out "${stage}" --stamp "${stage}/stamp" ${config_args}
+            --pages-out "${HOGLET_WEB_OUTPUT_DIR}/pages"
     DEPENDS ${asset_files} ${text_sources} ${HOGLET_WEB_CONFIG}
             "${PROJECT_SOURCE_DIR}/tools/web/stage_assets.py" "${PROJECT_SOURCE_DIR}/tools/font/subset_font.py"
     COMMENT "Laying out the page's files"
@@ -64,14 +67,22 @@ function(hoglet_web_page target)
   add_dependencies(${target} ${target}_files)
 
   set(shell "${PROJECT_SOURCE_DIR}/src/app/web/shell.html")
-  set(preload --preload-file "${stage}/assets@/assets")
+  # The page's script, in this order: its texts, then the page itself (it needs no inline script).
+  set(page_dir "${PROJECT_SOURCE_DIR}/src/app/web/page")
+  set(page_scripts "${stage}/page-texts.js" "${page_dir}/page.js" "${page_dir}/storage.js" "${page_dir}/fields.js")
+  # Each repeated flag as one "SHELL:" item: CMake drops repeated options from a target's list.
+  set(pre_js)
+  foreach(script IN LISTS page_scripts)
+    list(APPEND pre_js "SHELL:--pre-js \"${script}\"")
+  endforeach()
+  set(preload "SHELL:--preload-file \"${stage}/assets@/assets\"")
   if(HOGLET_WEB_CONFIG)
-    list(APPEND preload --preload-file "${stage}/config.json@/config.json")
+    list(APPEND preload "SHELL:--preload-file \"${stage}/config.json@/config.json\"")
   endif()
   set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${HOGLET_WEB_OUTPUT_DIR}"
-                        LINK_DEPENDS "${shell};${PROJECT_SOURCE_DIR}/src/app/web/library.js;${stage}/stamp")
+                        LINK_DEPENDS "${shell};${PROJECT_SOURCE_DIR}/src/app/web/library.js;${stage}/stamp;${page_scripts}")
   target_link_options(${target} PRIVATE
-    --shell-file "${shell}" ${preload} -lidbfs.js
+    --shell-file "${shell}" ${preload} ${pre_js} -lidbfs.js
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sMINIFY_HTML=0 -sEXIT_RUNTIME=0
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=FS,ccall

@@ -164,8 +164,9 @@ std::unique_ptr<GameApp> GameApp::create(AppOptions options, std::string& error,
 
     std::string locale = app->settings_->getString("device.language", systemLocale);
 #ifdef __EMSCRIPTEN__
-    // Photos are written here (in memory, not in IndexedDB), then offered to the player as downloads.
-    fs::path pictures = "/photos";
+    // The page keeps this folder in IndexedDB, apart from the saves (the album lists it); each photo
+    // is also handed to the player (the share sheet on a phone, else a download).
+    fs::path pictures = platform::web::kPhotosDir;
 #else
     fs::path pictures = app->settings_->has("device.picturesPath")
                             ? fs::path(app->settings_->getString("device.picturesPath"))

@@ -79,6 +79,11 @@ engine::Routine ScreenShot::capture(std::function<void(const std::string&)> call
     auto finish = [&callback](const std::string& path) {
         if (callback) callback(path);
     };
+#ifdef __EMSCRIPTEN__
+    // The page loads the kept photos while the game starts; a photo written before that ends would
+    // be lost when they arrive.
+    if (!platform::web::photosLoaded()) co_await engine::until([] { return platform::web::photosLoaded(); });
+#endif
     std::filesystem::path dir = folder();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -105,8 +110,9 @@ engine::Routine ScreenShot::capture(std::function<void(const std::string&)> call
         co_return;
     }
 #ifdef __EMSCRIPTEN__
-    // A browser has no pictures folder of its own: the photo becomes a PNG download.
-    platform::web::downloadFile(file, file.filename().string(), "image/png");
+    // A browser has no pictures folder the player sees: the photo stays in the page's storage for the
+    // album, and the player gets it from the share sheet (a phone) or as a download.
+    platform::web::offerPhoto(file, file.filename().string());
 #endif
     co_await engine::seconds(1);
 
@@ -115,4 +121,8 @@ engine::Routine ScreenShot::capture(std::function<void(const std::string&)> call
         bridge.callActivity("sendBroadcast", {std::string(kScanAction), "file://" + file.string()});
     }
     finish(file.string());
+#ifdef __EMSCRIPTEN__
+    // The photo and the note the completion wrote beside it, into IndexedDB.
+    platform::web::keepPhotos();
+#endif
 }

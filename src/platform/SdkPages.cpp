@@ -6,6 +6,9 @@
 #include "engine/Resources.h"
 #include "engine/Services.h"
 #include "engine/World.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/WebPage.h"
+#endif
 
 namespace platform {
 
@@ -21,7 +24,13 @@ void SdkPages::open(const std::string& file) const {
                            (world->resources().root() / "Pages" / file).string() + " is missing");
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // A page cannot open the files packed into it: the same pages are served beside the game
+    // (build-web/pages/).
+    world->browser().open(platform::web::pageAddress("pages/" + file));
+#else
     world->browser().open("file://" + page.string());
+#endif
 }
 
 }  // namespace platform

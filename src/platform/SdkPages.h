@@ -1,6 +1,6 @@
 #pragma once
 // The publisher's pages (privacy policy, user agreement), opened in the device's browser from the
-// game's own Pages folder.
+// game's own Pages folder (in the browser build: the copies served beside the page, in a new tab).
 #include <string>
 
 #include "platform/SdkContext.h"

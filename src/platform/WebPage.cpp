@@ -11,56 +11,25 @@ namespace {
 // JavaScript inside, which clang-format would break.
 // clang-format off
 EM_JS(void, hoglet_open_page, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
-// clang-format on
 
-// JavaScript inside, which clang-format would break.
-// clang-format off
+EM_JS(char*, hoglet_page_address, (const char* relative), {
+    return allocateUTF8(new URL(UTF8ToString(relative), location.href).href);
+});
+
 EM_JS(char*, hoglet_page_language, (), { return allocateUTF8(navigator.language || ""); });
-// clang-format on
 
-// JavaScript inside, which clang-format would break.
-// clang-format off
 EM_JS(char*, hoglet_page_origin, (), { return allocateUTF8(location.origin || ""); });
-// clang-format on
 
-// A second sync asked for while one runs is done when the first ends, so the last state always lands.
-// JavaScript inside, which clang-format would break.
-// clang-format off
-EM_JS(void, hoglet_sync_data, (), {
-    if (Module.hogletSyncing) {
-        Module.hogletSyncAgain = true;
-        return;
-    }
-    Module.hogletSyncing = true;
-    FS.syncfs(false, function(error) {
-        Module.hogletSyncing = false;
-        if (error) console.warn("hoglet: saving to IndexedDB failed: " + error);
-        else if (Module.onHogletSynced) Module.onHogletSynced();
-        if (Module.hogletSyncAgain) {
-            Module.hogletSyncAgain = false;
-            _hoglet_sync_again();
-        }
-    });
+EM_JS(void, hoglet_sync_data, (), { Module.hoglet.syncSaves(); });
+
+EM_JS(int, hoglet_photos_loaded, (), { return Module.hoglet.photosLoaded ? 1 : 0; });
+
+EM_JS(void, hoglet_keep_photos, (), { Module.hoglet.syncPhotos(); });
+
+EM_JS(void, hoglet_offer_photo, (const char* path, const char* name), {
+    Module.hoglet.offerPhoto(UTF8ToString(path), UTF8ToString(name));
 });
-// clang-format on
 
-// JavaScript inside, which clang-format would break.
-// clang-format off
-EM_JS(void, hoglet_download, (const char* path, const char* name, const char* type), {
-    var data = FS.readFile(UTF8ToString(path));
-    var url = URL.createObjectURL(new Blob([data], {type: UTF8ToString(type)}));
-    var link = document.createElement("a");
-    link.href = url;
-    link.download = UTF8ToString(name);
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
-});
-// clang-format on
-
-// JavaScript inside, which clang-format would break.
-// clang-format off
 EM_JS(void, hoglet_notify, (const char* title, const char* body), {
     if (typeof Notification === "undefined" || Notification.permission !== "granted") return;
     new Notification(UTF8ToString(title), {body: UTF8ToString(body)});
@@ -79,6 +48,10 @@ void openPage(const std::string& url) {
     hoglet_open_page(url.c_str());
 }
 
+std::string pageAddress(const std::string& relative) {
+    return taken(hoglet_page_address(relative.c_str()));
+}
+
 std::string pageLanguage() {
     return taken(hoglet_page_language());
 }
@@ -91,8 +64,16 @@ void syncData() {
     hoglet_sync_data();
 }
 
-void downloadFile(const std::filesystem::path& file, const std::string& name, const std::string& type) {
-    hoglet_download(file.c_str(), name.c_str(), type.c_str());
+bool photosLoaded() {
+    return hoglet_photos_loaded() != 0;
+}
+
+void keepPhotos() {
+    hoglet_keep_photos();
+}
+
+void offerPhoto(const std::filesystem::path& file, const std::string& name) {
+    hoglet_offer_photo(file.c_str(), name.c_str());
 }
 
 void showNotification(const std::string& title, const std::string& body) {
@@ -100,7 +81,3 @@ void showNotification(const std::string& title, const std::string& body) {
 }
 
 }  // namespace platform::web
-
-extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_sync_again() {
-    platform::web::syncData();
-}

@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""Lays out the files the browser build packs into its page (hoglet.data).
+"""Lays out the files the browser build packs into its page (hoglet.data), and those served beside it.
 
 The assets folder is copied as it is, except for the fonts: the desktop's .font files name system
 fonts, which a browser does not have, so each becomes a pointer to one subset of the CJK font made
 by tools/font/subset_font.py from the game's texts. An optional settings file goes in as
-/config.json.
+/config.json. The page's own texts (the string master's WEB_ rows and the game's short title, in
+every language) become page-texts.js in the stage, which the link puts into hoglet.js; with
+--pages-out the publisher's pages (assets/Pages) are copied there, to be served with the game.
 
   stage_assets.py --assets assets --sources src --font FONT --out build-web/stage [--config FILE]
+                  [--pages-out build-web/pages]
 """
 import argparse
+import csv
+import json
 import os
 import shutil
 import subprocess
@@ -26,6 +31,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--config")
     parser.add_argument("--stamp")
+    parser.add_argument("--pages-out", help="where the publisher's pages are served from")
     args = parser.parse_args()
 
     staged = os.path.join(args.out, "assets")
@@ -48,9 +54,28 @@ def main():
         shutil.copyfile(args.config, config)
     elif os.path.exists(config):
         os.remove(config)
+    write_page_texts(os.path.join(args.assets, "Master", "StringMaster.csv"), os.path.join(args.out, "page-texts.js"))
+    if args.pages_out:
+        if os.path.isdir(args.pages_out):
+            shutil.rmtree(args.pages_out)
+        shutil.copytree(os.path.join(args.assets, "Pages"), args.pages_out)
     if args.stamp:
         with open(args.stamp, "w") as f:
             f.write("staged\n")
+
+
+def write_page_texts(master, out):
+    """The page's texts by key and language code ("en", "ja", "ko", "tc", "sc"), as the string master
+    holds them ("\\n" there is a line break)."""
+    texts = {}
+    with open(master, encoding="utf-8", newline="") as f:
+        for row in csv.DictReader(f):
+            key = row.get("key") or ""
+            if key.startswith("WEB_") or key == "APP_TITLE_SHORT":
+                texts[key] = {lang: (row.get(lang) or "").replace("\\n", "\n") for lang in ("en", "ja", "ko", "tc", "sc")}
+    with open(out, "w", encoding="utf-8") as f:
+        f.write("// Made by tools/web/stage_assets.py from assets/Master/StringMaster.csv: the page's own texts.\n")
+        f.write("Module.hogletTexts = " + json.dumps(texts, ensure_ascii=False, sort_keys=True) + ";\n")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,9 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
+
+#include "app/PageFields.h"
+#include "text/StringMasterManager.h"
 #endif
 
 #include "app/CommandLine.h"
@@ -360,7 +363,7 @@ int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll
 #ifdef __EMSCRIPTEN__
 // The browser runs the page's frames itself: the game gets one frame per animation frame through
 // emscripten's main loop (no loop of ours may block the page), and the page's events reach it through
-// the functions below, which the page's script calls.
+// the functions below, which the page's script (src/app/web/page/) calls.
 namespace {
 
 struct BrowserGame {
@@ -369,6 +372,8 @@ struct BrowserGame {
     Clock::time_point due = Clock::now();
     long backgroundTimer = 0;
     bool ended = false;
+    std::string fieldsTold;    // the text fields as the page was last told of them
+    std::string languageTold;  // the game's language, likewise
 };
 BrowserGame* g_browserGame = nullptr;
 
@@ -380,17 +385,50 @@ EM_JS(void, hoglet_page_audio, (int on), {
     else context.suspend();
 });
 
+EM_JS(void, hoglet_page_fields, (const char* fields), { Module.hoglet.fields(JSON.parse(UTF8ToString(fields))); });
+
+EM_JS(void, hoglet_tell_language, (const char* code), { Module.hoglet.rememberLanguage(UTF8ToString(code)); });
+
+EM_JS(void, hoglet_page_ended, (const char* why), { Module.hoglet.ended(UTF8ToString(why)); });
+
+// What the page shows beside the canvas follows the game: its HTML text fields over the topmost
+// panel's fields, and its own texts in the game's language.
+void tellPage(BrowserGame& game) {
+    engine::World& world = game.session.app().world();
+    std::string fields = page_fields::describe(world).dump();
+    if (fields != game.fieldsTold) {
+        game.fieldsTold = fields;
+        hoglet_page_fields(fields.c_str());
+    }
+    if (auto* strings = world.singleton<StringMasterManager>()) {
+        std::string language = strings->GetCurrentLangName();
+        if (language != game.languageTold) {
+            game.languageTold = language;
+            hoglet_tell_language(language.c_str());
+        }
+    }
+}
+
+// The game ends in this tab: no more frames, no sound, nothing more written unless `save`; the page
+// says why ("quit": the player quit; "elsewhere": another tab took the game over).
+void endGame(BrowserGame& game, bool save, const char* why) {
+    game.ended = true;
+    if (save) game.session.app().flush();
+    emscripten_cancel_main_loop();
+    if (game.backgroundTimer != 0) {
+        emscripten_clear_interval(game.backgroundTimer);
+        game.backgroundTimer = 0;
+    }
+    hoglet_page_audio(0);
+    hoglet_page_ended(why);
+}
+
 void browserFrame(void*) {
     BrowserGame& game = *g_browserGame;
     engine::WorldScope running(game.session.app().world());
     if (!game.session.running()) {
-        if (!game.ended) {
-            game.ended = true;
-            game.session.app().flush();
-            emscripten_cancel_main_loop();
-            // A page cannot close its own tab: it says that the game has ended.
-            EM_ASM({ if (Module.onHogletQuit) Module.onHogletQuit(); });
-        }
+        // A page cannot close its own tab: it shows an end screen instead.
+        if (!game.ended) endGame(game, true, "quit");
         return;
     }
     if (game.session.pump().hidden()) return;
@@ -401,6 +439,12 @@ void browserFrame(void*) {
     auto period = engine::secondsAs<Clock::duration>(game.session.frame());
     game.due += period;
     if (game.due < now) game.due = now + period;  // fell behind: do not race to catch up
+    tellPage(game);
+}
+
+// The running game for a call from the page, or null once it has ended.
+BrowserGame* pageGame() {
+    return g_browserGame && !g_browserGame->ended ? g_browserGame : nullptr;
 }
 
 }  // namespace
@@ -422,8 +466,8 @@ int runWindowInBrowser(const CommandLine& cl, void (*registerAll)(ScriptRunner&)
 
 // The page was hidden or left (1), or is shown again (0): the app's pause, which writes the saves.
 extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_page_hidden(int hidden) {
-    BrowserGame* game = g_browserGame;
-    if (!game || game->ended) return;
+    BrowserGame* game = pageGame();
+    if (!game) return;
     engine::WorldScope running(game->session.app().world());
     game->session.pump().setHidden(hidden != 0);
     hoglet_page_audio(hidden ? 0 : 1);
@@ -432,9 +476,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_page_hidden(int hidden) {
     if (hidden && game->backgroundTimer == 0) {
         game->backgroundTimer = emscripten_set_interval(
             [](void*) {
-                if (!g_browserGame || !g_browserGame->session.pump().hidden()) return;
-                engine::WorldScope running(g_browserGame->session.app().world());
-                g_browserGame->session.app().backgroundFrame();
+                BrowserGame* game = pageGame();
+                if (!game || !game->session.pump().hidden()) return;
+                engine::WorldScope running(game->session.app().world());
+                game->session.app().backgroundFrame();
             },
             1000, nullptr);
     } else if (!hidden && game->backgroundTimer != 0) {
@@ -442,6 +487,45 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_page_hidden(int hidden) {
         game->backgroundTimer = 0;
     }
     if (!hidden) game->due = Clock::now();
+}
+
+// Another tab of the same game takes over (1: this tab saves first, as when the app is left; 0: the
+// other tab has taken the saves already, so nothing more may be written here).
+extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_page_stop(int save) {
+    BrowserGame* game = pageGame();
+    if (!game) return;
+    engine::WorldScope running(game->session.app().world());
+    if (save) game->session.pump().setHidden(true);
+    endGame(*game, save != 0, "elsewhere");
+}
+
+// The page's text field `index` over the topmost panel `panel` (the ids of describe()): the player
+// typed into it; answers the text the game's field holds then (its rules may have changed it).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hoglet_field_typed(double panel, int index, const char* text) {
+    static std::string held;
+    BrowserGame* game = pageGame();
+    if (!game) return nullptr;
+    engine::WorldScope running(game->session.app().world());
+    auto now = page_fields::typed(game->session.app().world(), static_cast<uint64_t>(panel), index, text);
+    if (!now) return nullptr;
+    held = *now;
+    return held.c_str();
+}
+
+// The page's text field took (1) or lost (0) the keyboard.
+extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_field_focus(double panel, int index, int on) {
+    BrowserGame* game = pageGame();
+    if (!game) return;
+    engine::WorldScope running(game->session.app().world());
+    page_fields::focused(game->session.app().world(), static_cast<uint64_t>(panel), index, on != 0);
+}
+
+// Enter in the page's text field: the panel's OK. Answers 1 when the field wants the keyboard still.
+extern "C" EMSCRIPTEN_KEEPALIVE int hoglet_field_enter(double panel, int index) {
+    BrowserGame* game = pageGame();
+    if (!game) return 0;
+    engine::WorldScope running(game->session.app().world());
+    return page_fields::entered(game->session.app().world(), static_cast<uint64_t>(panel), index) ? 1 : 0;
 }
 
 // The browser's back button or gesture: the back key, pressed and released.
