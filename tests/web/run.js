@@ -945,6 +945,12 @@ async function main() {
       const shot = await phone.screenshot('phone-end-en.png');
       // Nothing of the game's last frame: only the message card on its background.
       assert.ok(look(shot, 0, 0, shot.width, Math.round(shot.height * 0.2)).colours < 40, 'the game is still drawn');
+      // The game is free again: a tab opened now plays at once, with the save the quit wrote.
+      const next = await player('phone-after-quit', {phone: true}, phone);
+      await next.open(server.base + '/hoglet.html?lang=en');
+      assert.strictEqual(await next.message(), null);
+      assert.strictEqual((await next.script('dump')).name, '日本한中');
+      await next.close();
       await phone.tapElement('#message-button');
       await phone.mainScene();
       assert.strictEqual((await phone.script('dump')).name, '日本한中');

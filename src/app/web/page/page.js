@@ -84,6 +84,7 @@
       hoglet.showMessage(hoglet.text('APP_TITLE_SHORT'), hoglet.text('WEB_MOVED'), hoglet.text('WEB_PLAY_HERE'),
                          function () { hoglet.playHereAfterReload(); });
     } else {
+      if (hoglet.quitHere) hoglet.quitHere();
       hoglet.showMessage(hoglet.text('WEB_ENDED'), hoglet.text('WEB_ENDED_MORE'), hoglet.text('WEB_PLAY_AGAIN'),
                          function () { location.reload(); });
     }

@@ -25,6 +25,7 @@
   var ANSWER_SECONDS = 5;  // how long a playing tab has to save and let go before the new tab says so
   var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(LOCK) : null;
   var letGo = null;  // ends the held lock
+  var asking = 0;  // the timer of this tab's request for the game, while it waits for an answer
   var writable = true;  // false once the game went to another tab: nothing more is written from here
 
   // ---- IndexedDB --------------------------------------------------------------------------------
@@ -89,6 +90,10 @@
   // ---- one tab at a time ------------------------------------------------------------------------
   function hold(granted) {
     return new Promise(function (resolve) {
+      // The answer came: the timer must not say later that none did (a page kept busy runs it late,
+      // possibly after the game has moved on again).
+      clearTimeout(asking);
+      asking = 0;
       letGo = resolve;
       hoglet.playing = true;
       granted();
@@ -103,14 +108,11 @@
     }).catch(function (error) { console.warn("hoglet: the tab lock failed: " + error); });
   }
 
-  // The tab playing: another tab asks for the game.
-  function handOver() {
-    if (!letGo) return;
+  // Lets the game go once what this tab wrote is in IndexedDB; nothing more is written from here.
+  function letItGo() {
     var release = letGo;
     letGo = null;
     hoglet.playing = false;
-    if (Module._hoglet_page_stop) Module._hoglet_page_stop(1);
-    else hoglet.ended('elsewhere');
     saves.whenWritten(function () {
       photos.whenWritten(function () {
         writable = false;
@@ -118,6 +120,21 @@
       });
     });
   }
+
+  // The tab playing: another tab asks for the game. The game saves and stops first (its save is the
+  // write letItGo waits for).
+  function handOver() {
+    if (!letGo) return;
+    hoglet.playing = false;
+    if (Module._hoglet_page_stop) Module._hoglet_page_stop(1);
+    else hoglet.ended('elsewhere');
+    if (letGo) letItGo();
+  }
+  // The player quit here (the game has saved): the game is free for another tab (one waiting
+  // starts; one opened later plays at once), this one keeping its end screen.
+  hoglet.quitHere = function () {
+    if (letGo) letItGo();
+  };
   if (channel) {
     channel.onmessage = function (event) {
       if (event.data && event.data.type === 'take-over') handOver();
@@ -137,8 +154,10 @@
     var asked = Date.now();
     hoglet.showMessage(hoglet.text('APP_TITLE_SHORT'), hoglet.text('WEB_WAITING'), '', null);
     if (channel) channel.postMessage({type: 'take-over'});
-    setTimeout(function () {
-      if (letGo || hoglet.playing || Date.now() - asked < ANSWER_SECONDS * 1000) return;
+    clearTimeout(asking);
+    asking = setTimeout(function () {
+      asking = 0;
+      if (letGo || hoglet.playing || hoglet.stopped || Date.now() - asked < ANSWER_SECONDS * 1000) return;
       hoglet.showMessage(hoglet.text('APP_TITLE_SHORT'), hoglet.text('WEB_NO_ANSWER'), '', null);
     }, ANSWER_SECONDS * 1000);
   }
