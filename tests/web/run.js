@@ -951,7 +951,8 @@ async function main() {
       assert.strictEqual(await next.message(), null);
       assert.strictEqual((await next.script('dump')).name, '日本한中');
       await next.close();
-      await phone.tapElement('#message-button');
+      // "Play again" reloads: the main scene is the new page's, not the old one's before it goes.
+      await Promise.all([phone.page.waitForNavigation({waitUntil: 'load'}), phone.tapElement('#message-button')]);
       await phone.mainScene();
       assert.strictEqual((await phone.script('dump')).name, '日本한中');
     });
