@@ -73,7 +73,7 @@ TEST_F(PageFields, TheNamingPanelsFieldIsDescribedWhereItIsDrawnWithItsSuggestio
     EXPECT_EQ(f["text"], "");
     EXPECT_EQ(f["hint"], names->textName->text);
     EXPECT_FALSE(f["hint"].get<std::string>().empty());
-    EXPECT_EQ(f["limit"], 16);
+    EXPECT_EQ(f["limit"], 0) << "a name too long is refused with a message, never cut";
     EXPECT_EQ(f["focused"], false);
     EXPECT_EQ(f["color"].get<std::string>().size(), 7u);
 }
@@ -87,7 +87,7 @@ TEST_F(PageFields, TypingReachesThePanelUnderTheGamesOwnRulesAndOnlyWhileThePane
         std::string typed, held;
     };
     for (const Case& c : {Case{"Bramble", "Bramble"}, Case{"ハリー", "ハリー"},
-                          Case{"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP"},  // 16 characters at most
+                          Case{"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},  // too long: kept whole
                           Case{"한글이름", "한글이름"}}) {
         EXPECT_EQ(page_fields::typed(fx.world(), id, 0, c.typed), c.held) << c.typed;
         EXPECT_EQ(names->textName->text, c.held) << "the panel shows what is typed";
@@ -125,6 +125,13 @@ TEST_F(PageFields, FocusFollowsThePageAndEnterIsThePanelsOk) {
     EXPECT_TRUE(page_fields::entered(fx.world(), id, 0));
     fx.step();
     ASSERT_NE(fx.find<NameInputPanel>(), nullptr);
+
+    // So is one over 16 characters, the panel saying why under the field.
+    page_fields::typed(fx.world(), id, 0, "ABCDEFGHIJKLMNOPQ");
+    EXPECT_TRUE(page_fields::entered(fx.world(), id, 0));
+    fx.step();
+    ASSERT_NE(fx.find<NameInputPanel>(), nullptr);
+    EXPECT_FALSE(names->message->text.empty());
 
     page_fields::typed(fx.world(), id, 0, "Bramble");
     EXPECT_FALSE(page_fields::entered(fx.world(), id, 0));
