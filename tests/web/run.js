@@ -610,12 +610,9 @@ async function main() {
       await other.closeDialogs();
       await other.script('press picture');
       await other.script('frames 2');
-      // The storage permission is asked once; allowing it answers with a toast, the photo waits for
-      // the next tap.
+      // The storage permission is asked once; allowing it takes the photo asked for.
       assert.deepStrictEqual((await other.script('dump')).panels, ['permission']);
       await other.script('panel-click allow');
-      await other.script('frames 10');
-      await other.script('press picture');
       const end = Date.now() + 10000;
       let files = [];
       while (Date.now() < end) {
@@ -862,9 +859,8 @@ async function main() {
       await phone.closeDialogs();
       await phone.tap('picture');
       await phone.until('the permission prompt', (d) => d.panels.includes('permission'), 5);
-      await phone.script('panel-click allow');
-      await phone.script('frames 10');
-      await phone.tap('picture');
+      await sleep(400);  // the prompt slides in
+      await phone.tap('allow');  // a real tap: the share sheet needs the page's user activation
       const shared = await phone.waitFor('the share sheet', () => window.hogletShared.length && window.hogletShared, 10);
       assert.strictEqual(shared.length, 1);
       assert.ok(/^\d+\.png$/.test(shared[0].name), shared[0].name);
