@@ -8,6 +8,7 @@ export HOGLET_ROOT
 HOGLET_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev zlib1g-dev libpng-dev libjpeg-dev
+  libbrotli-dev
   libmicrohttpd-dev nginx-light
   postgresql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev

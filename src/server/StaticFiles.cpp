@@ -1,5 +1,6 @@
 #include "server/StaticFiles.h"
 
+#include <brotli/decode.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -53,6 +54,17 @@ std::optional<std::string> gzip(const std::string& data) {
     return out;
 }
 
+// The file a .br beside it holds, when it holds exactly `original` (a .br left from an older build
+// does not).
+bool brotliHolds(const std::string& packed, const std::string& original) {
+    std::string out(original.size(), '\0');
+    size_t size = out.size();
+    if (BrotliDecoderDecompress(packed.size(), reinterpret_cast<const uint8_t*>(packed.data()), &size,
+                                reinterpret_cast<uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS)
+        return false;
+    return size == original.size() && out == original;
+}
+
 // 64-bit FNV-1a of the content: the same file gives the same tag across restarts.
 std::string etagOf(const std::string& data) {
     uint64_t hash = 1469598103934665603ULL;
@@ -65,9 +77,21 @@ std::string etagOf(const std::string& data) {
     return text;
 }
 
+// Whether an If-None-Match value lists `tag` (whole, weak or strong: "W/" compares the same).
+bool listsTag(const std::string& ifNoneMatch, const std::string& tag) {
+    std::stringstream items(ifNoneMatch);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        item = trim(item);
+        if (item.rfind("W/", 0) == 0) item = item.substr(2);
+        if (item == tag) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-bool acceptsGzip(const std::string& acceptEncoding) {
+bool acceptsCoding(const std::string& acceptEncoding, const std::string& wanted) {
     std::stringstream items(acceptEncoding);
     std::string item;
     while (std::getline(items, item, ',')) {
@@ -77,7 +101,7 @@ bool acceptsGzip(const std::string& acceptEncoding) {
             params = lower(item.substr(semi + 1));
         }
         coding = lower(trim(coding));
-        if (coding != "gzip" && coding != "*") continue;
+        if (coding != wanted && coding != "*") continue;
         // "q=0" (or 0.0, 0.00...) refuses the coding.
         std::string q = trim(params);
         if (q.rfind("q=", 0) == 0) {
@@ -130,6 +154,7 @@ StaticFiles::StaticFiles(const std::string& root) {
             continue;
         }
         if (!it->is_regular_file(ec)) continue;
+        if (it->path().extension() == ".br") continue;  // a compressed copy, read with its file
         // Only a file whose real path lies inside the root: a link out of it (to /etc/passwd, to the
         // database) is never served, one to another file of the build is.
         fs::path real = fs::canonical(it->path(), ec);
@@ -152,6 +177,20 @@ StaticFiles::StaticFiles(const std::string& root) {
             auto packed = gzip(file.body);
             if (packed && packed->size() < file.body.size()) file.gzipped = std::move(*packed);
         }
+        fs::path brPath = it->path();
+        brPath += ".br";
+        if (fs::is_regular_file(brPath, ec)) {
+            fs::path brReal = fs::canonical(brPath, ec);
+            auto brInside = ec ? fs::path() : fs::relative(brReal, realRoot, ec);
+            std::ifstream br(brReal, std::ios::binary);
+            std::ostringstream packed;
+            if (!ec && !brInside.empty() && *brInside.begin() != ".." && br) packed << br.rdbuf();
+            if (!packed.str().empty() && brotliHolds(packed.str(), file.body))
+                file.brotli = packed.str();
+            else
+                ServerLog::warning("web root: " + brPath.string() + " does not hold " + it->path().string() +
+                                   " (left from another build?): serving that file without brotli");
+        }
         files_["/" + it->path().lexically_relative(base).generic_string()] = std::move(file);
     }
 }
@@ -169,20 +208,28 @@ std::optional<StaticAnswer> StaticFiles::answer(const std::string& path, const s
     const File& file = it->second;
     StaticAnswer answer;
     answer.contentType = file.contentType;
-    answer.headers = {{"ETag", file.etag}, {"Cache-Control", "no-cache"}};
-    if (file.gzipped) answer.headers.emplace_back("Vary", "Accept-Encoding");
+    // The encoding sent: brotli (the smallest) or gzip where the browser takes it, else the file.
+    const std::string* body = &file.body;
+    std::string etag = file.etag, coding;
+    if (file.brotli && acceptsCoding(acceptEncoding, "br")) {
+        body = &*file.brotli;
+        coding = "br";
+    } else if (file.gzipped && acceptsGzip(acceptEncoding)) {
+        body = &*file.gzipped;
+        coding = "gzip";
+    }
+    // Each encoding is another body, so it has its own tag ("...-br"): a cache that holds one never
+    // takes it for another.
+    if (!coding.empty()) etag.insert(etag.size() - 1, coding == "br" ? "-br" : "-gz");
+    answer.headers = {{"ETag", etag}, {"Cache-Control", "no-cache"}};
+    if (file.gzipped || file.brotli) answer.headers.emplace_back("Vary", "Accept-Encoding");
     // If-None-Match may list several tags, or "*".
-    if (!ifNoneMatch.empty() &&
-        (trim(ifNoneMatch) == "*" || ifNoneMatch.find(file.etag) != std::string::npos)) {
+    if (!ifNoneMatch.empty() && (trim(ifNoneMatch) == "*" || listsTag(ifNoneMatch, etag))) {
         answer.status = 304;
         return answer;
     }
-    if (file.gzipped && acceptsGzip(acceptEncoding)) {
-        answer.headers.emplace_back("Content-Encoding", "gzip");
-        answer.body = &*file.gzipped;
-    } else {
-        answer.body = &file.body;
-    }
+    if (!coding.empty()) answer.headers.emplace_back("Content-Encoding", coding);
+    answer.body = body;
     return answer;
 }
 

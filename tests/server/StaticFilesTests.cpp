@@ -1,5 +1,7 @@
 // The web build's files served by the server (--web-root) next to its API, and answers for pages of
 // other origins (cors_origins): over HTTP on loopback, with the real server in-process.
+#include <brotli/decode.h>
+#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <zlib.h>
@@ -33,6 +35,25 @@ std::string gunzip(const std::string& data) {
     }
     inflateEnd(&stream);
     EXPECT_EQ(rc, Z_STREAM_END);
+    return out;
+}
+
+std::string brotli(const std::string& data) {
+    std::string out(BrotliEncoderMaxCompressedSize(data.size()), '\0');
+    size_t size = out.size();
+    EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                                      data.size(), reinterpret_cast<const uint8_t*>(data.data()), &size,
+                                      reinterpret_cast<uint8_t*>(out.data())));
+    out.resize(size);
+    return out;
+}
+
+std::string unbrotli(const std::string& data, size_t size) {
+    std::string out(size, '\0');
+    EXPECT_EQ(BrotliDecoderDecompress(data.size(), reinterpret_cast<const uint8_t*>(data.data()), &size,
+                                      reinterpret_cast<uint8_t*>(out.data())),
+              BROTLI_DECODER_RESULT_SUCCESS);
+    out.resize(size);
     return out;
 }
 
@@ -145,6 +166,49 @@ TEST_F(StaticFilesTest, CompressesForBrowsersThatAcceptGzipOnly) {
               "");
 }
 
+TEST_F(StaticFilesTest, BrotliCopiesOfTheBuildGoToBrowsersThatTakeThemEachEncodingWithItsTag) {
+    write(web_ / "hoglet.wasm.br", brotli(wasm_));
+    write(web_ / "hoglet.js.br", brotli("var Module = {old: true};"));  // left from an older build
+    write(web_ / "gone.js.br", brotli("a file no longer built"));
+    start();
+    const std::string all = "gzip, deflate, br";
+    auto br = get("/hoglet.wasm", {{"Accept-Encoding", all}});
+    EXPECT_EQ(br->get_header_value("Content-Encoding"), "br");
+    EXPECT_EQ(br->get_header_value("Vary"), "Accept-Encoding");
+    EXPECT_EQ(br->get_header_value("Content-Type"), "application/wasm");
+    EXPECT_EQ(unbrotli(br->body, wasm_.size()), wasm_);
+    auto gz = get("/hoglet.wasm", {{"Accept-Encoding", "gzip"}});
+    EXPECT_EQ(gz->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(
+        get("/hoglet.wasm", {{"Accept-Encoding", "br;q=0, gzip"}})->get_header_value("Content-Encoding"),
+        "gzip");
+    auto plain = get("/hoglet.wasm");
+    EXPECT_EQ(plain->body, wasm_);
+
+    // Three bodies, three tags; each tag answers 304 for its own encoding only.
+    std::string brTag = br->get_header_value("ETag"), gzTag = gz->get_header_value("ETag"),
+                plainTag = plain->get_header_value("ETag");
+    EXPECT_NE(brTag, gzTag);
+    EXPECT_NE(brTag, plainTag);
+    EXPECT_NE(gzTag, plainTag);
+    auto same = get("/hoglet.wasm", {{"Accept-Encoding", all}, {"If-None-Match", brTag}});
+    EXPECT_EQ(same->status, 304);
+    EXPECT_EQ(same->get_header_value("ETag"), brTag);
+    EXPECT_EQ(get("/hoglet.wasm", {{"Accept-Encoding", all}, {"If-None-Match", "W/" + brTag}})->status, 304);
+    EXPECT_EQ(get("/hoglet.wasm", {{"Accept-Encoding", "gzip"}, {"If-None-Match", gzTag}})->status, 304);
+    EXPECT_EQ(get("/hoglet.wasm", {{"If-None-Match", plainTag}})->status, 304);
+    auto other = get("/hoglet.wasm", {{"Accept-Encoding", all}, {"If-None-Match", plainTag + ", " + gzTag}});
+    EXPECT_EQ(other->status, 200);
+    EXPECT_EQ(other->get_header_value("Content-Encoding"), "br");
+
+    // A copy that does not hold its file is not sent; the .br files have no address of their own.
+    auto js = get("/hoglet.js", {{"Accept-Encoding", all}});
+    EXPECT_NE(js->get_header_value("Content-Encoding"), "br");
+    EXPECT_EQ(js->body, "var Module = {};");
+    for (const char* path : {"/hoglet.wasm.br", "/hoglet.js.br", "/gone.js.br", "/gone.js"})
+        EXPECT_EQ(get(path)->status, 404) << path;
+}
+
 TEST_F(StaticFilesTest, AnswersNotModifiedForTheCopyTheBrowserHas) {
     start();
     std::string tag = get("/hoglet.wasm")->get_header_value("ETag");
@@ -245,16 +309,14 @@ TEST(StaticFilesEncoding, AcceptEncodingValues) {
     struct Case {
         const char* header;
         bool gzip;
-    } cases[] = {{"gzip", true},
-                 {"deflate, gzip;q=0.5", true},
-                 {"GZIP", true},
-                 {"*", true},
-                 {"gzip;q=0", false},
-                 {"gzip; q=0.000", false},
-                 {"br", false},
-                 {"", false},
-                 {"identity, deflate", false}};
+    } cases[] = {
+        {"gzip", true},      {"deflate, gzip;q=0.5", true}, {"GZIP", true}, {"*", true},
+        {"gzip;q=0", false}, {"gzip; q=0.000", false},      {"br", false},  {"br, gzip;q=0.0", false},
+        {"", false},         {"identity, deflate", false}};
     for (const auto& c : cases) EXPECT_EQ(server::acceptsGzip(c.header), c.gzip) << c.header;
+    EXPECT_TRUE(server::acceptsCoding("gzip, deflate, br", "br"));
+    EXPECT_FALSE(server::acceptsCoding("gzip, br;q=0", "br"));
+    EXPECT_FALSE(server::acceptsCoding("gzip", "br"));
 }
 
 }  // namespace
