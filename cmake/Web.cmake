@@ -38,9 +38,10 @@ set(HOGLET_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 set(HOGLET_BUILD_SERVER OFF CACHE BOOL "" FORCE)
 
 # The page: hoglet.html from our shell, with hoglet.js (the runtime, and the page's own script from
-# src/app/web/page/ with its texts), hoglet.wasm and hoglet.data (the assets, the CJK font cut to the
-# game's texts, and an optional settings file); beside them pages/ (the privacy policy and the user
-# agreement, served with the game).
+# src/app/web/page/ with its texts), hoglet.wasm and hoglet.data (the assets, their sounds as Ogg
+# Vorbis, the CJK font cut to the game's texts, and an optional settings file); beside them pages/
+# (the privacy policy and the user agreement, served with the game), hoglet.css, hoglet.webmanifest,
+# icons/, sw.js (the service worker) and a .br copy of each file that shrinks.
 set(HOGLET_WEB_FONT "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc" CACHE FILEPATH "The CJK font the page's subset is cut from")
 set(HOGLET_WEB_CONFIG "" CACHE FILEPATH "A settings file packed into the page as /config.json")
 set(HOGLET_WEB_OUTPUT_DIR "${CMAKE_BINARY_DIR}" CACHE PATH "Where the page's files go")
@@ -79,12 +80,22 @@ function(hoglet_web_page target)
   if(HOGLET_WEB_CONFIG)
     list(APPEND preload "SHELL:--preload-file \"${stage}/config.json@/config.json\"")
   endif()
+  # The page's sheet, manifest and service worker are laid beside it after each link (finish_page.py).
+  set(web_dir "${PROJECT_SOURCE_DIR}/src/app/web")
+  set(page_files "${web_dir}/hoglet.css;${web_dir}/hoglet.webmanifest;${web_dir}/sw.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${HOGLET_WEB_OUTPUT_DIR}"
-                        LINK_DEPENDS "${shell};${PROJECT_SOURCE_DIR}/src/app/web/library.js;${stage}/stamp;${page_scripts}")
+                        LINK_DEPENDS "${shell};${web_dir}/library.js;${stage}/stamp;${page_scripts};${page_files}")
   target_link_options(${target} PRIVATE
-    --shell-file "${shell}" ${preload} ${pre_js} -lidbfs.js
+    --shell-file "${shell}" ${preload} --use-preload-plugins ${pre_js} -lidbfs.js
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sMINIFY_HTML=0 -sEXIT_RUNTIME=0
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=FS,ccall
     --js-library "${PROJECT_SOURCE_DIR}/src/app/web/library.js")
+  # Then the rest of the folder: sheet, manifest, icons, the download's sizes in the page, the
+  # service worker with this build's version, and the brotli copies hoglet-server sends.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${HOGLET_PYTHON}" "${PROJECT_SOURCE_DIR}/tools/web/finish_page.py" --out "${HOGLET_WEB_OUTPUT_DIR}"
+            --web "${web_dir}" --icons "${PROJECT_SOURCE_DIR}/packaging/icons/hicolor"
+    COMMENT "Finishing the page's folder (service worker, brotli copies)"
+    VERBATIM)
 endfunction()

@@ -20,11 +20,12 @@ HOGLET_PACKAGES=(
 )
 # The browser build and its tests (scripts/web.sh; scripts/test.sh with HOGLET_WEB=1 and in CI):
 # Debian's emscripten, the tools that build the web libraries from Debian's source packages, the
-# font subset tool's fontTools, and chromium with node and npm for the browser tests (zbar-tools reads
+# font subset tool's fontTools, oggenc for the page's sounds and python3-brotli for its compressed
+# copies, and chromium with node and npm for the browser tests (zbar-tools reads
 # back the QR code the page shows).
 HOGLET_WEB_PACKAGES=(
   emscripten cmake ninja-build dpkg-dev tcl python3 python3-fonttools nlohmann-json3-dev fonts-wqy-zenhei
-  nodejs chromium zbar-tools
+  nodejs chromium zbar-tools vorbis-tools python3-brotli
 )
 
 # The web packages, with Debian's npm unless the node in use brings its own (nodesource's does, and

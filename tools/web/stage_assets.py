@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Lays out the files the browser build packs into its page (hoglet.data), and those served beside it.
 
-The assets folder is copied as it is, except for the fonts: the desktop's .font files name system
+The assets folder is copied as it is, except for the sounds and the fonts. Each WAV sound becomes
+Ogg Vorbis (oggenc, Debian's vorbis-tools), a tenth of its size: the page has the browser decode it
+back into the WAV file the game reads (src/app/web/page/page.js). And the desktop's .font files name system
 fonts, which a browser does not have, so each becomes a pointer to one subset of the CJK font made
 by tools/font/subset_font.py from the game's texts. An optional settings file goes in as
 /config.json. The page's own texts (the string master's WEB_ rows and the game's short title, in
@@ -13,6 +15,7 @@ every language) become page-texts.js in the stage, which the link puts into hogl
 """
 import argparse
 import csv
+import hashlib
 import json
 import os
 import shutil
@@ -21,6 +24,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SUBSET_NAME = "hoglet-cjk.ttf"
+# oggenc's quality scale (-1..10): 3 is about 20 kbit/s for the game's 22 kHz mono sounds, which the
+# ear does not tell from the WAV files through a phone's speaker.
+OGG_QUALITY = "3"
 
 
 def main():
@@ -38,6 +44,7 @@ def main():
     if os.path.isdir(staged):
         shutil.rmtree(staged)
     shutil.copytree(args.assets, staged)
+    encode_sounds(os.path.join(staged, "Audio"), os.path.join(args.out, "ogg-cache"))
     fonts = os.path.join(staged, "Font")
     subprocess.run([sys.executable, os.path.join(HERE, "..", "font", "subset_font.py"), "--font", args.font,
                     "--texts", args.assets, "--texts", args.sources, "--out", os.path.join(fonts, SUBSET_NAME)],
@@ -62,6 +69,25 @@ def main():
     if args.stamp:
         with open(args.stamp, "w") as f:
             f.write("staged\n")
+
+
+def encode_sounds(folder, cache):
+    """Each .wav below `folder` replaced by its .ogg; encodings are kept in `cache` by the WAV's
+    SHA-256, so a build encodes only the sounds that changed."""
+    os.makedirs(cache, exist_ok=True)
+    for root, _dirs, files in os.walk(folder):
+        for name in files:
+            if not name.endswith(".wav"):
+                continue
+            wav = os.path.join(root, name)
+            with open(wav, "rb") as f:
+                digest = hashlib.sha256(f.read()).hexdigest()
+            kept = os.path.join(cache, digest + "-q" + OGG_QUALITY + ".ogg")
+            if not os.path.exists(kept):
+                subprocess.run(["oggenc", "--quiet", "-q", OGG_QUALITY, "-o", kept + ".part", wav], check=True)
+                os.replace(kept + ".part", kept)
+            shutil.copyfile(kept, wav[:-4] + ".ogg")
+            os.remove(wav)
 
 
 def write_page_texts(master, out):

@@ -164,6 +164,7 @@ public:
     engine::SdlEventPump& pump() { return *pump_; }
     const engine::SdlDrawer& drawer() const { return *drawer_; }
     engine::SdlAudio& audio() { return *audio_; }
+    SDL_Window* window() const { return window_.window; }
     bool running() const { return !pump_->closeRequested() && !app_->quitRequested(); }
     // One real-time frame, then the finished frame shown; answers how long until the next is due.
     double frame();
@@ -220,8 +221,14 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
     engine::SdlScreen& screenRef = *screen_;
 
     // Rasterised pictures are kept between runs; a folder that cannot be written only costs time.
+#ifdef __EMSCRIPTEN__
+    // Not in a page: its files live in memory and go with it, so keeping the rasters there only
+    // costs the time to write them (a tenth of the start on a phone) and the memory.
+    rasters_ = std::make_unique<engine::RasterCache>(std::filesystem::path(), 0);
+#else
     rasters_ = std::make_unique<engine::RasterCache>(engine::RasterCache::defaultDir(),
                                                      windowNumbers(*settings).cacheMaxBytes);
+#endif
     images_ = std::make_unique<engine::ImageCache>(window_.renderer, app_->resources(), rasters_.get());
     text_ = std::make_unique<engine::TextCache>(window_.renderer, app_->resources());
     drawer_ = std::make_unique<engine::SdlDrawer>(window_.renderer, *images_, *text_,
@@ -283,6 +290,12 @@ double WindowSession::frame() {
     screen_->present();  // the frame is complete (its end-of-frame captures are done): show it
     if (!started_) {
         started_ = true;
+#ifdef __EMSCRIPTEN__
+        // The page takes its download bar away once the game shows something.
+        // clang-format off
+        EM_ASM({ if (Module.onHogletFirstFrame) Module.onHogletFirstFrame(); });
+        // clang-format on
+#endif
         app_->startWebClient();
         audio_->open();
     }
@@ -462,6 +475,25 @@ int runWindowInBrowser(const CommandLine& cl, void (*registerAll)(ScriptRunner&)
     // Does not return: the page goes on calling browserFrame.
     emscripten_set_main_loop_arg(browserFrame, nullptr, 0, 1);
     return 0;
+}
+
+// The canvas is shown at another size, or the screen's density changed: SDL2 sizes it again (by the
+// ratio the page answers, see src/app/web/library.js) and the game draws at the new size.
+extern "C" EMSCRIPTEN_KEEPALIVE void hoglet_canvas_resized() {
+    BrowserGame* game = pageGame();
+    if (!game || !game->session.window()) return;
+    SDL_Window* window = game->session.window();
+    SDL_SetWindowSize(window, 540, 960);
+    // The window keeps its size in points, so SDL2 tells no one that its pixels changed: the
+    // renderer (its viewport) and the game (its screen's size) hear it from this event, as after a
+    // desktop window's resize.
+    SDL_Event changed{};
+    changed.type = SDL_WINDOWEVENT;
+    changed.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    changed.window.windowID = SDL_GetWindowID(window);
+    changed.window.data1 = 540;
+    changed.window.data2 = 960;
+    SDL_PushEvent(&changed);
 }
 
 // The page was hidden or left (1), or is shown again (0): the app's pause, which writes the saves.
