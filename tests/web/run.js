@@ -75,14 +75,14 @@ const TEXTS = (() => {
 const text = (key, lang) => TEXTS[key][lang];
 
 // ---- the servers ---------------------------------------------------------------------------------
-function startServer(name, notices = []) {
+function startServer(name, notices = [], {root = webRoot, port = 0} = {}) {
   const db = path.join(work, name + '.db');
   for (const n of notices) {
     childProcess.execFileSync(serverBinary, ['notice', 'add', '--db', db, '--app', 'hoglet', '--lang', n.lang,
                                              '--id', n.id, '--text', n.text, '--image', n.image]);
   }
   return new Promise((resolve, reject) => {
-    const child = childProcess.spawn(serverBinary, ['--listen', '127.0.0.1:0', '--db', db, '--web-root', webRoot],
+    const child = childProcess.spawn(serverBinary, ['--listen', '127.0.0.1:' + port, '--db', db, '--web-root', root],
                                      {stdio: ['ignore', 'pipe', 'pipe']});
     let said = '';
     const timer = setTimeout(() => reject(new Error('hoglet-server did not start: ' + said)), 10000);
@@ -91,11 +91,29 @@ function startServer(name, notices = []) {
       const m = /listening on 127\.0\.0\.1:(\d+)/.exec(said);
       if (m) {
         clearTimeout(timer);
-        resolve({child, base: `http://127.0.0.1:${m[1]}`});
+        resolve({child, base: `http://127.0.0.1:${m[1]}`, port: Number(m[1])});
       }
     });
     child.stderr.on('data', () => {});
     child.on('exit', (code) => reject(new Error('hoglet-server ended with ' + code + ': ' + said)));
+  });
+}
+
+// One GET as a plain client sends it: status, headers and the bytes as they came (not decoded).
+function fetchRaw(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    http.get(url, {headers}, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks)}));
+    }).on('error', reject);
+  });
+}
+
+function stopServer(server) {
+  return new Promise((resolve) => {
+    server.child.once('exit', resolve);
+    server.child.kill('SIGTERM');
   });
 }
 
@@ -1007,6 +1025,222 @@ async function main() {
         await p.close();
       }
     });
+
+    // ---- an installable app, small and fast ---------------------------------------------------------
+    await step('the page is an installable app: manifest, icons, favicon, link preview', async () => {
+      const page = (await fetchRaw(server.base + '/hoglet.html')).body.toString('utf8');
+      const attr = (re) => { const m = re.exec(page); assert.ok(m, 'not in the page: ' + re); return m[1]; };
+      assert.ok(attr(/<meta name="description" content="([^"]{50,})"/).includes('Hoglet'));
+      for (const p of ['og:title', 'og:description', 'og:image']) attr(new RegExp(`<meta property="${p}" content="([^"]+)"`));
+      assert.ok(!/user-scalable=no|maximum-scale/.test(page), 'the viewport forbids zooming');
+      const manifest = JSON.parse((await fetchRaw(server.base + '/' + attr(/<link rel="manifest" href="([^"]+)"/))).body);
+      assert.strictEqual(manifest.name, 'Hoglet');
+      assert.strictEqual(manifest.display, 'standalone');
+      assert.strictEqual(manifest.orientation, 'portrait');
+      assert.ok(/^#[0-9a-f]{6}$/.test(manifest.theme_color), manifest.theme_color);
+      assert.strictEqual(attr(/<meta name="theme-color" content="([^"]+)"/), manifest.theme_color);
+      const sizes = [];
+      for (const icon of manifest.icons) {
+        const got = await fetchRaw(server.base + '/' + icon.src);
+        assert.strictEqual(got.status, 200, icon.src);
+        assert.strictEqual(got.headers['content-type'], icon.type, icon.src);
+        if (icon.type === 'image/png') {
+          const png = decodePng(got.body);
+          assert.strictEqual(`${png.width}x${png.height}`, icon.sizes, icon.src);
+          sizes.push(png.width);
+        }
+      }
+      assert.ok(Math.max(...sizes) >= 512 && sizes.some((w) => w >= 144 && w < 512), 'icons: ' + sizes);
+      for (const icon of page.matchAll(/<link rel="(?:icon|apple-touch-icon)" href="([^"]+)"/g))
+        assert.strictEqual((await fetchRaw(server.base + '/' + icon[1])).status, 200, icon[1]);
+      assert.strictEqual((await fetchRaw(server.base + '/' + attr(/<meta property="og:image" content="([^"]+)"/))).status, 200);
+    });
+
+    await step('the page runs under its strict Content-Security-Policy, and a reload adds no history entry', async () => {
+      const p = await player('strict', {phone: true});
+      await p.page.evaluateOnNewDocument(() => {
+        window.hogletViolations = [];
+        document.addEventListener('securitypolicyviolation', (e) => window.hogletViolations.push(e.violatedDirective + ' ' + e.blockedURI));
+      });
+      await p.open(server.base + '/hoglet.html?lang=en');
+      await p.closeDialogs();
+      await p.tap('food');
+      await p.until('a pellet', (d) => d.pellets >= 1, 5);
+      assert.deepStrictEqual(await p.quiet(() => window.hogletViolations), []);
+      // The policy holds: an inline script would not run.
+      const ran = await p.quiet(() => new Promise((resolve) => {
+        const script = document.createElement('script');
+        script.textContent = 'window.hogletInlineRan = true;';
+        document.body.appendChild(script);
+        setTimeout(() => resolve(!!window.hogletInlineRan || window.hogletViolations.length), 200);
+      }));
+      assert.strictEqual(ran, 1, 'an inline script ran, or broke no rule');
+      const entries = await p.quiet(() => history.length);
+      await p.open(null, true);
+      await p.open(null, true);
+      assert.strictEqual(await p.quiet(() => history.length), entries, 'each load added a history entry');
+      await p.page.goBack();  // the page's own entry: the back key, and the page stays
+      await p.until('the exit panel', (d) => d.panels.includes('exit'), 5);
+      p.consoleErrors = p.consoleErrors.filter((e) => !/Content Security Policy/.test(e));  // the inline script's
+      await p.close();
+    });
+
+    await step('offline: a reload brings the game back from the service worker; storage kept is asked for', async () => {
+      const p = await player('offline', {phone: true});
+      await p.page.evaluateOnNewDocument(() => {
+        window.hogletAskedToPersist = 0;
+        if (navigator.storage && navigator.storage.persist) {
+          const persist = navigator.storage.persist.bind(navigator.storage);
+          navigator.storage.persist = () => { window.hogletAskedToPersist++; return persist(); };
+        }
+      });
+      await p.open(server.base + '/hoglet.html?lang=en');
+      await p.closeDialogs();
+      await p.script('press name');
+      await p.script('frames 2');
+      await p.script('input Offline');
+      await p.script('panel-click ok');
+      await p.until('the name', (d) => d.name === 'Offline', 5);
+      await p.waitFor('the worker with the files', () => navigator.serviceWorker.ready.then((r) => !!r.active).then(async (active) => {
+        const keys = await caches.keys();
+        return active && keys.length === 1 && (await (await caches.open(keys[0])).keys()).length > 5;
+      }), 30);
+      assert.ok(await p.quiet(() => window.hogletAskedToPersist) >= 1 || await p.quiet(() => navigator.storage.persisted()),
+                'navigator.storage.persist() was not asked');
+      await sleep(1000);  // IndexedDB takes the saved file
+      await p.page.setOfflineMode(true);
+      await p.open(null, true);
+      assert.strictEqual((await p.script('dump')).name, 'Offline');
+      assert.ok(await p.quiet(() => !!navigator.serviceWorker.controller), 'the page did not come from the worker');
+      await p.screenshot('offline.png');
+      await p.page.setOfflineMode(false);
+      // Offline, the game's server calls failed as they should.
+      p.consoleErrors = p.consoleErrors.filter((e) => !/ERR_INTERNET_DISCONNECTED/.test(e));
+      await p.close();
+    });
+
+    await step('a new build is picked up on the next load, never half of one', async () => {
+      // A second build: the same files and one changed script, finished as the build finishes them.
+      const copy = fs.mkdtempSync(path.join(work, 'build-'));
+      for (const name of fs.readdirSync(webRoot)) {
+        if (name === '.cmake' || name === '.test-shots') continue;
+        fs.cpSync(path.join(webRoot, name), path.join(copy, name), {recursive: true});
+      }
+      const first = await startServer('builds', [], {root: copy});
+      const p = await player('builds', {phone: true});
+      await p.open(first.base + '/hoglet.html?lang=en');
+      const cacheNames = () => p.quiet(() => navigator.serviceWorker.ready.then(() => caches.keys()));
+      await p.waitFor('the first build kept', () => navigator.serviceWorker.ready.then((r) => !!r.active), 30);
+      const before = await cacheNames();
+      await stopServer(first);
+      fs.appendFileSync(path.join(copy, 'hoglet.js'), '\nwindow.hogletSecondBuild = true;\n');
+      childProcess.execFileSync('/usr/bin/python3', [path.join(__dirname, '../../tools/web/finish_page.py'), '--out', copy]);
+      const second = await startServer('builds-2', [], {root: copy, port: first.port});
+      servers.push(second);
+      await p.open(null, true);  // the first build, from the worker, which finds the new one
+      assert.strictEqual(await p.quiet(() => !!window.hogletSecondBuild), false, 'the new build ran before it was kept whole');
+      await p.waitFor('the new build kept', (old) => caches.keys().then((k) => k.length === 1 && k[0] !== old), 30, before[0]);
+      await p.open(null, true);
+      assert.strictEqual(await p.quiet(() => !!window.hogletSecondBuild), true, 'the next load is still the old build');
+      await p.close();
+    });
+
+    await step('the first load is small: Ogg sounds, brotli with its own ETags', async () => {
+      for (const name of ['hoglet.wasm', 'hoglet.data', 'hoglet.js', 'hoglet.html']) {
+        const br = await fetchRaw(server.base + '/' + name, {'Accept-Encoding': 'gzip, deflate, br'});
+        const gz = await fetchRaw(server.base + '/' + name, {'Accept-Encoding': 'gzip'});
+        assert.strictEqual(br.headers['content-encoding'], 'br', name);
+        assert.deepStrictEqual(zlib.brotliDecompressSync(br.body), zlib.gunzipSync(gz.body), name);
+        assert.notStrictEqual(br.headers.etag, gz.headers.etag, name);
+        assert.ok(br.body.length < gz.body.length, name + ': brotli is not smaller');
+        const again = await fetchRaw(server.base + '/' + name, {'Accept-Encoding': 'gzip, deflate, br', 'If-None-Match': br.headers.etag});
+        assert.strictEqual(again.status, 304, name);
+      }
+      const p = await player('small', {phone: true});
+      let wire = 0;
+      await p.cdp.send('Network.enable');
+      p.cdp.on('Network.loadingFinished', (e) => { wire += e.encodedDataLength; });
+      await p.open(server.base + '/hoglet.html?lang=en');
+      console.log(`     first load on the wire: ${(wire / 1e6).toFixed(2)} MB`);
+      assert.ok(wire <= 2.5e6, `the first load is ${wire} bytes`);
+      // The sounds came as Ogg Vorbis and are the game's WAV files again.
+      const sounds = await p.quiet(() => ['BGM', 'SE'].flatMap((d) => FS.readdir('/assets/Audio/' + d).filter((n) => n[0] !== '.')
+        .map((n) => [n, String.fromCharCode(...FS.readFile('/assets/Audio/' + d + '/' + n).subarray(0, 4))])));
+      assert.ok(sounds.length >= 10 && sounds.every(([n, magic]) => n.endsWith('.wav') && magic === 'RIFF'), JSON.stringify(sounds));
+      await p.close();
+    });
+
+    await step('a download bar with figures while the game loads', async () => {
+      const p = await player('slow', {phone: true});
+      await p.page.evaluateOnNewDocument(() => {
+        window.hogletBar = [];
+        document.addEventListener('DOMContentLoaded', () => {
+          const figures = document.getElementById('loading-figures');
+          new MutationObserver(() => window.hogletBar.push([figures.textContent, document.getElementById('loading-fill').style.width]))
+            .observe(figures, {childList: true, characterData: true, subtree: true});
+        });
+      });
+      await p.cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 20, downloadThroughput: 1.5e6, uploadThroughput: 1e6});
+      await p.page.goto(server.base + '/hoglet.html?lang=en', {waitUntil: 'domcontentloaded'});
+      await sleep(400);
+      assert.strictEqual(await p.quiet(() => document.getElementById('loading').hidden), false);
+      await p.screenshot('phone-download.png');
+      await p.mainScene();
+      await p.cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+      const bar = await p.quiet(() => window.hogletBar);
+      const figures = bar.map(([t]) => /^(\d+\.\d) \/ (\d+\.\d) MB$/.exec(t)).filter(Boolean);
+      assert.ok(figures.length >= 3, 'the figures did not move: ' + JSON.stringify(bar));
+      const done = figures.map((m) => Number(m[1]));
+      assert.ok(done.every((d, i) => i === 0 || d >= done[i - 1]), 'the figures went back: ' + JSON.stringify(bar));
+      const last = figures[figures.length - 1];
+      assert.strictEqual(last[1], last[2], 'the bar did not reach its end: ' + JSON.stringify(bar));
+      assert.ok(Number(last[2]) > 0.5 && Number(last[2]) < 2.5, 'the total: ' + last[2]);
+      assert.strictEqual(await p.quiet(() => document.getElementById('loading').hidden), true, 'the bar stays over the game');
+      await p.close();
+    });
+
+    await step('the canvas has its shown size times the density up to 2; landscape on the themed background', async () => {
+      const p = await player('sizes', {phone: true});
+      await p.open(server.base + '/hoglet.html?lang=en');
+      // (All with touch: puppeteer reloads the page when that changes.)
+      const cases = [
+        {width: 390, height: 844, deviceScaleFactor: 3, density: 2},
+        {width: 540, height: 960, deviceScaleFactor: 1, density: 1},
+        {width: 1080, height: 1920, deviceScaleFactor: 1, density: 1},
+        {width: 540, height: 960, deviceScaleFactor: 1.5, density: 1.5},
+        {width: 844, height: 390, deviceScaleFactor: 3, density: 2},
+      ];
+      for (const c of cases) {
+        await p.page.setViewport({...c, hasTouch: true, isMobile: true});
+        await p.script('frames 2');
+        await sleep(300);
+        const box = await p.canvasBox();
+        const pixels = await p.quiet(() => [canvas.width, canvas.height]);
+        const label = JSON.stringify(c) + ' ' + JSON.stringify(box) + ' ' + pixels;
+        assert.ok(Math.abs(pixels[0] - box.width * c.density) <= 2 && Math.abs(pixels[1] - box.height * c.density) <= 2, label);
+        // Full height (landscape) or full width (portrait), centred.
+        assert.ok(Math.abs(box.height - Math.min(c.height, c.width * 960 / 540)) <= 1, label);
+        assert.ok(Math.abs(box.x - (c.width - box.width) / 2) <= 1, label);
+      }
+      // Landscape: the frame at full height, the game's sky beside it (not black bars).
+      await p.closeDialogs();
+      const shot = await p.screenshot('phone-landscape.png');
+      for (const x of [5, shot.width - 5]) {
+        const [r, g, b] = shot.pixel(x, Math.round(shot.height / 2));
+        assert.ok(b > 150 && b > r && g > r, `not the themed background at x=${x}: ${[r, g, b]}`);
+      }
+      await p.tapBox(await p.css((await p.control('food')).screen));
+      await p.until('a pellet in landscape', (d) => d.pellets >= 1, 5);
+      await p.close();
+    });
+
+    if (process.env.HOGLET_WEB_MEASURE) {
+      await step('measured: the start on a throttled phone, with Fast 4G, on a desktop; Lighthouse', async () => {
+        process.argv.push('--runs', process.env.HOGLET_WEB_MEASURE_RUNS || '3');
+        if (process.env.HOGLET_LIGHTHOUSE) process.argv.push('--lighthouse', process.env.HOGLET_LIGHTHOUSE);
+        await require('./measure').main();
+      });
+    }
 
     // The game's own error lines (the phone-side stand-ins log some by design) are shown, not failed.
     for (const p of players) {
