@@ -82,7 +82,7 @@ function(hoglet_web_page target)
   endif()
   # The page's sheet, manifest and service worker are laid beside it after each link (finish_page.py).
   set(web_dir "${PROJECT_SOURCE_DIR}/src/app/web")
-  set(page_files "${web_dir}/hoglet.css;${web_dir}/hoglet.webmanifest;${web_dir}/sw.js")
+  set(page_files "${web_dir}/hoglet.css;${web_dir}/hoglet.webmanifest;${web_dir}/sw.js;${web_dir}/start.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${HOGLET_WEB_OUTPUT_DIR}"
                         LINK_DEPENDS "${shell};${web_dir}/library.js;${stage}/stamp;${page_scripts};${page_files}")
   target_link_options(${target} PRIVATE

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Finishes the browser build's folder once the game is linked: the page's sheet, manifest and icons
-beside it, the download's sizes in the page (its progress bar), the service worker with this build's
+"""Finishes the browser build's folder once the game is linked: the page's sheet, manifest, icons and
+starting script (start.js, in place of the runtime's script tag) beside it, the download's sizes in the page (its progress bar), the service worker with this build's
 version and files, and a brotli copy of every file that shrinks (hoglet-server sends it to browsers
 that take brotli; brotli's best is too slow to run at each server start).
 
@@ -86,7 +86,7 @@ def main():
     out = args.out
 
     if args.web:
-        for name in ("hoglet.css", "hoglet.webmanifest"):
+        for name in ("hoglet.css", "hoglet.webmanifest", "start.js"):
             write_if_changed(os.path.join(out, name), read(os.path.join(args.web, name)))
         os.makedirs(os.path.join(out, ".web"), exist_ok=True)
         write_if_changed(os.path.join(out, ".web", "sw.js"), read(os.path.join(args.web, "sw.js")))
@@ -112,6 +112,10 @@ def main():
     page, count = re.subn(r'data-bytes="[^"]*"', 'data-bytes="%s"' % figures, page, count=1)
     if count != 1:
         sys.exit("finish_page.py: %s has no data-bytes for the download's figures" % page_path)
+    # The runtime's script starts from start.js once the page has painted (see there).
+    page = re.sub(r'<script[^>]*src="hoglet\.js"[^>]*></script>', '<script src="start.js"></script>', page)
+    if 'src="start.js"' not in page:
+        sys.exit("finish_page.py: %s loads neither hoglet.js nor start.js" % page_path)
     write_if_changed(page_path, page.encode("utf-8"))
     packed.update(compress(out, ["hoglet.html"]))
 
