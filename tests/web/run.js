@@ -1238,6 +1238,7 @@ async function main() {
       await step('measured: the start on a throttled phone, with Fast 4G, on a desktop; Lighthouse', async () => {
         process.argv.push('--runs', process.env.HOGLET_WEB_MEASURE_RUNS || '3');
         if (process.env.HOGLET_LIGHTHOUSE) process.argv.push('--lighthouse', process.env.HOGLET_LIGHTHOUSE);
+        if (process.env.HOGLET_WEB_BASELINE) process.argv.push('--baseline', process.env.HOGLET_WEB_BASELINE);
         await require('./measure').main();
       });
     }
