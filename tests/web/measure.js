@@ -79,13 +79,15 @@ function summary(values) {
 
 async function lighthouse(dir, url) {
   const cli = path.join(dir, 'node_modules', 'lighthouse', 'cli', 'index.js');
-  const report = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'hoglet-lh-')), 'report.json');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'hoglet-lh-'));
+  const report = path.join(folder, 'report.json');
   const flags = ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
   childProcess.execFileSync(process.execPath, [cli, url, '--quiet', '--output=json', '--output-path=' + report,
                                                '--chrome-flags=' + flags.join(' ')],
                             {env: {...process.env, CHROME_PATH: chromium}, stdio: ['ignore', 'ignore', 'inherit']});
   const lhr = JSON.parse(fs.readFileSync(report, 'utf8'));
+  fs.rmSync(folder, {recursive: true, force: true});
   const score = (c) => Math.round(lhr.categories[c].score * 100);
   const ms = (a) => Math.round(lhr.audits[a].numericValue);
   return {performance: score('performance'), accessibility: score('accessibility'),
@@ -141,6 +143,7 @@ async function main() {
     }
   } finally {
     for (const b of builds) b.server.child.kill('SIGTERM');
+    fs.rmSync(work, {recursive: true, force: true});
   }
   return results;
 }

@@ -1143,6 +1143,7 @@ async function main() {
       await p.open(null, true);
       assert.strictEqual(await p.quiet(() => !!window.hogletSecondBuild), true, 'the next load is still the old build');
       await p.close();
+      fs.rmSync(copy, {recursive: true, force: true});  // its server has read it
     });
 
     await step('the first load is small: Ogg sounds, brotli with its own ETags', async () => {
