@@ -1,5 +1,7 @@
 #include "app/WindowNumbers.h"
 
+#include <string>
+
 #include "engine/CheckedCast.h"
 #include "engine/Settings.h"
 
@@ -13,5 +15,9 @@ WindowNumbers windowNumbers(const engine::Settings& settings) {
     // 1000 s a frame and ignored SIGTERM); above 1000 it would only spin.
     if (settings.has(ns::kWindowFps.key)) w.fps = settings.number(ns::kWindowFps);
     w.cacheMaxBytes = engine::truncatedTo<uint64_t>(settings.number(ns::kCacheMaxBytes)).value_or(0);
+    const std::string renderer = settings.choice("window.renderer", {"auto", "gl", "software"}, "auto");
+    w.renderer = renderer == "gl"         ? RendererChoice::Gl
+                 : renderer == "software" ? RendererChoice::Software
+                                          : RendererChoice::Auto;
     return w;
 }

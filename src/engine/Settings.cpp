@@ -153,6 +153,25 @@ double Settings::number(const NumberSetting& setting) const {
     return setting.fallback;
 }
 
+std::string Settings::choice(std::string_view path, std::initializer_list<std::string_view> allowed,
+                             std::string_view fallback) const {
+    const nlohmann::json* v = find(path);
+    if (!v) return std::string(fallback);
+    if (v->is_string()) {
+        const std::string& text = v->get_ref<const std::string&>();
+        for (std::string_view a : allowed)
+            if (text == a) return text;
+    }
+    std::string choices;
+    for (std::string_view a : allowed) {
+        if (!choices.empty()) choices += ", ";
+        choices += a;
+    }
+    warnOnce(std::string("setting ") + std::string(path) + " is " + v->dump() + ": not one of " + choices +
+             "; using " + std::string(fallback));
+    return std::string(fallback);
+}
+
 void Settings::warnOnce(const std::string& line) const {
     {
         std::lock_guard lock(told_->mutex);

@@ -3,6 +3,7 @@
 // Values are read by dotted path, e.g. getString("server.baseUrl", "http://127.0.0.1:8787/").
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,11 @@ public:
     // warning line names the key, what it holds and what it may hold, and the fallback is used. The
     // same refusal is told once per settings, however often the value is read.
     double number(const NumberSetting& setting) const;
+    // A setting that names one of a few choices: the text when it is one of `allowed` (exactly), the
+    // fallback when the key is absent. Anything else is refused as a number is: one warning line
+    // names the key, what it holds and the choices, and the fallback is used.
+    std::string choice(std::string_view path, std::initializer_list<std::string_view> allowed,
+                       std::string_view fallback) const;
     // Sets a value by dotted path, creating objects on the way (flags override the file this way).
     void set(std::string_view path, nlohmann::json value);
     // Changes with every set(): what is worked out from the settings can be kept until it changes.

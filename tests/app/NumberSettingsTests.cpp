@@ -195,4 +195,35 @@ TEST(NumberSettings, TheGameRunsWithEveryNumberSettingAtEachExtreme) {
     }
 }
 
+// The window's renderer is one of three names; anything else (another spelling, a number, a
+// renderer SDL has but the game does not offer) is told once and `auto` is used.
+TEST(NumberSettings, TheWindowsRendererIsOneOfThreeNames) {
+    engine::ScopedLogSilencer quiet;
+    const std::pair<json, RendererChoice> taken[] = {
+        {"auto", RendererChoice::Auto}, {"gl", RendererChoice::Gl}, {"software", RendererChoice::Software}};
+    for (const auto& [value, expected] : taken) {
+        engine::Log::clear();
+        engine::Settings settings;
+        settings.set("window.renderer", value);
+        EXPECT_EQ(windowNumbers(settings).renderer, expected) << value;
+        EXPECT_FALSE(engine::logContains(engine::LogLevel::Warning, "window.renderer")) << value;
+    }
+    EXPECT_EQ(windowNumbers(engine::Settings()).renderer, RendererChoice::Auto);
+    for (const json& value : {json("GL"), json("opengl"), json(""), json(1), json(true), json::array()}) {
+        engine::Log::clear();
+        engine::Settings settings;
+        settings.set("window.renderer", value);
+        EXPECT_EQ(windowNumbers(settings).renderer, RendererChoice::Auto) << value;
+        EXPECT_EQ(windowNumbers(settings).renderer, RendererChoice::Auto) << value;
+        EXPECT_TRUE(engine::logContains(
+            engine::LogLevel::Warning,
+            "setting window.renderer is " + value.dump() + ": not one of auto, gl, software; using auto"))
+            << value;
+        int told = 0;
+        for (const auto& line : engine::Log::snapshot())
+            told += line.text.find("window.renderer") != std::string::npos;
+        EXPECT_EQ(told, 1) << value << ": told once however often it is read";
+    }
+}
+
 }  // namespace

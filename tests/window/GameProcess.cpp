@@ -109,6 +109,13 @@ bool GameProcess::start(const std::string& binary, const std::vector<std::string
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(binary.c_str()));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        // The same tests run once with each renderer (CMakeLists.txt): the one to draw with.
+        std::string renderer;
+        if (const char* r = std::getenv("HOGLET_WINDOW_RENDERER"); r && *r) {
+            renderer = std::string("window.renderer=") + r;
+            argv.push_back(const_cast<char*>("--set"));
+            argv.push_back(renderer.data());
+        }
         argv.push_back(nullptr);
         execv(binary.c_str(), argv.data());
         _exit(127);

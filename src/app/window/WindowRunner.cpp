@@ -4,7 +4,11 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <string_view>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -67,6 +71,110 @@ struct Window {
     }
 };
 
+#ifndef __EMSCRIPTEN__
+// Mesa's software rasterisers name themselves in GL_RENDERER: "llvmpipe (LLVM 15.0.6, 256 bits)",
+// "softpipe", "Software Rasterizer" (the classic swrast).
+bool softwareGlName(std::string_view name) {
+    for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (name.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
+bool envSays(const char* name, std::initializer_list<std::string_view> values) {
+    const char* v = std::getenv(name);
+    if (!v) return false;
+    for (std::string_view value : values)
+        if (value == v) return true;
+    return false;
+}
+
+// Why the only OpenGL here would be a software one, found without loading any GL (loading Mesa
+// maps its shader compiler, tens of megabytes that stay): Mesa told to rasterise in software, or no
+// graphics device at all (a virtual machine, a container, a CI host; Xvfb). Empty when a device is
+// there: then only asking the driver tells.
+std::string softwareGlWithoutLooking() {
+    if (const char* v = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+        v && *v && std::string_view(v) != "0" && std::string_view(v) != "false")
+        return "LIBGL_ALWAYS_SOFTWARE is set";
+    if (envSays("GALLIUM_DRIVER", {"llvmpipe", "softpipe", "swrast"}))
+        return std::string("GALLIUM_DRIVER is ") + std::getenv("GALLIUM_DRIVER");
+    std::error_code ec;
+    // DRM devices (Mesa's hardware drivers) and NVIDIA's own driver.
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card")) return "";
+    }
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return "";
+    return "no graphics device (/dev/dri)";
+}
+
+// The GL renderer's own name (GL_RENDERER) of an OpenGL SDL renderer; empty for any other.
+std::string glRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !std::string_view(info.name).starts_with("opengl"))
+        return "";
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+#endif
+
+SDL_Renderer* softwareRenderer(SDL_Window* window) {
+    // The software renderer draws into the window's surface; left to itself, SDL would show that
+    // surface through an OpenGL texture, loading the very GL driver this renderer is chosen to
+    // avoid (Mesa's shader compiler alone maps 50 MB). X11's shared memory shows it as cheaply.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+}
+
+// The renderer `window.renderer` asks for. `auto` draws with SDL's software renderer where the only
+// OpenGL is a software one: for this game's frames (a few changed boxes copied pixel for pixel) it
+// costs a fraction of llvmpipe's CPU and memory (no shader compiler, no texture copies, no
+// rasteriser threads). A renderer named in SDL_RENDER_DRIVER is taken as asked. No vsync: the loop
+// keeps its own frame rate and measures real frame times.
+bool createRenderer(Window& w, RendererChoice choice) {
+#ifndef __EMSCRIPTEN__
+    const char* asked = std::getenv("SDL_RENDER_DRIVER");
+    if (choice == RendererChoice::Auto && !(asked && *asked)) {
+        std::string why = softwareGlWithoutLooking();
+        if (!why.empty()) {
+            engine::Log::debug("only software OpenGL here (" + why +
+                               "): drawing with SDL's software renderer");
+            choice = RendererChoice::Software;
+        }
+    }
+    if (choice == RendererChoice::Software) {
+        w.renderer = softwareRenderer(w.window);
+        if (w.renderer) return true;
+        engine::Log::warning(std::string("SDL's software renderer cannot draw here, trying OpenGL: ") +
+                             SDL_GetError());
+    }
+#endif
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+#ifndef __EMSCRIPTEN__
+    if (w.renderer && choice == RendererChoice::Auto && !(asked && *asked)) {
+        // A graphics device is there, yet the driver may still rasterise in software (an X server
+        // without direct rendering): the driver says which.
+        const std::string name = glRendererName(w.renderer);
+        if (softwareGlName(name)) {
+            SDL_DestroyRenderer(w.renderer);
+            w.renderer = softwareRenderer(w.window);
+            if (w.renderer) {
+                engine::Log::debug("OpenGL here is " + name +
+                                   ", a software one: drawing with SDL's software renderer");
+                return true;
+            }
+            w.renderer =
+                SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        }
+    }
+#endif
+    if (!w.renderer) w.renderer = softwareRenderer(w.window);
+    return w.renderer != nullptr;
+}
+
 bool openWindow(Window& w, const engine::Settings& settings, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // Closing the window is the game's quit; a terminal's Ctrl+C goes through our own handler.
@@ -94,11 +202,12 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
         return false;
     }
     SDL_SetWindowMinimumSize(w.window, 135, 240);
-    // No vsync: the loop keeps its own frame rate and measures real frame times.
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!w.renderer)
-        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    if (!w.renderer) {
+#ifdef __EMSCRIPTEN__
+    const RendererChoice choice = RendererChoice::Gl;  // the page's WebGL
+#else
+    const RendererChoice choice = chosen.renderer;
+#endif
+    if (!createRenderer(w, choice)) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
@@ -106,6 +215,18 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
     if (SDL_GetRendererInfo(w.renderer, &info) == 0)
         engine::Log::debug(std::string("drawing with ") + info.name);
     return true;
+}
+
+// Pictures pass through buffers of a megabyte or more (a full-screen picture read from the disk
+// cache before its texture is made). glibc raises its mmap threshold to the largest block freed,
+// after which such buffers come from the heap and stay in it once freed; a fixed threshold gives
+// them back at once (1.3 MB less at the peak). Set once the first frame is shown: before it, every
+// large block of the window's and the GL driver's start-up would be mapped and unmapped on its own
+// (6-12 ms more to create an OpenGL context).
+void fixMmapThreshold() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }
 
 int runScript(GameApp& app, engine::SdlAudio& audio, const CommandLine& cl, std::atomic<bool>& stop,
@@ -116,6 +237,7 @@ int runScript(GameApp& app, engine::SdlAudio& audio, const CommandLine& cl, std:
     // A script's replies may need the web client and the sound from its first command on.
     app.startWebClient();
     audio.open();
+    fixMmapThreshold();
     // Window only: how every text of the last frame fitted its box (screen pixels).
     runner.addDumpField("textFits", [&drawer](GameApp&) {
         nlohmann::json list = nlohmann::json::array();
@@ -298,6 +420,7 @@ double WindowSession::frame() {
 #endif
         app_->startWebClient();
         audio_->open();
+        fixMmapThreshold();
     }
     last_ = now;
     engine::World& world = app_->world();
@@ -355,13 +478,6 @@ int runRealTime(WindowSession& session, std::atomic<bool>& stop) {
 }  // namespace
 
 int runWindow(const CommandLine& cl, std::atomic<bool>& stop, void (*registerAll)(ScriptRunner&)) {
-#if defined(__GLIBC__)
-    // Pictures pass through buffers of a megabyte or more (a full-screen picture read from the disk
-    // cache before its texture is made). glibc raises its mmap threshold to the largest block freed,
-    // after which such buffers come from the heap and stay in it once freed; a fixed threshold gives
-    // them back at once (1.3 MB less at the peak).
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     int rc = 0;
     WindowSession session;
     if (!session.open(cl, rc)) return rc;
