@@ -109,7 +109,7 @@ ImageCache::ImageCache(SDL_Renderer* renderer, const Resources& resources, const
 ImageCache::~ImageCache() {
     for (auto& [key, e] : sized_) destroy(e.tex);
     for (auto& [key, e] : exact_) destroy(e.tex);
-    for (auto& [key, p] : pictures_) destroy(p.second.tex);
+    for (auto& [key, p] : pictures_) destroy(p.entry.tex);
 }
 
 void ImageCache::warnOnce(const std::string& path, const std::string& why) {
@@ -263,26 +263,60 @@ ImageTexture ImageCache::image(const std::string& path, float pixelW, float pixe
     return t;
 }
 
-ImageTexture ImageCache::picture(uint64_t owner, int version, const std::vector<unsigned char>& bytes) {
+namespace {
+
+// `surface` scaled down to `w` x `h` (both no larger than its own), smoothly: halved while it is
+// more than twice the size, then stretched the rest of the way (one linear stretch of a big
+// downscale would skip most of the pixels). Takes the surface; null when SDL cannot.
+SDL_Surface* shrunk(SDL_Surface* surface, int w, int h) {
+    SDL_Surface* at = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    while (at && (at->w != w || at->h != h)) {
+        int nextW = at->w / 2 >= w ? at->w / 2 : w, nextH = at->h / 2 >= h ? at->h / 2 : h;
+        SDL_Surface* next = SDL_CreateRGBSurfaceWithFormat(0, nextW, nextH, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (next && SDL_SoftStretchLinear(at, nullptr, next, nullptr) != 0) {
+            SDL_FreeSurface(next);
+            next = nullptr;
+        }
+        SDL_FreeSurface(at);
+        at = next;
+    }
+    return at;
+}
+
+}  // namespace
+
+ImageTexture ImageCache::picture(uint64_t owner, int version, const std::vector<unsigned char>& bytes,
+                                 float pixelW, float pixelH) {
+    const int drawnW = std::max(0, roundedTo<int>(pixelW)), drawnH = std::max(0, roundedTo<int>(pixelH));
     auto it = pictures_.find(owner);
     if (it != pictures_.end()) {
-        if (it->second.first == version) {
-            it->second.second.lastUsed = frame_;
-            return it->second.second.tex;
+        PictureEntry& p = it->second;
+        if (p.version == version && (p.drawnW == drawnW && p.drawnH == drawnH)) {
+            p.entry.lastUsed = frame_;
+            return p.entry.tex;
         }
-        destroy(it->second.second.tex);
+        destroy(p.entry.tex);
         pictures_.erase(it);
     }
     ImageTexture t;
     if (!bytes.empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        t = fromSurface(rw ? IMG_Load_RW(rw, 1) : nullptr);
-        if (!t) Log::warning(std::string("a downloaded picture cannot be decoded: ") + IMG_GetError());
+        SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+        if (!surface) {
+            Log::warning(std::string("a downloaded picture cannot be decoded: ") + IMG_GetError());
+        } else {
+            // Drawn smaller than it is (never larger): kept at the size drawn.
+            if (drawnW > 0 && drawnH > 0 && surface->w >= drawnW && surface->h >= drawnH &&
+                (surface->w > drawnW || surface->h > drawnH))
+                surface = shrunk(surface, drawnW, drawnH);
+            t = fromSurface(surface);
+        }
     }
     t.naturalW = static_cast<float>(t.width);
     t.naturalH = static_cast<float>(t.height);
     // Remembered even when broken, so a bad picture is reported once, not every frame.
-    pictures_[owner] = {version, Entry{t, frame_}};
+    pictures_[owner] = PictureEntry{version, drawnW, drawnH, Entry{t, frame_}};
     ++generation_;
     return t;
 }
@@ -309,8 +343,8 @@ void ImageCache::endFrame() {
         }
     }
     for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (frame_ - it->second.second.lastUsed > kKeepFrames) {
-            destroy(it->second.second.tex);
+        if (frame_ - it->second.entry.lastUsed > kKeepFrames) {
+            destroy(it->second.entry.tex);
             it = pictures_.erase(it);
             ++generation_;
         } else {

@@ -46,8 +46,12 @@ public:
     // The image `path` (a resource path such as "Images/panel") for drawing about
     // `pixelW` x `pixelH` screen pixels. Empty when it cannot be found or read.
     ImageTexture image(const std::string& path, float pixelW, float pixelH);
-    // A texture for picture bytes, kept while `owner` asks for the same version.
-    ImageTexture picture(uint64_t owner, int version, const std::vector<unsigned char>& bytes);
+    // A texture for picture bytes, kept while `owner` asks for the same version at the same size. A
+    // picture larger than the `pixelW` x `pixelH` it is drawn at (an album's thumbnail of a
+    // full-screen photo) is kept at that size, not at its own: a page of thumbnails then holds a
+    // fraction of the pixels. Without a size (0), at its own.
+    ImageTexture picture(uint64_t owner, int version, const std::vector<unsigned char>& bytes,
+                         float pixelW = 0, float pixelH = 0);
     // The image's own size without rasterising (false when missing).
     bool naturalSize(const std::string& path, float& w, float& h);
 
@@ -95,7 +99,12 @@ private:
     std::set<std::tuple<const Source*, int, int>> notOnDisk_;     // looked for once
     std::map<std::pair<const Source*, int>, Entry> sized_;        // by image and size step
     std::map<std::tuple<const Source*, int, int>, Entry> exact_;  // by image and pixel size
-    std::map<uint64_t, std::pair<int, Entry>> pictures_;          // by owner: version and texture
+    struct PictureEntry {
+        int version = 0;
+        int drawnW = 0, drawnH = 0;  // the size asked for (0: its own)
+        Entry entry;
+    };
+    std::map<uint64_t, PictureEntry> pictures_;  // by owner
     std::set<std::string> warned_;
     uint64_t nextSerial_ = 1;
     std::unordered_map<uint64_t, TileHashes> tiles_;  // by texture serial, for pictures big enough

@@ -21,17 +21,20 @@ Uint8 byte(float v) {
     return roundedTo<Uint8>(clamp01(v) * 255);
 }
 
-// A horizontal edge exactly on a row of pixel centres is a tie the rasteriser breaks by which way
-// up the target is: the window's back buffer and a target texture are flipped against each other,
-// so the kept canvas would gain or lose that row. Moved off the tie by a hair, both agree.
-float untie(float y) {
-    float whole = std::floor(y);
-    return y - whole == 0.5f ? y + 1.0f / 256 : y;
+// Every box is drawn with its edges on whole pixels, each edge rounded to the nearest: the pixels
+// whose centres lie inside, which OpenGL would cover anyway. SDL's software renderer cuts a float
+// box's position and size to whole pixels each on its own, so without this two boxes meeting at a
+// fraction (the nine pieces of a nine-slice) could leave a column of pixels between them that
+// neither covers; with it both renderers draw the same pixels. An edge exactly half-way is always
+// rounded down the screen, whichever way up the target is (the back buffer and a target texture
+// are flipped against each other, and OpenGL's tie-breaking would follow that).
+float snap(float v) {
+    return std::floor(v + 0.5f);
 }
 
 SDL_FRect frect(const Rect& r) {
-    float top = untie(r.y), bottom = untie(r.y + r.h);
-    return {r.x, top, r.w, bottom - top};
+    float left = snap(r.x), top = snap(r.y);
+    return {left, top, snap(r.x + r.w) - left, snap(r.y + r.h) - top};
 }
 
 }  // namespace
@@ -44,6 +47,9 @@ SdlDrawer::~SdlDrawer() {
 }
 
 bool SdlDrawer::draw(const World& world, int pixelW, int pixelH, Redraw what) {
+    // The first frame is copied whole; what the back buffer keeps is found out once it is shown,
+    // so the probe's presents and read-back do not hold up the first picture.
+    if (cacheLayers_ && canvas_ && backBufferAge_ < 0) backBufferAge_ = probeBackBufferAge();
     scene_.build(world, pixelW, pixelH, list_);
     resolve();
     damage_.measure(list_, drawn_, pixelW, pixelH);
@@ -75,7 +81,8 @@ bool SdlDrawer::draw(const World& world, int pixelW, int pixelH, Redraw what) {
         SDL_SetTextureColorMod(canvas_, 255, 255, 255);
         SDL_SetTextureAlphaMod(canvas_, 255);
         // The back buffer needs what changed since the picture it still holds.
-        std::vector<PixelBox> copy = damage_.backBufferCopy(boxes, whole || backBufferStale_, backBufferAge_);
+        std::vector<PixelBox> copy =
+            damage_.backBufferCopy(boxes, whole || backBufferStale_, std::max(backBufferAge_, 0));
         if (copy.size() == 1 && copy[0] == screen) {
             SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
         } else {
@@ -109,16 +116,22 @@ int SdlDrawer::probeBackBufferAge() {
     // are not shown until it returns: no probe can tell, so the whole frame is copied every time.
     return 0;
 #endif
-    // Two frames, each marking the top left pixel with its own near-black colour (the first real
-    // frame paints over it); what the back buffer holds after the second tells how old its
-    // picture is when a frame starts.
+    // Two frames, each the kept canvas (the frame shown last) with the top left pixel marked in a
+    // near-black of its own; what the back buffer holds after the second tells how old its picture
+    // is when a frame starts. The frame after puts the pixel back (the back buffer counts as stale).
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     clipped_ = false;
+    backBufferStale_ = true;
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(canvas_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(canvas_, 255);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     const Uint8 marks[2] = {3, 6};
     SDL_Rect pixel{0, 0, 1, 1};
     for (Uint8 m : marks) {
+        SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
         SDL_SetRenderDrawColor(renderer_, m, m, m, 255);
         SDL_RenderFillRect(renderer_, &pixel);
         SDL_RenderPresent(renderer_);
@@ -135,7 +148,6 @@ int SdlDrawer::probeBackBufferAge() {
 }
 
 bool SdlDrawer::ensureCanvas(int pixelW, int pixelH) {
-    if (backBufferAge_ < 0) backBufferAge_ = probeBackBufferAge();
     if (canvas_ && canvasW_ == pixelW && canvasH_ == pixelH) return true;
     if (canvas_) SDL_DestroyTexture(canvas_);
     canvas_ =
@@ -176,7 +188,8 @@ void SdlDrawer::resolve() {
                 break;
             }
             case Kind::Picture:
-                if (r.bytes) tex = images_.picture(r.owner, r.version, *r.bytes);
+                // At the size it is drawn (a thumbnail holds a thumbnail's pixels).
+                if (r.bytes) tex = images_.picture(r.owner, r.version, *r.bytes, r.bounds.w, r.bounds.h);
                 break;
             case Kind::Text: {
                 // A text too big for its box (a longer language, a long name) shrinks a step at a
@@ -432,8 +445,9 @@ void SdlDrawer::drawNineSlice(const Resolved& tex, const DrawnTexture& drawn, co
                     static_cast<float>(drawn.width)};
     float sys[4] = {0, m[1] * sy, static_cast<float>(drawn.height) - m[3] * sy,
                     static_cast<float>(drawn.height)};
-    float dxs[4] = {d.x, d.x + dl, d.x + d.w - dr, d.x + d.w};
-    float dys[4] = {untie(d.y), untie(d.y + dt), untie(d.y + d.h - db), untie(d.y + d.h)};
+    // The pieces meet on whole pixels, so none leaves a gap or overlaps its neighbour.
+    float dxs[4] = {snap(d.x), snap(d.x + dl), snap(d.x + d.w - dr), snap(d.x + d.w)};
+    float dys[4] = {snap(d.y), snap(d.y + dt), snap(d.y + d.h - db), snap(d.y + d.h)};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             if (dxs[col + 1] - dxs[col] <= 0 || dys[row + 1] - dys[row] <= 0) continue;

@@ -104,7 +104,8 @@ private:
     bool backBufferStale_ = true;  // the back buffer holds something else (a capture's frame)
     // How many frames old the back buffer's picture is when a frame starts (1: the one shown last,
     // kept by a copying swap; 2: the one before, with two buffers taking turns); 0: unknown, so
-    // the whole canvas is copied every frame. Found once by drawing two marked frames.
+    // the whole canvas is copied every frame. Found once, at the frame after the first, by showing
+    // two marked frames (unknown until then: the first frame is copied whole).
     int backBufferAge_ = -1;
     long wholeFrames_ = 0, partialFrames_ = 0;
     bool clipped_ = false;

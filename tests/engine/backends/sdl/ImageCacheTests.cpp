@@ -10,6 +10,7 @@
 #include "engine/Resources.h"
 #include "engine/backends/sdl/ImageCache.h"
 #include "support/TempDir.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -109,3 +110,41 @@ TEST_F(ImageCacheTest, WithoutTilesToCompareTheWholePictureCountsAsChanged) {
 }
 
 }  // namespace
+
+// A picture drawn smaller than it is (an album's thumbnail of a photo) is kept at the size drawn, a
+// page of thumbnails holding a thumbnail's pixels each; drawn at its own size or larger, or asked
+// without a size, it is kept as it is. Another size asked for later is decoded again.
+TEST(ImageCachePictures, APictureDrawnSmallerIsKeptAtTheSizeDrawn) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    TempDir dir{"image-cache-pictures"};
+    engine::Resources resources(dir.dir());
+    {
+        engine::ImageCache cache(renderer, resources);
+        const std::string png = test_pictures::png(540, 960);
+        const std::vector<unsigned char> bytes(png.begin(), png.end());
+        struct Case {
+            float drawnW, drawnH;
+            int keptW, keptH;
+        };
+        const Case cases[] = {{135, 240, 135, 240},  {0, 0, 540, 960},      {540, 960, 540, 960},
+                              {800, 1400, 540, 960}, {100, 1200, 540, 960}, {54.4f, 95.6f, 54, 96}};
+        uint64_t owner = 1;
+        for (const Case& c : cases) {
+            engine::ImageTexture t = cache.picture(owner++, 1, bytes, c.drawnW, c.drawnH);
+            ASSERT_NE(t.texture, nullptr) << c.drawnW;
+            int w = 0, h = 0;
+            SDL_QueryTexture(t.texture, nullptr, nullptr, &w, &h);
+            EXPECT_EQ(w, c.keptW) << c.drawnW << "x" << c.drawnH;
+            EXPECT_EQ(h, c.keptH) << c.drawnW << "x" << c.drawnH;
+            EXPECT_EQ(t.width, c.keptW);
+        }
+        // The same owner drawn at another size gets a texture of that size.
+        EXPECT_EQ(cache.picture(1, 1, bytes, 135, 240).width, 135);
+        EXPECT_EQ(cache.picture(1, 1, bytes, 270, 480).width, 270);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
