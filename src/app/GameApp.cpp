@@ -265,6 +265,9 @@ void GameApp::backgroundFrame() {
 }
 
 bool GameApp::flush() {
+    // The reminders a pause has just scheduled are written once, with the store (a list that
+    // cannot be written logs its error, as it always has; what this answers is the store).
+    standIns_->notifications().flush();
     return prefs_->save();
 }
 

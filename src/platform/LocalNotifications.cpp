@@ -76,10 +76,15 @@ void LocalNotifications::schedule(const std::string& title, const std::string& b
     n.scheduledAt = now();
     n.due = n.scheduledAt + std::chrono::seconds(delaySeconds);
     pending_.push_back(std::move(n));
-    save();
+    unsaved_ = true;
+}
+
+bool LocalNotifications::flush() {
+    return !unsaved_ || save();
 }
 
 LocalNotifications::~LocalNotifications() {
+    flush();
     reapChildren();
 }
 
@@ -100,6 +105,7 @@ void LocalNotifications::cancelAll() {
 
 void LocalNotifications::frame(engine::World& world) {
     reapChildren();
+    flush();
     if (!world.applicationPaused() || pending_.empty()) return;
     engine::Instant t = world.clock().now();
     bool changed = false;
@@ -186,7 +192,7 @@ void LocalNotifications::load() {
     }
 }
 
-void LocalNotifications::save() const {
+bool LocalNotifications::save() {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& n : pending_)
         list.push_back({{"title", n.title},
@@ -197,8 +203,11 @@ void LocalNotifications::save() const {
     nlohmann::json j = {{"notifications", list}};
     // Replaced whole, so a crash or a full disk never leaves half a list.
     std::string error;
-    if (!engine::writeFileAtomically(file_, j.dump(1) + "\n", error))
-        engine::Log::error("notifications: the list was not saved: " + error);
+    // Tried once per change: a list that cannot be written is told once, not every frame.
+    unsaved_ = false;
+    if (engine::writeFileAtomically(file_, j.dump(1) + "\n", error)) return true;
+    engine::Log::error("notifications: the list was not saved: " + error);
+    return false;
 }
 
 }  // namespace platform

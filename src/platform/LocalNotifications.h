@@ -37,6 +37,10 @@ public:
     // Due `delaySeconds` from the current world's clock (the system clock without a world).
     void schedule(const std::string& title, const std::string& body, int64_t delaySeconds);
     void cancelAll();
+    // Writes the list when it changed since it was last written. Scheduling only notes the change:
+    // a pause schedules every reminder of the game at once (dozens), and the list is written once,
+    // by the pause's flush (GameApp::flush), the next frame or the service's end.
+    bool flush();
     const std::vector<PendingNotification>& pending() const { return pending_; }
     // Notifications delivered so far in this run (the desktop showed or the log received them).
     const std::vector<PendingNotification>& delivered() const { return delivered_; }
@@ -49,7 +53,7 @@ public:
 private:
     void reapChildren();
     void load();
-    void save() const;
+    bool save();
     void show(const PendingNotification& notification);
 
     std::filesystem::path file_;
@@ -57,6 +61,7 @@ private:
     std::vector<PendingNotification> pending_;
     std::vector<PendingNotification> delivered_;
     std::vector<int> children_;  // notify-send runs not yet collected
+    bool unsaved_ = false;       // scheduled since the list was last written
 };
 
 }  // namespace platform

@@ -79,6 +79,7 @@ TEST(LocalNotifications, AnUnreadableListIsKeptAsideAndTheServiceStartsEmpty) {
     EXPECT_TRUE(std::filesystem::exists(dir / "notifications.json.bad"));
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Warning, "is unreadable"));
     w.standIns->notifications().schedule("t", "b", 5);
+    w.step();  // a reminder scheduled in play is written by the next frame
     std::ifstream in(dir / "notifications.json");
     EXPECT_EQ(json::parse(in)["notifications"].size(), 1u);
 }

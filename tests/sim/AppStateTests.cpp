@@ -1,8 +1,13 @@
 // The app state machine on the real main scene: new game, cold start, return from the background,
 // death with its one-time grace, reset, water change, home level-up, watch mode.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/Prefs.h"
 #include "engine/World.h"
@@ -203,6 +208,41 @@ TEST(AppState, LeavingSchedulesTheRemindersStillAheadAndReturningCancelsThem) {
         ASSERT_EQ(screens().size(), reported + 1);
         EXPECT_EQ(screens().back(), "/Boot/Day1");
     }
+}
+
+// Leaving the game schedules every reminder at once (about fifty); the list on disk is written once
+// for all of them, not once (with its syncs) per reminder while the game is frozen in its pause.
+TEST(AppState, LeavingWritesAllItsRemindersInOneWrite) {
+    FixtureOptions options;
+    options.settings = {{"notifications.quietHours", ""}};
+    GameFixture fx(options);
+    engine::WorldScope running{fx.world()};
+    storeRunningGame(fx);
+    startMain(fx);
+    fx.step();
+    closeDialog(fx);
+    auto* notes = platform::LocalNotifications::current();
+    ASSERT_NE(notes, nullptr);
+    // Every write replaces the file by a rename: each one is a moved-in event for its name.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, notes->file().parent_path().c_str(), IN_MOVED_TO), 0);
+    fx.pause();
+    int writes = 0;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            auto* event = reinterpret_cast<inotify_event*>(p);
+            if (event->len && notes->file().filename() == event->name) ++writes;
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    ASSERT_GT(notes->pending().size(), 10u);
+    EXPECT_EQ(writes, 1);
+    // What was written is the whole list.
+    std::ifstream in(notes->file());
+    EXPECT_EQ(nlohmann::json::parse(in)["notifications"].size(), notes->pending().size());
 }
 
 TEST(AppState, FirstDeathIsForgivenSilently) {
