@@ -56,33 +56,33 @@ void DialogManager::show(const std::string& title, const std::string& msg, Callb
 }
 
 int32_t DialogManager::ShowSelectDialog(const std::string& msg, Callback del, const DialogExtras& extras) {
-    engine::Log::errorTrace("111111111111<<<<<<" + msg);
+    engine::Log::debug("111111111111<<<<<<" + msg);
     show("", msg, std::move(del), true, extras);
     return 0;
 }
 
 int32_t DialogManager::ShowSelectDialog(const std::string& title, const std::string& msg, Callback del,
                                         const DialogExtras& extras) {
-    engine::Log::errorTrace("2222222222<<<<<<" + title + "___" + msg);
+    engine::Log::debug("2222222222<<<<<<" + title + "___" + msg);
     show(title, msg, std::move(del), true, extras);
     return 0;
 }
 
 int32_t DialogManager::ShowSubmitDialog(const std::string& msg, Callback del, const DialogExtras& extras) {
-    engine::Log::errorTrace("33333333333333<<<<<<" + msg);
+    engine::Log::debug("33333333333333<<<<<<" + msg);
     show("", msg, std::move(del), false, extras);
     return 0;
 }
 
 int32_t DialogManager::ShowSubmitDialog(const std::string& title, const std::string& msg, Callback del,
                                         const DialogExtras& extras) {
-    engine::Log::errorTrace("4444444444444444<<<<<<" + title + "___" + msg);
+    engine::Log::debug("4444444444444444<<<<<<" + title + "___" + msg);
     show(title, msg, std::move(del), false, extras);
     return 0;
 }
 
 void DialogManager::SetLabel(const std::string& decide, const std::string& cancel, const std::string& close) {
-    engine::Log::errorTrace("555555555555555555<<<<<<" + decide + "___" + cancel + "___" + close);
+    engine::Log::debug("555555555555555555<<<<<<" + decide + "___" + cancel + "___" + close);
     world().bridge().callStatic(platform::kNativeDialogClass, "SetLabel", {decide, cancel, close});
 }
 

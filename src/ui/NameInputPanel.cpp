@@ -95,7 +95,7 @@ std::string NameInputPanel::GetNameIndex() {
     list.clear();
     if (blank) {
         for (size_t i = 0; i < nameList.size(); ++i) list.push_back(std::to_string(i));
-        engine::Log::errorTrace(GetNameStr());
+        engine::Log::debug(GetNameStr());
         KelPrefs::SetStr(localNamePath, GetNameStr());
     } else {
         size_t start = 0;

@@ -48,15 +48,16 @@ TEST(DesktopSession, QuietUnlessAskedWhileTheLogCommandKeepsEveryLine) {
         std::string what = c.args.empty() ? "(default)" : c.args.back();
         ASSERT_EQ(r.exitCode, 0) << what << r.err;
         EXPECT_EQ(hasLine(r.err, "[debug] "), c.debugShown) << what << "\n" << r.err.substr(0, 2000);
-        // The dialogs' traces are error-level lines that report nothing wrong: shown with debug only.
-        EXPECT_EQ(hasLine(r.err, "[error] 4444444444444444<<<<<<"), c.debugShown) << what;
+        // The dialogs' traces report nothing wrong: debug lines, never error ones.
+        EXPECT_EQ(hasLine(r.err, "[debug] 4444444444444444<<<<<<"), c.debugShown) << what;
+        EXPECT_FALSE(hasLine(r.err, "[error] ")) << what << "\n" << r.err.substr(0, 2000);
         auto lines = r.jsonLines();
         ASSERT_FALSE(lines.empty()) << what;
         const auto& log = lines.back()["log"];
         bool capturedDebug = false, capturedTrace = false;
         for (auto& l : log) {
             capturedDebug = capturedDebug || l["level"] == "debug";
-            capturedTrace = capturedTrace || (l["level"] == "error" &&
+            capturedTrace = capturedTrace || (l["level"] == "debug" &&
                                               l["text"].get<std::string>().rfind("4444444444444444", 0) == 0);
         }
         EXPECT_TRUE(capturedDebug) << what << ": the log command returns every line";

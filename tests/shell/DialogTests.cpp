@@ -52,7 +52,7 @@ TEST_F(Dialogs, TheFrontStartsWithPlainLabelsAndEveryDialogHandsOverTheLocalized
     EXPECT_EQ(panel()->title->text, "");
     EXPECT_EQ(panel()->msg->text, "Hello");
     EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "ダイアログ: Hello"));
-    EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "33333333333333<<<<<<Hello"));
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "33333333333333<<<<<<Hello"));
     Dialog::SetReviewLabel();
     EXPECT_EQ(plugin().labels().decide, strings->Get("BUTTON_CHEER"));
 }
@@ -79,7 +79,7 @@ TEST_F(Dialogs, ASelectDialogAnswersOkTrueAndEveryOtherWayOutFalseOnce) {
         EXPECT_EQ(answers, std::vector<bool>{c.answer}) << way;
         EXPECT_EQ(panel(), nullptr) << way;
     }
-    EXPECT_TRUE(engine::logContains(engine::LogLevel::Error, "2222222222<<<<<<Title___Body"));
+    EXPECT_TRUE(engine::logContains(engine::LogLevel::Debug, "2222222222<<<<<<Title___Body"));
     // A message after a question has its one close button again, which answers true.
     std::vector<bool> answers;
     DialogManager::Instance()->ShowSubmitDialog("T", "M", [&](bool yes) { answers.push_back(yes); });
