@@ -173,7 +173,10 @@ void CurlHttp::get(HttpRequest request, std::function<void(const HttpResponse&)>
         return;
     }
     incoming_.push_back(std::move(transfer));
-    if (multi_) curl_->multi_wakeup(static_cast<CURLM*>(multi_));
+    if (multi_)
+        curl_->multi_wakeup(static_cast<CURLM*>(multi_));
+    else
+        started_.notify_one();  // the first request: the worker loads libcurl for it
 }
 
 void CurlHttp::poll() {
@@ -239,9 +242,11 @@ void CurlHttp::startTransfer(void* multi, std::unique_ptr<Transfer> transfer) {
 
 void CurlHttp::run() {
     {
-        // Held: requests queue up until start() (the window's first frame is shown first).
+        // Held: requests queue up until start() (the window's first frame is shown first). libcurl and
+        // its TLS, Kerberos, LDAP and SSH libraries (7.6 MB) are loaded for the first request, not
+        // before: a game that asks the web for nothing never maps them.
         std::unique_lock lock(mutex_);
-        started_.wait(lock, [this] { return startAllowed_ || stopping_; });
+        started_.wait(lock, [this] { return (startAllowed_ && !incoming_.empty()) || stopping_; });
         if (stopping_) return;
     }
     std::string why;
