@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,18 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The start-up's milestones, logged at debug level on the monotonic clock: "start-up: WHAT at N ms",
+// counted from when the program's own code first ran (the loader has mapped, linked and relocated
+// every library by then: what a timer outside the process sees before the first line is that).
+const Clock::time_point g_programStart = Clock::now();
+
+void milestone(std::string_view what) {
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - g_programStart).count();
+    char at[32];
+    std::snprintf(at, sizeof at, "%.1f", ms);
+    engine::Log::debug("start-up: " + std::string(what) + " at " + at + " ms");
+}
 
 // The window's own settings come from the same file and flags the game reads; they are needed
 // before the game exists, because the game is created with the window's services.
@@ -179,11 +192,13 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // Closing the window is the game's quit; a terminal's Ctrl+C goes through our own handler.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    milestone("opening the window");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
     w.sdl = true;
+    milestone("SDL's video started");
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 #ifdef __EMSCRIPTEN__
     // The page's canvas: the game's own 540x960 frame, which the page scales to fit the viewport.
@@ -202,6 +217,7 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
         return false;
     }
     SDL_SetWindowMinimumSize(w.window, 135, 240);
+    milestone("window created");
 #ifdef __EMSCRIPTEN__
     const RendererChoice choice = RendererChoice::Gl;  // the page's WebGL
 #else
@@ -214,6 +230,7 @@ bool openWindow(Window& w, const engine::Settings& settings, std::string& error)
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(w.renderer, &info) == 0)
         engine::Log::debug(std::string("drawing with ") + info.name);
+    milestone("renderer created");
     return true;
 }
 
@@ -304,6 +321,7 @@ private:
     std::unique_ptr<engine::SdlDrawer> drawer_;
     std::unique_ptr<engine::SdlEventPump> pump_;
     bool mainSceneDrawn_ = false;
+    bool firstDrawn_ = false;            // the start-up's milestones end with the first frame
     engine::SdlAudio* audio_ = nullptr;  // the game's sound (app_ owns it)
     bool started_ = false;               // the web client and the sound device wait for the first frame shown
 };
@@ -339,6 +357,7 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
         std::cerr << "hoglet: " << engine::escapeForLog(error) << "\n";
         return false;
     }
+    milestone("game built (store read, managers made)");
     engine::World& world = app_->world();
     engine::SdlScreen& screenRef = *screen_;
 
@@ -376,7 +395,11 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
     });
     world.drawHook = [this](engine::World& wd) {
         if (pump_->hidden()) return;
+        const bool first = !firstDrawn_;
+        firstDrawn_ = true;
+        if (first) milestone("first frame: game updated, drawing");
         screen_->drawFrame();
+        if (first) milestone("first frame drawn (its pictures and fonts loaded)");
         if (!mainSceneDrawn_ && wd.activeScene().name == "default") {
             mainSceneDrawn_ = true;
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - startedAt_).count();
@@ -400,6 +423,7 @@ bool WindowSession::open(const CommandLine& cl, int& exitCode) {
         engine::Log::warning("window.startScene: no scene named '" + startScene + "': starting normally");
         app_->start();
     }
+    milestone("first scene loaded");
     fpsSetting_ = windowNumbers(*settings).fps;
     last_ = Clock::now();
     exitCode = 0;
@@ -411,6 +435,7 @@ double WindowSession::frame() {
     app_->frame(std::chrono::duration<double>(now - last_).count());
     screen_->present();  // the frame is complete (its end-of-frame captures are done): show it
     if (!started_) {
+        milestone("first frame shown");
         started_ = true;
 #ifdef __EMSCRIPTEN__
         // The page takes its download bar away once the game shows something.
@@ -421,6 +446,7 @@ double WindowSession::frame() {
         app_->startWebClient();
         audio_->open();
         fixMmapThreshold();
+        milestone("web client and sound device started");
     }
     last_ = now;
     engine::World& world = app_->world();
