@@ -3,7 +3,9 @@
 # a loaded machine, where the CPU figures of run.sh are not. The game runs in script mode (fixed seed,
 # clock and frame time) in the main scene, twice: 120 + 300 frames and 120 + 1500 frames; the
 # difference over the 1200 extra frames is what one frame costs once the start is behind it (the
-# frames drawn among them included). With a second build folder its figure and the ratio follow.
+# frames drawn among them included). Every thread's instructions are counted, the GL driver's
+# rasteriser threads as well (with llvmpipe they are most of a resting frame's), not only those of
+# the game's own frame function. With a second build folder its figure and the ratio follow.
 #   bench/window/instructions.sh [BUILD_DIR [BASELINE_BUILD_DIR]]   (default: build-window)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,14 +36,15 @@ display 2
 d2=$shown
 export SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$work/cache"
 
-# count BIN FRAMES DISPLAY: the instructions of the game's frames (its start left out)
+# count BIN FRAMES DISPLAY: the instructions of the whole run, every thread (the difference of two
+# runs leaves the start and the end out)
 count() {
     data="$work/data-$2-$$"
     rm -rf "$data"
     mkdir -p "$data"
     printf 'frames 120\nframes %s\n' "$2" >"$data/rest.script"
     DISPLAY=$3 XDG_STATE_HOME="$data/state" valgrind --tool=callgrind --callgrind-out-file="$data/cg.out" \
-        --collect-atstart=no "--toggle-collect=GameApp::frame(double)" \
+        --separate-threads=no \
         "$1" --verbose --seed 1 --clock 2024-05-01T09:00:00Z --data-dir "$data" \
         --set window.startScene=default --set browser.launch=false --script "$data/rest.script" \
         >/dev/null 2>"$data/err"

@@ -2,9 +2,13 @@
 """Window benchmarks: the game's window against a blank SDL2 window, measured in the same run.
 
 CPU time per second of play in the main scene (resting, every frame shown, the pet kept walking, and
-every frame drawn whole as without the kept canvas), time to the first drawn frame of the main scene,
-peak resident memory, CPU while the window is hidden; each printed with its ratio to the blank window.
-Ratios more than 20% worse than those recorded in docs/window.md print REGRESSION.
+every frame drawn whole as without the kept canvas), time to the first drawn frame of the main scene
+(every counted start from the same warm state; a cold row apart), peak resident memory, CPU while the
+window is hidden, and the resting rows again with OpenGL forced (`window.renderer=gl`); each printed
+with its ratio to the blank window on SDL's default renderer, measured in the same run, and memory
+also against a blank window on SDL's software renderer. Ratios more than 20% worse than those of a
+baseline build measured in the same run (--baseline-game), or else than those recorded in
+docs/window.md, print REGRESSION.
 """
 import argparse
 import os
@@ -159,13 +163,13 @@ def median_runs(n, *args):
     return medians([measure(*args) for _ in range(n)])
 
 
-def paired_median_runs(n, argvs, *args):
-    """Each argv's median of n starts, the starts taking turns (game, before, game, before...), so both
-    meet the same moments of a shared machine's load."""
-    results = [[] for _ in argvs]
+def paired_runs(n, runs, marker, play_seconds, hidden_seconds, script=None):
+    """Each of `runs` ([(argv, env)]) started n times, the starts taking turns (game, baseline, game,
+    baseline...) so that both meet the same moments of a shared machine's load; their medians."""
+    results = [[] for _ in runs]
     for _ in range(n):
-        for i, argv in enumerate(argvs):
-            results[i].append(measure(argv, *args))
+        for i, (argv, env) in enumerate(runs):
+            results[i].append(measure(argv, marker, env, play_seconds, hidden_seconds, script))
     return [medians(r) for r in results]
 
 
@@ -194,9 +198,54 @@ def recorded_ratios(doc):
     return ratios
 
 
+def warm_start(argv, marker, env):
+    """One start, not counted, so that every counted start finds the same warm state: the pictures
+    rasterised on disk, Mesa's shader cache filled (both in the run's XDG_CACHE_HOME), the store
+    written, the binaries' pages in the page cache."""
+    measure(argv, marker, env, 0.5, 0)
+
+
+def cold_runs(n, runs, marker, data):
+    """Starts each with an empty cache folder of its own (no rasterised pictures, no Mesa shaders):
+    the first start after an install or an update. Only the start-up figures; the programs of `runs`
+    ([(argv, env)]) take turns."""
+    results = [[] for _ in runs]
+    for _ in range(n):
+        for i, (argv, env) in enumerate(runs):
+            cold = dict(env, XDG_CACHE_HOME=tempfile.mkdtemp(prefix="cold-", dir=data))
+            results[i].append(measure(argv, marker, cold, 0.5, 0))
+    return [{k: sorted(r[k] for r in res)[len(res) // 2] for k in ("first", "rss")} for res in results]
+
+
+def game_runs(a, games, marker, data):
+    """Every row of each build of the game (`games`: [(argv, env)], their starts taking turns):
+    resting (the renderer the game chooses: `auto`), with OpenGL forced, cold starts, and (unless
+    --only start) every frame shown, walking and drawn whole."""
+    gl = [(argv + ["--set", "window.renderer=gl"], env) for argv, env in games]
+    for argv, env in games + gl:
+        warm_start(argv, marker, env)
+    rows = {"rest": paired_runs(a.runs, games, marker, a.seconds, a.hidden_seconds),
+            "gl": paired_runs(a.runs, gl, marker, a.seconds, a.hidden_seconds),
+            "cold": cold_runs(a.runs, games, marker, data)}
+    if a.only != "start":
+        # Every frame shown, as when something moves all the time (what changed is still all that is drawn).
+        rows["busy"] = paired_runs(a.runs, [(argv + ["--set", "window.skipUnchangedFrames=false"], env)
+                                            for argv, env in games], marker, a.seconds, 0.1)
+        # The pet kept walking to food by script commands, a frame every 1/60 s.
+        rows["walk"] = paired_runs(a.runs, [(argv + ["--script", "-"], env) for argv, env in games], marker,
+                                   a.seconds, 0.1, walking_script)
+        # The old worst case: every frame drawn whole straight into the window, no kept canvas.
+        rows["whole"] = paired_runs(a.runs, [(argv + ["--set", "window.skipUnchangedFrames=false",
+                                                      "--set", "window.cacheLayers=false"], env)
+                                             for argv, env in games], marker, a.seconds, 0.1)
+    return [{k: v[i] for k, v in rows.items()} for i in range(len(games))]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--game", required=True)
+    ap.add_argument("--baseline-game", "--before", dest="baseline_game", help="an earlier build's hoglet, measured in the same run: the "
+                    "regression guard compares with it instead of the ratios recorded in docs/window.md")
     ap.add_argument("--blank", required=True)
     ap.add_argument("--seconds", type=float, default=10.0)
     ap.add_argument("--hidden-seconds", type=float, default=5.0)
@@ -205,109 +254,133 @@ def main():
                     help="start: only the start-up rows (first frame, peak memory), a quick run")
     ap.add_argument("--doc", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                                   "docs", "window.md"))
-    ap.add_argument("--before", help="another build's game, measured in the same run, its starts taking "
-                                     "turns with the game's: a before/after against the same blank window")
     a = ap.parse_args()
 
     data = tempfile.mkdtemp(prefix="hoglet-bench-")
-    # Rasterised pictures (and Mesa's shaders) are kept in a folder of this run's own: the first start
-    # fills it, the others find it, as a player's later starts do.
-    env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"),
-               XDG_CACHE_HOME=os.path.join(data, "cache"))
     marker = "first frame of the main scene drawn"
+    results = {}
     try:
-        # --verbose: the start-up marker is a debug line; the window's log file goes to the folder too.
-        env["XDG_STATE_HOME"] = os.path.join(data, "state")
-        def argv_of(binary, folder):
-            return [binary, "--verbose", "--data-dir", os.path.join(data, folder), "--set",
-                    "window.startScene=default", "--set", "browser.launch=false"]
+        def env_for(name):
+            # Each program keeps its pictures (and Mesa its shaders) in a folder of its own: the warm
+            # start fills it, the counted ones find it, as a player's later starts do.
+            return dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"),
+                        XDG_CACHE_HOME=os.path.join(data, name, "cache"),
+                        XDG_STATE_HOME=os.path.join(data, name, "state"))
 
-        game_argv = argv_of(a.game, "game")
-        argvs = [game_argv] + ([argv_of(a.before, "before")] if a.before else [])
-        blank = median_runs(a.runs, [a.blank], "first frame drawn", env, a.seconds, a.hidden_seconds)
-        if a.runs < 3:
-            # Of three starts the median is a later one; fewer need a start that fills the caches first.
-            for argv in argvs:
-                measure(argv, marker, env, 0.5, 0)
-        games = paired_median_runs(a.runs, argvs, marker, env, a.seconds, a.hidden_seconds)
-        if a.only == "start":
-            others = [(None, None, None) for _ in argvs]
-        else:
-            others = other_runs(a, argvs, marker, env)
+        for name, soft in (("blank", False), ("blank-software", True)):
+            env = env_for(name)
+            if soft:
+                # SDL's software renderer with the game's set-up for it: its surface shown through
+                # X11, not through an OpenGL texture (which would load the GL driver after all).
+                env["SDL_RENDER_DRIVER"] = "software"
+                env["SDL_FRAMEBUFFER_ACCELERATION"] = "0"
+            else:
+                env.pop("SDL_RENDER_DRIVER", None)
+            warm_start([a.blank], "first frame drawn", env)
+            results[name] = median_runs(a.runs, [a.blank], "first frame drawn", env, a.seconds, a.hidden_seconds)
+            if not soft:
+                results["blank-cold"] = cold_runs(a.runs, [([a.blank], env)], "first frame drawn", data)[0]
+        names = ["game"] + (["baseline"] if a.baseline_game else [])
+        games = []
+        for name, binary in zip(names, [a.game, a.baseline_game]):
+            os.makedirs(os.path.join(data, name, "data"), exist_ok=True)
+            # --verbose: the start-up marker is a debug line.
+            argv = [binary, "--verbose", "--data-dir", os.path.join(data, name, "data"),
+                    "--set", "window.startScene=default", "--set", "browser.launch=false"]
+            env = env_for(name)
+            env.pop("SDL_RENDER_DRIVER", None)
+            games.append((argv, env))
+        for name, rows in zip(names, game_runs(a, games, marker, data)):
+            results[name] = rows
     finally:
         shutil.rmtree(data, ignore_errors=True)
-    (busy, walk, whole) = others[0]
-    report(a, games[0], blank, busy, walk, whole)
-    if a.before:
-        print()
-        print(f"== before: {a.before}, measured in the same run against the same blank window")
-        (busy_b, walk_b, whole_b) = others[1]
-        report(a, games[1], blank, busy_b, walk_b, whole_b, guard=False)
-        print()
-        print("after / before (CPU, first frame, memory):")
-        pairs = [("resting", games[0]["cpu"], games[1]["cpu"]), ("first frame", games[0]["first"], games[1]["first"]),
-                 ("memory", games[0]["rss"], games[1]["rss"])]
-        if busy:
-            pairs[1:1] = [("every frame", busy["cpu"], busy_b["cpu"]), ("walking", walk["cpu"], walk_b["cpu"]),
-                          ("drawn whole", whole["cpu"], whole_b["cpu"])]
-        for label, g, b in pairs:
-            print(f"  {label:<14}{g / b if b else float('inf'):>6.2f}x")
+    report(a, results)
     return 0
 
 
-def other_runs(a, argvs, marker, env):
-    """The play rows besides the resting home, for each game: every frame shown, the pet walking, drawn
-    whole. Answers [(busy, walk, whole)] in the order of argvs."""
-    # Every frame shown, as when something moves all the time (what changed is still all that is drawn).
-    busy = paired_median_runs(a.runs, [g + ["--set", "window.skipUnchangedFrames=false"] for g in argvs], marker,
-                              env, a.seconds, 0.1)
-    # The pet kept walking to food by script commands, a frame every 1/60 s.
-    walk = paired_median_runs(a.runs, [g + ["--script", "-"] for g in argvs], marker, env, a.seconds, 0.1,
-                              walking_script)
-    # The baseline: every frame drawn whole straight into the window, no kept canvas.
-    whole = paired_median_runs(a.runs, [g + ["--set", "window.skipUnchangedFrames=false",
-                                             "--set", "window.cacheLayers=false"] for g in argvs], marker, env,
-                               a.seconds, 0.1)
-    return list(zip(busy, walk, whole))
-
-
-def report(a, game, blank, busy, walk, whole, guard=True):
-    def ratio(x, y):
-        return x / y if y else float("inf")
-
-    recorded = recorded_ratios(a.doc) if guard else {}
+def report(a, results):
+    blank, soft, blank_cold = results["blank"], results["blank-software"], results["blank-cold"]
+    names = ["game"] + (["baseline"] if "baseline" in results else [])
+    recorded = {} if "baseline" in results else recorded_ratios(a.doc)
     regressions = []
 
-    def row(key, label, g, b, unit, target, digits=1):
-        r = ratio(g, b)
-        suffix = "%" if unit == "%" else ""
-        scale = 100 if unit == "%" else 1
-        print(f"{label:<44}{g * scale:>11.{digits}f}{suffix or ' '}{b * scale:>11.{digits}f}{suffix or ' '}"
-              f"{r:>8.2f}x  {target}")
-        if key in recorded and r > recorded[key] * 1.2:
+    def ratio(x, y):
+        return x / y if x is not None and y else float("nan")
+
+    rows = []  # (key, label, [per game value], base value, unit, goal)
+
+    def row(key, label, pick, base, unit, goal):
+        rows.append((key, label, [pick(results[n]) for n in names], base, unit, goal))
+
+    row("resting", "CPU, resting home", lambda g: g["rest"]["cpu"], blank["cpu"], "%", "<= 0.5x")
+    if a.only != "start":
+        row("every-frame", "CPU, every frame shown", lambda g: g["busy"]["cpu"], blank["cpu"], "%", "<= 0.5x")
+        row("walking", "CPU, pet kept walking (script, 60 fps)", lambda g: g["walk"]["cpu"], blank["cpu"], "%",
+            "<= 1.0x")
+        row("whole-frames", "CPU, every frame drawn whole (no canvas)", lambda g: g["whole"]["cpu"], blank["cpu"],
+            "%", "baseline")
+    row("first-frame", "first main-scene frame, warm (ms)", lambda g: g["rest"]["first"], blank["first"], "",
+        "<= 1.0x")
+    row("first-frame-cold", "first frame, empty caches (ms)", lambda g: g["cold"]["first"], blank_cold["first"],
+        "", "(cold)")
+    row("memory", "peak resident memory (MB)", lambda g: g["rest"]["rss"], blank["rss"], "", "<= 0.6x")
+    row("memory-software", "  against the blank software window (MB)", lambda g: g["rest"]["rss"], soft["rss"],
+        "", "<= 2.5x")
+    row("gl-resting", "GL forced: CPU, resting home", lambda g: g["gl"]["cpu"], blank["cpu"], "%", "")
+    row("gl-first-frame", "GL forced: first frame, warm (ms)", lambda g: g["gl"]["first"], blank["first"], "",
+        "<= 1.2x")
+    row("gl-memory", "GL forced: peak resident memory (MB)", lambda g: g["gl"]["rss"], blank["rss"], "",
+        "<= 1.15x")
+
+    def shown(v, unit):
+        if v is None:
+            return "-"
+        return f"{v * 100:.1f}%" if unit == "%" else f"{v:.1f}" if v < 1000 else f"{v:.0f}"
+
+    head = f"{'measure':<42}" + "".join(f"{n:>10}{'ratio':>8}" for n in names) + f"{'blank':>10}  goal"
+    print(head)
+    for key, label, values, base, unit, goal in rows:
+        line = f"{label:<42}"
+        for v in values:
+            line += f"{shown(v, unit):>10}{ratio(v, base):>7.2f}x"
+        line += f"{shown(base, unit):>10}  {goal}"
+        print(line)
+        r = ratio(values[0], base)
+        if "baseline" in results:
+            b = ratio(values[1], base)
+            if r > b * 1.2:
+                regressions.append(f"REGRESSION: {key} {r:.2f}x, the baseline build {b:.2f}x in this run")
+        elif key in recorded and r > recorded[key] * 1.2:
             regressions.append(f"REGRESSION: {key} {r:.2f}x, docs/window.md records {recorded[key]:.2f}x")
 
-    print(f"{'measure':<44}{'game':>12}{'blank':>12}{'ratio':>9}  goal")
-    row("resting", "CPU, resting home (unchanged frames skipped)", game["cpu"], blank["cpu"], "%", "<= 0.5x")
-    if busy:
-        row("every-frame", "CPU, every frame shown", busy["cpu"], blank["cpu"], "%", "<= 1.5x")
-        row("walking", "CPU, pet kept walking (script, 60 fps)", walk["cpu"], blank["cpu"], "%", "<= 1.5x")
-        row("whole-frames", "CPU, every frame drawn whole (no canvas)", whole["cpu"], blank["cpu"], "%",
-            "baseline")
-    row("first-frame", "start to first main-scene frame (ms)", game["first"], blank["first"], "", "<= 1.2x", 0)
-    row("memory", "peak resident memory (MB)", game["rss"], blank["rss"], "", "<= 1.15x")
-    if game["hidden"] is not None:
-        bh = blank["hidden"] if blank["hidden"] is not None else float("nan")
-        print(f"{'CPU while hidden (% of a core)':<44}{game['hidden'] * 100:>11.2f}%{bh * 100:>11.2f}%"
-              f"{'':>9}  keep (< 2%)")
+    def hidden(g):
+        return g["rest"]["hidden"]
+
+    if hidden(results["game"]) is not None:
+        line = f"{'CPU while hidden (% of a core)':<42}"
+        for n in names:
+            line += f"{hidden(results[n]) * 100:>9.2f}%{'':>8}"
+        print(line + f"{'':>10}  < 1%")
     else:
         print("CPU while hidden: skipped (xdotool not installed)")
-    if game["fps"] is not None:
-        print(f"{'resting home: frames drawn per second':<44}{game['fps']:>12.1f}{'':>21}  <= ~10")
-    if walk and walk["fps"] is not None:
-        print(f"{'pet walking: frames drawn per second':<44}{walk['fps']:>12.1f}")
-    if guard and not recorded:
-        print(f"(no \"{RECORDED_HEADING}\" table in {a.doc}: no regression guard)")
+    line = f"{'resting home: frames drawn per second':<42}"
+    for n in names:
+        fps = results[n]["rest"]["fps"]
+        line += f"{fps if fps is not None else float('nan'):>10.1f}{'':>8}"
+    print(line + f"{'':>10}  <= ~10")
+    if a.only != "start":
+        line = f"{'pet walking: frames drawn per second':<42}"
+        for n in names:
+            fps = results[n]["walk"]["fps"]
+            line += f"{fps if fps is not None else float('nan'):>10.1f}{'':>8}"
+        print(line)
+    print(f"blank window, SDL's software renderer: CPU {soft['cpu'] * 100:.1f}%, first frame {soft['first']:.0f} ms, "
+          f"peak memory {soft['rss']:.1f} MB")
+    if "baseline" not in results and not recorded:
+        print(f"(no \"{RECORDED_HEADING}\" table in {a.doc} and no baseline build: no regression guard)")
+    elif "baseline" not in results:
+        print("(regression guard: against the ratios recorded in docs/window.md; give a baseline build to "
+              "compare with one measured in this run)")
     for line in regressions:
         print(line)
 

@@ -1,11 +1,19 @@
 #!/bin/sh
 # Window benchmarks in one command: builds what they need, starts Xvfb when there is no display,
 # compares the game's window with a blank SDL2 window, then runs the per-frame update benchmark.
-#   bench/window/run.sh [BUILD_DIR]        (default: build-window next to the sources)
+#   bench/window/run.sh [BUILD_DIR [BASELINE_BUILD_DIR]]   (default: build-window next to the sources)
+# With a baseline build (an earlier commit built in a folder of its own; or BENCH_BEFORE=DIR), its game
+# is measured in the same run, its starts taking turns with this one's, against the same blank
+# windows: a before/after, and the regression guard compares with it.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-window}
+# BENCH_BEFORE=OTHER_BUILD_DIR is the same as giving it as BASELINE_BUILD_DIR.
+baseline=${2:-${BENCH_BEFORE:-}}
+if [ -n "$baseline" ] && [ ! -x "$baseline/src/hoglet" ]; then
+    echo "no $baseline/src/hoglet (build the hoglet target there)" >&2; exit 2
+fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DHOGLET_BUILD_SDL=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -31,14 +39,15 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # rows only, no per-frame benchmark) make quick runs while working; the figures quoted are of the default.
 runs=${BENCH_RUNS:-3}
 echo "== window against a blank SDL2 window (median of $runs runs, DISPLAY=$DISPLAY)"
-# BENCH_BEFORE=OTHER_BUILD_DIR measures that build's game too, in the same run (its starts taking turns
-# with this one's, against the same blank window): a before/after (build its hoglet target first).
-before=""
-[ -n "${BENCH_BEFORE:-}" ] && before="--before ${BENCH_BEFORE}/src/hoglet"
-# shellcheck disable=SC2086  # $before is two words or none
 python3 "$here/measure.py" --game "$build/src/hoglet" --blank "$build/bench/window/hoglet_blank_window" \
-    --runs "$runs" --seconds "${BENCH_SECONDS:-10}" --only "${BENCH_ONLY:-all}" $before
+    ${baseline:+--baseline-game "$baseline/src/hoglet"} \
+    --runs "$runs" --seconds "${BENCH_SECONDS:-10}" --only "${BENCH_ONLY:-all}"
 [ "${BENCH_ONLY:-all}" = start ] && exit 0
 echo
 echo "== per-frame cost of the game's updates (headless GameApp, main scene)"
 "$build/bench/window/hoglet_bench_game_frame" --benchmark_counters_tabular=true
+if [ -n "$baseline" ] && [ -x "$baseline/bench/window/hoglet_bench_game_frame" ]; then
+    echo
+    echo "== the same, baseline build"
+    "$baseline/bench/window/hoglet_bench_game_frame" --benchmark_counters_tabular=true
+fi
