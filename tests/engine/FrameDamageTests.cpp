@@ -344,3 +344,28 @@ TEST(FrameDamage, TheBackBufferGetsWhatChangedSinceThePictureItHolds) {
     EXPECT_EQ(d.backBufferCopy({b}, true, 2), Boxes{screen}) << "holding something else: everything";
     EXPECT_EQ(d.backBufferCopy({a}, false, 2), (Boxes{a, b}));
 }
+
+// A request drawn only whole (a stretched copy on SDL's software renderer, whose clipped copies are
+// sampled afresh) is never cut by a changed box: a box touching it takes in all it touches, and
+// then whatever else drawn only whole that reaches; the same requests drawn in pieces stay cut.
+TEST(FrameDamage, ABoxTouchingARequestDrawnOnlyWholeTakesInAllOfIt) {
+    auto scene = [](Rect pet, bool whole) {
+        Frame f;
+        f.fill({0, 0, kW, kH});
+        DrawnTexture panel{9, 50, 50, false, 9, false};
+        panel.drawnWhole = whole;
+        f.image("Images/panel", {50, 200, 300, 200}, panel);   // stretched from 50x50
+        f.image("Images/panel", {300, 380, 100, 100}, panel);  // overlapping the first
+        f.sprite(pet);
+        return f;
+    };
+    // The pet moves within the first panel: with pieces, only its boxes.
+    EXPECT_EQ(changed(scene({100, 250, 20, 20}, false), scene({104, 250, 20, 20}, false)),
+              (Boxes{{99, 249, 125, 271}}));
+    // Drawn only whole: the first panel's whole footprint, and the second one's it overlaps.
+    EXPECT_EQ(changed(scene({100, 250, 20, 20}, true), scene({104, 250, 20, 20}, true)),
+              (Boxes{{49, 199, 401, 481}}));
+    // Far from either, nothing grows.
+    EXPECT_EQ(changed(scene({10, 600, 20, 20}, true), scene({14, 600, 20, 20}, true)),
+              (Boxes{{9, 599, 35, 621}}));
+}

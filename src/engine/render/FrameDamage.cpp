@@ -40,6 +40,14 @@ bool near(const PixelBox& a, const PixelBox& b) {
     return a.x0 <= b.x1 + gap && b.x0 <= a.x1 + gap && a.y0 <= b.y1 + gap && b.y0 <= a.y1 + gap;
 }
 
+bool overlaps(const PixelBox& a, const PixelBox& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+bool inside(const PixelBox& a, const PixelBox& outer) {
+    return a.x0 >= outer.x0 && a.y0 >= outer.y0 && a.x1 <= outer.x1 && a.y1 <= outer.y1;
+}
+
 }  // namespace
 
 void FrameDamage::measure(const DrawList& list, const std::vector<DrawnTexture>& textures, int pixelW,
@@ -68,6 +76,7 @@ void FrameDamage::measure(const DrawList& list, const std::vector<DrawnTexture>&
             f.y = clampedTo<int>(r.bounds.y);
         }
 
+        f.whole = tex.drawnWhole;
         bool drawsSomething = r.kind == Kind::Fill || r.kind == Kind::Outline ? r.color.a > 0 : tex.id != 0;
         if (!drawsSomething) continue;
         Rect b = r.bounds;
@@ -142,21 +151,37 @@ std::vector<PixelBox> FrameDamage::changedBoxes(const PictureTiles* tiles) const
         for (size_t i = head; i < n - tail; ++i) add(shown_[i].touches);
         for (size_t i = head; i < m - tail; ++i) add(now_[i].touches);
     }
-    // Boxes that overlap or nearly touch become one, so each pixel is drawn once.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t a = 0; a < boxes.size() && !merged; ++a)
-            for (size_t b = a + 1; b < boxes.size() && !merged; ++b)
-                if (near(boxes[a], boxes[b])) {
-                    boxes[a] = unite(boxes[a], boxes[b]);
-                    boxes.erase(boxes.begin() + static_cast<long>(b));
-                    merged = true;
-                }
-    }
+    // Boxes that overlap or nearly touch become one, so each pixel is drawn once; a box touching a
+    // request drawn only whole takes in all that request touches (and again for what it then
+    // touches), until neither changes anything.
+    auto settle = [&] {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (PixelBox& box : boxes)
+                for (const Footprint& f : now_)
+                    if (f.whole && !f.touches.empty() && overlaps(box, f.touches) &&
+                        !inside(f.touches, box)) {
+                        box = unite(box, f.touches);
+                        changed = true;
+                    }
+            for (bool merged = true; merged;) {
+                merged = false;
+                for (size_t a = 0; a < boxes.size() && !merged; ++a)
+                    for (size_t b = a + 1; b < boxes.size() && !merged; ++b)
+                        if (near(boxes[a], boxes[b])) {
+                            boxes[a] = unite(boxes[a], boxes[b]);
+                            boxes.erase(boxes.begin() + static_cast<long>(b));
+                            merged = changed = true;
+                        }
+            }
+        }
+    };
+    settle();
     if (boxes.size() > kMaxBoxes) {
         PixelBox all;
         for (const PixelBox& b : boxes) all = unite(all, b);
         boxes.assign(1, all);
+        settle();
     }
     for (PixelBox& b : boxes) b = intersect(b, screen_);
     std::erase_if(boxes, [](const PixelBox& b) { return b.empty(); });

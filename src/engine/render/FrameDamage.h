@@ -32,6 +32,10 @@ struct DrawnTexture {
     bool opaque = false;  // no transparent pixel
     uint64_t serial = 0;  // a number never given to another texture, for PictureTiles (0: none)
     bool tiled = false;   // its tiles can be compared (PictureTiles)
+    // Its pixels in a box depend on the box: a stretched copy on a renderer that samples a clipped
+    // copy afresh (SDL's software renderer). A changed box touching it grows to all it touches, so
+    // it is only ever drawn whole and looks exactly as in a frame drawn whole.
+    bool drawnWhole = false;
 };
 
 class FrameDamage {
@@ -75,6 +79,7 @@ private:
         uint64_t placeKey = 0;
         uint64_t serial = 0;
         int x = 0, y = 0;
+        bool whole = false;  // DrawnTexture::drawnWhole
     };
 
     std::vector<Footprint> now_, shown_;  // this frame's requests, and those of the frame last shown

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/CheckedCast.h"
 #include "engine/Log.h"
@@ -40,7 +41,13 @@ SDL_FRect frect(const Rect& r) {
 }  // namespace
 
 SdlDrawer::SdlDrawer(SDL_Renderer* renderer, ImageCache& images, TextCache& text, bool cacheLayers)
-    : renderer_(renderer), images_(images), text_(text), cacheLayers_(cacheLayers) {}
+    : renderer_(renderer), images_(images), text_(text), cacheLayers_(cacheLayers) {
+    // SDL's software renderer works out a clipped stretched copy's source pixels from the clip, so
+    // such a copy drawn in a changed box could come out a shade off from the same copy drawn whole.
+    SDL_RendererInfo info;
+    resamplesClipped_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && std::string_view(info.name) == "software";
+}
 
 SdlDrawer::~SdlDrawer() {
     if (canvas_) SDL_DestroyTexture(canvas_);
@@ -165,6 +172,17 @@ bool SdlDrawer::ensureCanvas(int pixelW, int pixelH) {
     return true;
 }
 
+namespace {
+
+// Drawn pixel for pixel (snapped to whole pixels, nearest sampling) when the texture is already
+// the drawn size: sharper, and far cheaper for a software rasteriser.
+bool oneToOne(const Rect& dst, int texW, int texH, float angle) {
+    return angle == 0 && std::abs(dst.w - static_cast<float>(texW)) <= 1.0f &&
+           std::abs(dst.h - static_cast<float>(texH)) <= 1.0f;
+}
+
+}  // namespace
+
 void SdlDrawer::resolve() {
     // Each entry is set whole below.
     resolved_.resize(list_.size());
@@ -237,6 +255,7 @@ void SdlDrawer::resolve() {
                 if (!r.text.empty())
                     textFits_.push_back({r.text, box, r.bounds, r.fontPixels, pixels, cut,
                                          t.lines ? *t.lines : r.text, r.unitPixels});
+                drawn.drawnWhole = resamplesClipped_ && !oneToOne(r.bounds, drawn.width, drawn.height, 0);
                 continue;
             }
             case Kind::Fill:
@@ -253,19 +272,11 @@ void SdlDrawer::resolve() {
                  tex.serial,
                  tex.tiled};
         if (out.texture) fit(r, out, drawn);
+        // Stretched, turned or mirrored on SDL's software renderer: drawn only whole (FrameDamage).
+        drawn.drawnWhole = resamplesClipped_ && (r.kind == Kind::NineSlice || r.flipX || r.flipY ||
+                                                 !oneToOne(r.bounds, drawn.width, drawn.height, r.angle));
     }
 }
-
-namespace {
-
-// Drawn pixel for pixel (snapped to whole pixels, nearest sampling) when the texture is already
-// the drawn size: sharper, and far cheaper for a software rasteriser.
-bool oneToOne(const Rect& dst, int texW, int texH, float angle) {
-    return angle == 0 && std::abs(dst.w - static_cast<float>(texW)) <= 1.0f &&
-           std::abs(dst.h - static_cast<float>(texH)) <= 1.0f;
-}
-
-}  // namespace
 
 void SdlDrawer::fit(DrawRequest& r, const Resolved& tex, const DrawnTexture& drawn) {
     switch (r.kind) {

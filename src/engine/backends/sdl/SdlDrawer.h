@@ -99,6 +99,7 @@ private:
     std::vector<DrawnTexture> plateDrawn_;
     FrameDamage damage_;  // what changed since the frame in the canvas
     bool cacheLayers_;
+    bool resamplesClipped_ = false;  // SDL's software renderer: stretched copies are drawn whole
     SDL_Texture* canvas_ = nullptr;
     int canvasW_ = 0, canvasH_ = 0;
     bool backBufferStale_ = true;  // the back buffer holds something else (a capture's frame)
