@@ -25,8 +25,10 @@ inline constexpr NumberSetting kServerMaxPicture{
     "server.maxPictureBytes", 8388608, 1, 1073741824, true, "bytes"};
 // The publisher SDK stand-in's ads and toasts.
 inline constexpr NumberSetting kAdAutoClose{"ads.autoCloseSeconds", 5, 0, 86400, false, "seconds"};
-inline constexpr NumberSetting kAdFirstDelay{"ads.firstDelaySeconds", 60, 0, 86400, false, "seconds"};
-inline constexpr NumberSetting kAdMinInterval{"ads.minIntervalSeconds", 180, 0, 86400, false, "seconds"};
+// Their frequency policy: the first session's quiet minutes, a later one's, the interval.
+inline constexpr NumberSetting kAdFirstDelay{"ads.firstDelaySeconds", 300, 0, 86400, false, "seconds"};
+inline constexpr NumberSetting kAdSessionDelay{"ads.sessionDelaySeconds", 60, 0, 86400, false, "seconds"};
+inline constexpr NumberSetting kAdMinInterval{"ads.minIntervalSeconds", 300, 0, 86400, false, "seconds"};
 inline constexpr NumberSetting kToast{"sdk.toastSeconds", 2, 0, 3600, false, "seconds"};
 // The player's text size (also on the settings page, kept in the store).
 inline constexpr NumberSetting kTextScale{"ui.textScale", 1.0, 1.0, 1.6, false, ""};
@@ -37,9 +39,10 @@ inline constexpr NumberSetting kWindowFps{"window.fps", 60, 1, 1000, false, "fra
 // The pictures kept on disk between runs ($XDG_CACHE_HOME/hoglet); 0 keeps none.
 inline constexpr NumberSetting kCacheMaxBytes{"cache.maxBytes", 33554432, 0, 17179869184.0, true, "bytes"};
 
-inline constexpr NumberSetting kAll[] = {
-    kServerTimeout, kServerMaxReply, kServerMaxPicture, kAdAutoClose,  kAdFirstDelay, kAdMinInterval,
-    kToast,         kTextScale,      kWindowWidth,      kWindowHeight, kWindowFps,    kCacheMaxBytes};
+inline constexpr NumberSetting kAll[] = {kServerTimeout, kServerMaxReply, kServerMaxPicture, kAdAutoClose,
+                                         kAdFirstDelay,  kAdSessionDelay, kAdMinInterval,    kToast,
+                                         kTextScale,     kWindowWidth,    kWindowHeight,     kWindowFps,
+                                         kCacheMaxBytes};
 
 }  // namespace number_settings
 

@@ -58,7 +58,7 @@ void SdkContext::closeOverlay(engine::Handle<engine::Object>& root) const {
 
 PublisherSdk::PublisherSdk(const engine::Settings& settings, fs::path dataDir, ActivitySwitches& activity)
     : context_{settings},
-      ads_(context_),
+      ads_(context_, dataDir / "sdk-ads.json"),
       permissions_(context_, dataDir / "sdk-standin.json"),
       toasts_(context_),
       dialogs_(context_, activity),
@@ -70,6 +70,7 @@ PublisherSdk::~PublisherSdk() = default;
 
 void PublisherSdk::attach(engine::World& world) {
     context_.world = &world;
+    ads_.attach();
 }
 
 // Every method the game calls on the bridge class, by name. A method answers a value when the
@@ -151,6 +152,13 @@ std::string PublisherSdk::configText(const char* key, const json& fallback, cons
 std::vector<SdkCall> PublisherSdk::takeCalls() {
     std::vector<SdkCall> out(calls_.begin() + static_cast<std::ptrdiff_t>(callsTaken_), calls_.end());
     callsTaken_ = calls_.size();
+    return out;
+}
+
+std::vector<ShownAd> PublisherSdk::takeShownAds() {
+    const auto& all = ads_.shownAds();
+    std::vector<ShownAd> out(all.begin() + static_cast<std::ptrdiff_t>(shownAdsTaken_), all.end());
+    shownAdsTaken_ = all.size();
     return out;
 }
 

@@ -64,6 +64,10 @@ public:
     bool bannerShown() const { return ads_.bannerShown(); }
     // Native-ad and promotion cards on screen: position name -> canvas rectangle.
     std::map<std::string, engine::Rect> cards() const { return ads_.cards(); }
+    // The full-screen ads that went up this session, and those since the previous take.
+    const std::vector<ShownAd>& shownAds() const { return ads_.shownAds(); }
+    std::vector<ShownAd> takeShownAds();
+    const SdkAdPolicy& adPolicy() const { return ads_.policy(); }
     bool permissionPromptShown() const { return permissions_.shown(); }
     bool exitDialogShown() const { return dialogs_.exitDialogShown(); }
     bool debugDialogShown() const { return dialogs_.debugDialogShown(); }
@@ -100,6 +104,7 @@ private:
 
     std::vector<SdkCall> calls_;
     size_t callsTaken_ = 0;
+    size_t shownAdsTaken_ = 0;
 };
 
 }  // namespace platform

@@ -1,7 +1,5 @@
 #include "platform/SdkAdOverlay.h"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -36,11 +34,7 @@ bool SdkAdOverlay::isRewarded(const std::string& placement) const {
 }
 
 bool SdkAdOverlay::capped(const std::string& placement, double now) const {
-    if (isRewarded(placement)) return false;
-    const double firstDelay = context_.settings.number(engine::number_settings::kAdFirstDelay);
-    const double minInterval = context_.settings.number(engine::number_settings::kAdMinInterval);
-    if (now < firstDelay) return true;
-    return lastInterstitialAt_ && now - *lastInterstitialAt_ < minInterval;
+    return !isRewarded(placement) && policy_.holdsBack(now);
 }
 
 void SdkAdOverlay::openAd(const std::string& placement) {
@@ -78,7 +72,9 @@ void SdkAdOverlay::openAd(const std::string& placement) {
     }
 
     bool rewarded = isRewarded(placement);
-    if (!rewarded) lastInterstitialAt_ = world->time().realtimeSinceStartup;
+    const double now = world->time().realtimeSinceStartup;
+    policy_.shown(now);
+    shown_.push_back({placement, now, rewarded});
     engine::Object& root = OverlayUi::root(*world, "SdkAdOverlay", kSdkAdOrder);
     OverlayUi::dim(*world, root, 0.7f);
     engine::Rect card{30, 120, 480, 720};
@@ -89,7 +85,7 @@ void SdkAdOverlay::openAd(const std::string& placement) {
                       {card.x + card.w - 72, card.y + 8, 64, 64}, "", [this, alive] {
                           if (!alive.expired()) closeFullScreen(true);
                       });
-    ad_ = FullScreenAd{placement, root.handle(), world->time().realtimeSinceStartup};
+    ad_ = FullScreenAd{placement, root.handle(), now};
     world->postMessage("ADManager", "AdStart", "true#" + placement);
 }
 

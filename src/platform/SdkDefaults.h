@@ -3,7 +3,7 @@
 // its settings in one place. The keys (defaults in brackets):
 //   ads.ready.<placement> (true), ads.outcome.<placement> ("success" | "failed" | "notready"),
 //   ads.autoCloseSeconds (5), ads.rewardedPlacements (["game_win"]),
-//   ads.firstDelaySeconds (60), ads.minIntervalSeconds (180),
+//   ads.firstDelaySeconds (300), ads.sessionDelaySeconds (60), ads.minIntervalSeconds (300),
 //   permissions.storage ("ask" | "granted" | "denied"), sdk.supportExit (false),
 //   sdk.config ({"jg":"40","hthd":"5"}), sdk.configResult ("0"), sdk.customSwitches ({"vlogo":"1"}),
 //   sdk.fenlo ({"Email":"support@hoglet.example","QQ":"123456"}), sdk.toastSeconds (2).
@@ -14,8 +14,8 @@ namespace platform::sdk_defaults {
 inline constexpr bool kAdReady = true;
 inline constexpr const char* kAdOutcome = "success";
 // The number settings' defaults and ranges are in engine/NumberSettings.h: ads.autoCloseSeconds,
-// ads.firstDelaySeconds and ads.minIntervalSeconds (the interstitials' frequency cap: none this early
-// in a session, then one per interval), sdk.toastSeconds.
+// ads.firstDelaySeconds, ads.sessionDelaySeconds and ads.minIntervalSeconds (the frequency policy of
+// platform/SdkAdPolicy.h), sdk.toastSeconds.
 // The one rewarded placement when ads.rewardedPlacements is not a list.
 inline constexpr const char* kRewardedPlacement = "game_win";
 inline constexpr const char* kStoragePermission = "ask";

@@ -16,6 +16,8 @@ void setUpCanvas(engine::World& world) {
         {"Sprites/UI/panel_small", {48, 48, 48, 48}},
         {"Sprites/UI/input", {24, 24, 24, 24}},
         {"Sprites/UI/toast", {36, 0, 36, 0}},
+        // The gift box's card after a photo.
+        {"Sprites/UI/offer", {40, 40, 40, 40}},
         // The ribbon behind the pet's name and the need meters.
         {"Sprites/UI/name_tag", {28, 0, 28, 0}},
         {"Sprites/UI/meter_bg", {13, 0, 13, 0}},

@@ -30,6 +30,7 @@
 #include "ui/ButtonManager.h"
 #include "ui/ClickSound.h"
 #include "ui/ConfigManager.h"
+#include "ui/PhotoOffer.h"
 #include "ui/RewardBurst.h"
 #include "ui/SaveStoreWatcher.h"
 #include "ui/StatusPlate.h"
@@ -354,6 +355,30 @@ engine::Object& buildRewardPicture(engine::World& world, engine::Object& canvas)
     return o;
 }
 
+// The gift box offered after a photo, across the top of the home below the status plate: the gift,
+// what it gives, and a cross to put it away (hidden until a photo has been saved).
+void buildPhotoOffer(engine::World& world, engine::Object& canvas, ButtonManager& dispatcher,
+                     PhotoOffer& offer) {
+    engine::Object& card = dispatchButton(world, canvas, dispatcher, "gift", {0.5f, 0}, {0, 232}, {440, 120},
+                                          "Sprites/UI/offer", "");
+    card.addComponent<engine::CanvasGroup>();
+    picture(world, card, "picture", {24, -4}, {92, 92}, "Sprites/UI/gift", {0, 0.5f}, {0, 0.5f});
+    engine::Text& title =
+        label(world, card, "title", {126, 22}, {270, 40}, 26, "OFFER_TREAT_TITLE", kTopLeft, kTopLeft);
+    title.align = engine::TextAlign::Left;
+    engine::Text& body =
+        label(world, card, "body", {126, 62}, {270, 30}, 20, "OFFER_TREAT_BODY", kTopLeft, kTopLeft);
+    body.align = engine::TextAlign::Left;
+    body.color = {0.55f, 0.36f, 0.24f, 1};
+    dispatchButton(world, card, dispatcher, "gift_close", {1, 0}, {-8, 8}, {52, 52},
+                   "Sprites/UI/button_round", "Sprites/UI/icon_close");
+    offer.panel = card.handle();
+    offer.group = engine::handleOf(card.getComponent<engine::CanvasGroup>());
+    offer.title = engine::handleOf(&title);
+    offer.body = engine::handleOf(&body);
+    card.setActive(false);
+}
+
 // "While you were away": a card over the dimmed main screen; a tap anywhere closes it.
 void buildAwayCard(engine::World& world, engine::Object& canvas, AwayCard& away) {
     engine::Object& root = world.createObject("AwayPanel", &canvas.transform());
@@ -459,6 +484,7 @@ void buildMain(engine::World& world) {
     addFarewellToMainScene(world, m.app);
     auto& reward = world.createObject("RewardBurst").addComponent<RewardBurst>();
     reward.picture = buildRewardPicture(world, canvas).handle();
+    buildPhotoOffer(world, canvas, m.dispatcher, world.createObject("PhotoOffer").addComponent<PhotoOffer>());
     buildAwayCard(world, canvas, world.createObject("AwayCard").addComponent<AwayCard>());
 }
 

@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/ScreenFade.h"
+#include "engine/Settings.h"
 #include "engine/World.h"
 #include "engine/ui/UI.h"
 #include "shell/AdManager.h"
@@ -365,6 +366,10 @@ void AppManager::Picture() {
     state_ = STATE::NORMAL;
 }
 
+bool AppManager::PhotoOfferEnabled(const engine::World& world) {
+    return world.settings().getBool(PHOTO_OFFER_SETTING, true);
+}
+
 void AppManager::_takePicture() {
     if (auto* b = buttons.get()) b->setActive(false);
     // The photo holds the home and the pet only: every other button on the game's own screens goes
@@ -402,8 +407,14 @@ void AppManager::_takePicture() {
                                  .takenAt = engine::formatLocalIso8601(w.clock(), w.clock().now()),
                                  .pet = TimeManager::currentPet(w)});
         }
-        DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::game_win,
-                                              [](bool) { toast("TOAST_PHOTO_SAVED"); });
+        if (!PhotoOfferEnabled(app->world())) {
+            DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::game_win,
+                                                  [](bool) { toast("TOAST_PHOTO_SAVED"); });
+            return;
+        }
+        // The photo is saved: the player hears so at once, and the video is only offered.
+        toast("TOAST_PHOTO_SAVED");
+        app->onPhotoSaved.invoke(path);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
+#include "engine/ui/UI.h"
 #include "sim/AppState.h"
 #include "sim/BannerAds.h"
 
@@ -28,6 +29,11 @@ public:
     static constexpr const char* reviewFlagSaveKey = "reviewFlag";
     static constexpr const char* requestPermissionSaveKey = "RequestPermission";
     static constexpr const char* PermissionString = "android.permission.WRITE_EXTERNAL_STORAGE";
+    // The setting of what follows a saved photo: true (the default) offers the rewarded video, which
+    // the player may take (the gift box of ui/PhotoOffer); false opens the video after every photo,
+    // as the publisher's original flow did, with the "saved" toast once it ends.
+    static constexpr const char* PHOTO_OFFER_SETTING = "ads.photoOffer";
+    static bool PhotoOfferEnabled(const engine::World& world);
 
     void awake() override;
     void start() override;
@@ -62,6 +68,8 @@ public:
     Forgiven forgivenNow = Forgiven::None;
 
     bool isWatchMode = false;
+    // A photo was saved (its file): what offers the rewarded video listens.
+    engine::Event<const std::string&> onPhotoSaved;
 
 private:
     void stepStartOrResume();

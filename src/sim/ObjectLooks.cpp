@@ -27,7 +27,8 @@ void PelletLook::lateUpdate() {
     float unitsPerWorld = 96.0f;
     if (const engine::Camera* cam = camera_.get())
         unitsPerWorld = world().canvasSettings().referenceSize.y / (2 * cam->orthographicSize);
-    float size = std::max(BOX * drawn, MIN_CANVAS / std::max(1e-3f, unitsPerWorld)) / scale;
+    // A treat is drawn sizeFactor times a pellet's size.
+    float size = sizeFactor * std::max(BOX * drawn, MIN_CANVAS / std::max(1e-3f, unitsPerWorld)) / scale;
     if (std::abs(s->size.x - size) > 1e-4f) s->size = {size, size};
 }
 

@@ -17,6 +17,8 @@ public:
     // units (the art's pellet fills 54/64 of its box: 19 units make it 16 across).
     static constexpr float BOX = 0.2f;
     static constexpr float MIN_CANVAS = 19.0f;
+    // How much bigger than a pellet this one is drawn (a treat is a little bigger).
+    float sizeFactor = 1.0f;
     void awake() override;
     void lateUpdate() override;
 

@@ -24,6 +24,7 @@
 #include "text/TextStringReplacer.h"
 #include "ui/ConfigManager.h"
 #include "ui/InstantTimer.h"
+#include "ui/PhotoOffer.h"
 
 namespace {
 void setYuans(bool state) {
@@ -126,6 +127,11 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
         DAVAVUD::AdManager::Instance().OpenAd(DAVAVUD::ADNAME::level_fail);
     } else if (buttonName == "picture") {
         app->setState(STATE::PICTURE);
+    } else if (buttonName == "gift") {
+        // The gift box after a photo: its video opens only now, at the player's tap.
+        if (auto* offer = w.find<PhotoOffer>()) offer->Take();
+    } else if (buttonName == "gift_close") {
+        if (auto* offer = w.find<PhotoOffer>()) offer->Dismiss();
     } else if (buttonName == "pool") {
         app->setState(STATE::POOL_LV_UP);
     } else if (buttonName == "watch") {

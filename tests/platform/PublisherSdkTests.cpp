@@ -177,6 +177,100 @@ TEST(PublisherSdk, TheFrequencyCapEndsExactlyAtItsSeconds) {
     EXPECT_TRUE(shown()) << "exactly the interval after the last one";
 }
 
+namespace {
+
+// One session of the stand-in on a data folder, begun at 2024-01-01 00:00 by the wall clock: asks
+// for a placement at chosen seconds of the session (steps of half a second, so the times are exact)
+// and says whether it was shown.
+struct Session {
+    StandInWorld w;
+    engine::WorldScope running{*w.world};
+    // `shift` moves the wall clock once the session has begun, so the ads it shows are stamped that
+    // much earlier or later for the sessions after it.
+    Session(const json& settings, const std::filesystem::path& dir, double shift = 0) : w(settings, dir) {
+        if (shift != 0) w.clock.advance(shift);
+    }
+    double now() const { return w.world->time().realtimeSinceStartup; }
+    // Runs to `second` of the session, asks for `placement` and closes it again if it is shown.
+    bool shownAt(double second, const std::string& placement = "level_win") {
+        while (now() < second) w.step(1, 0.5);
+        EXPECT_EQ(now(), second);
+        bool done = false;
+        Kel::ADManager::Instance()->OpenAd(placement, [&](ADResult, const Kel::ADParam*) { done = true; });
+        bool up = w.sdk().shownAd().has_value();
+        if (up) w.sdk().closeShownAd();
+        w.step(1, 0);
+        EXPECT_TRUE(done);
+        return up;
+    }
+};
+
+}  // namespace
+
+TEST(PublisherSdk, TheFirstSessionWaitsLongerThanALaterOneAndTheLastAdCountsAcrossSessions) {
+    engine::ScopedLogSilencer quiet;
+    const json settings = {{"ads",
+                            {{"firstDelaySeconds", 10},
+                             {"sessionDelaySeconds", 4},
+                             {"minIntervalSeconds", 20},
+                             {"autoCloseSeconds", 600}}}};
+    TempDir dir("adpolicy");
+    {
+        // The first session on the folder: nothing in its first ten seconds but the video the
+        // player asks for, which is never held back and counts as the last ad for the interval.
+        Session first(settings, dir.dir(), -3600);
+        EXPECT_TRUE(first.w.sdk().adPolicy().firstSession());
+        EXPECT_TRUE(first.shownAt(1, "game_win"));
+        EXPECT_FALSE(first.shownAt(9.5));
+        EXPECT_FALSE(first.shownAt(20.5));
+        EXPECT_TRUE(first.shownAt(21));
+    }
+    {
+        // An hour after those ads: a later session waits its own four seconds only. Its ad is
+        // stamped 6 s before the next session begins.
+        Session later(settings, dir.dir(), -10);
+        EXPECT_FALSE(later.w.sdk().adPolicy().firstSession());
+        EXPECT_FALSE(later.shownAt(3.5));
+        EXPECT_TRUE(later.shownAt(4));
+    }
+    {
+        // Back 6 s after that ad: the interval runs on from it, 14 s more. This one's ad is stamped
+        // 14 s after the next session begins.
+        Session soon(settings, dir.dir());
+        EXPECT_FALSE(soon.shownAt(4));
+        EXPECT_FALSE(soon.shownAt(13.5));
+        EXPECT_TRUE(soon.shownAt(14));
+    }
+    {
+        // A clock set back before the last ad says nothing of how long ago it was: only the delay.
+        Session setBack(settings, dir.dir());
+        EXPECT_FALSE(setBack.shownAt(3.5));
+        EXPECT_TRUE(setBack.shownAt(4));
+    }
+    std::ifstream in(dir.dir() / "sdk-ads.json");
+    json state = json::parse(in);
+    EXPECT_EQ(state["sessions"], 4);
+    EXPECT_TRUE(state["lastFullScreenAd"].is_number());
+
+    // A later session never waits longer than the first one: 0 there turns every delay off, and with
+    // the interval at 0 too nothing is held back at all.
+    Session off(json{{"ads", {{"firstDelaySeconds", 0}, {"minIntervalSeconds", 0}}}}, dir.dir());
+    EXPECT_TRUE(off.shownAt(0.5));
+    EXPECT_TRUE(off.shownAt(1));
+}
+
+TEST(PublisherSdk, AnUnreadableAdPolicyFileIsSetAsideAndTheSessionCountsAsTheFirst) {
+    engine::ScopedLogSilencer quiet;
+    TempDir dir("adpolicy");
+    std::ofstream(dir.dir() / "sdk-ads.json") << "{not json";
+    Session s(json::object(), dir.dir());
+    EXPECT_TRUE(s.w.sdk().adPolicy().firstSession());
+    EXPECT_TRUE(std::filesystem::exists(dir.dir() / "sdk-ads.json.bad"));
+    // The five minutes of a first session.
+    EXPECT_FALSE(s.shownAt(299.5));
+    EXPECT_TRUE(s.shownAt(300));
+}
+
 TEST(PublisherSdk, StoragePermissionIsAskedOnceAndRememberedAcrossRuns) {
     engine::ScopedLogSilencer quiet;
     const std::string storage = "android.permission.WRITE_EXTERNAL_STORAGE";

@@ -162,13 +162,16 @@ TEST(ShellAcceptance, FirstLaunchGoesThroughPushAndLeavingWithAFullPetSchedulesE
 }
 
 TEST(ShellAcceptance, PhotoWithThePermissionIsSavedThenTheRewardedPlacementAndTheToast) {
+    // The publisher's own flow, kept with ads.photoOffer false (by default the video is only offered:
+    // AdPolicyScriptTests).
     TempDir dir;
     std::string pictures = dir.path() + "/pictures";
     auto lines =
         run(dir,
             std::string(kBoot) +
                 "dump\npress picture\ndump\nframes 1\ndump\nframes 70\ndump\nad-close\nframes 2\ndump\n",
-            {"--set", "permissions.storage=granted", "--set", "device.picturesPath=" + pictures});
+            {"--set", "permissions.storage=granted", "--set", "device.picturesPath=" + pictures, "--set",
+             "ads.photoOffer=false"});
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1]["state"], "PICTURE");
     EXPECT_EQ(lines[1]["analytics"], json::array({"/Button/picture"}));
@@ -212,7 +215,7 @@ TEST(ShellAcceptance, PhotoWithThePermissionIsSavedThenTheRewardedPlacementAndTh
 TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannotBeWritten) {
     {
         // Allowing takes the photo the player asked for, right after the toast: the first photo is
-        // not lost to the question.
+        // not lost to the question (and the gift box offers the video).
         TempDir dir;
         auto lines = run(dir,
                          std::string(kBoot) +
@@ -225,7 +228,9 @@ TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannot
         EXPECT_TRUE(called(lines[0], std::string("requestPermissions ") + kPermission));
         EXPECT_EQ(lines[1]["toasts"], json::array({"Permission granted"}));
         EXPECT_EQ(lines[1]["state"], "WAITING") << "the capture is under way";
-        EXPECT_EQ(lines[2]["ad"], "game_win");
+        EXPECT_EQ(lines[2]["ad"], nullptr);
+        EXPECT_EQ(lines[2]["offer"]["placement"], "game_win");
+        EXPECT_EQ(lines[2]["toasts"], json::array({"Photo saved to your gallery"}));
         EXPECT_EQ(lines[2]["state"], "NORMAL");
         int photos = 0;
         for (const auto& e : std::filesystem::directory_iterator(dir.path() + "/pictures/Tobu"))
@@ -270,6 +275,7 @@ TEST(ShellAcceptance, PhotoPermissionRequestAllowedOrRefusedAndAFolderThatCannot
         EXPECT_EQ(lines[0]["ad"], nullptr);
         EXPECT_EQ(lines[0]["toasts"], json::array({"Couldn't save the photo"}));
         EXPECT_FALSE(called(lines[0], "openAd game_win"));
+        EXPECT_EQ(lines[0]["offer"], nullptr);
     }
 }
 
@@ -292,9 +298,8 @@ TEST(ShellAcceptance, AdsWithAndWithoutReadiness) {
         EXPECT_EQ(lines[4]["audioPaused"], false);
     }
     {
-        // Not ready: the interstitial stops at the readiness question; the rewarded placement after a
-        // photo calls back at once (the toast still comes) and sends no readiness event; the banner is
-        // opened anyway.
+        // Not ready: the interstitial stops at the readiness question; after a photo the toast comes
+        // at once and no video is offered (nor a readiness event sent); the banner is opened anyway.
         TempDir dir;
         auto lines = run(
             dir, std::string(kBoot) + "dump\npress food\nframes 2\ndump\npress picture\nframes 80\ndump\n",
@@ -308,10 +313,11 @@ TEST(ShellAcceptance, AdsWithAndWithoutReadiness) {
         EXPECT_EQ(lines[1]["ad"], nullptr);
         EXPECT_EQ(lines[1]["audioPaused"], false);
         EXPECT_EQ(lines[2]["ad"], nullptr);
-        EXPECT_EQ(calls(lines[2]), (std::vector<std::string>{std::string("grantedPermission ") + kPermission,
-                                                             "closeAd load_msg", "isAdReady game_win",
-                                                             "showToast Photo saved to your gallery"}));
+        EXPECT_EQ(calls(lines[2]),
+                  (std::vector<std::string>{std::string("grantedPermission ") + kPermission,
+                                            "showToast Photo saved to your gallery", "isAdReady game_win"}));
         EXPECT_EQ(lines[2]["toasts"], json::array({"Photo saved to your gallery"}));
+        EXPECT_EQ(lines[2]["offer"], nullptr);
     }
 }
 
@@ -429,6 +435,9 @@ TEST(ShellAcceptance, DebugMenuWithItsVideoSwitchOrReviewModeShowNoAdAndRewardAt
         }
         flags.push_back("--set");
         flags.push_back("device.picturesPath=" + dir.path() + "/pictures");
+        // The rewarded video after every photo, as the publisher's flow has it.
+        flags.push_back("--set");
+        flags.push_back("ads.photoOffer=false");
         std::string script = c.videoSwitch ? "prefs-set DEBUGVIDEO int 1\n" : "";
         script += std::string(kBoot) + "dump\npress food\nframes 2\ndump\npress picture\nframes 80\ndump\n";
         auto lines = run(dir, script, flags);
@@ -476,7 +485,10 @@ TEST(ShellAcceptance, DebugMenuButtonOpensThePanelWhoseVideoSwitchStopsTheAds) {
 }
 
 TEST(ShellAcceptance, InterstitialsAreCappedAndAnsweredAsNotReadyRewardedVideosNever) {
-    // The stand-in SDK's own defaults: nothing in the first minute, then one per three minutes.
+    // The stand-in SDK's own defaults: nothing the player did not ask for in the first five minutes
+    // of a first session, then one full-screen ad per five minutes; the video the player asks for
+    // (the gift box after a photo) is never held back, and the next interstitial waits five minutes
+    // after it too.
     TempDir dir;
     auto lines =
         runScript(dir,
@@ -484,24 +496,25 @@ TEST(ShellAcceptance, InterstitialsAreCappedAndAnsweredAsNotReadyRewardedVideosN
                    .extra = {"--set", "permissions.storage=granted", "--set",
                              "device.picturesPath=" + dir.path() + "/pictures"}},
                   std::string(kBoot) +
-                      "press food\nframes 2\ndump\n"      // 0: seven seconds in
-                      "press picture\nframes 80\ndump\n"  // 1: the photo's rewarded video
-                      "ad-close\nframes 2\nadvance 55\n"
-                      "press food\nframes 2\ndump\n"                             // 2: past the first minute
-                      "ad-close\nframes 2\npress water\nframes 2\ndump\n"        // 3: too soon after
-                      "frames 300\nadvance 175\npress food\nframes 2\ndump\n");  // 4: three minutes on
-    ASSERT_EQ(lines.size(), 5u);
+                      "press food\nframes 2\ndump\n"                            // 0: seven seconds in
+                      "press picture\nframes 80\nclick gift\nframes 2\ndump\n"  // 1: the gift's video, 8 s
+                      "ad-close\nframes 2\nadvance 295\npress food\nframes 2\ndump\n"  // 2: 303 s
+                      "advance 10\npress food\nframes 2\ndump\n"                       // 3: 313 s
+                      "ad-close\nframes 2\npress water\nframes 2\ndump\n"              // 4: too soon after
+                      "frames 300\nadvance 300\npress food\nframes 2\ndump\n");        // 5: five minutes on
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0]["ad"], nullptr);
     // The game asked and heard "not ready": nothing is shown, the sound is back at once.
     EXPECT_TRUE(called(lines[0], "openAd level_win"));
     EXPECT_EQ(lines[0]["audioPaused"], false);
     EXPECT_EQ(lines[1]["ad"], "game_win");
-    EXPECT_EQ(lines[1]["toasts"], json::array());
-    EXPECT_EQ(lines[2]["ad"], "level_win");
-    EXPECT_EQ(lines[3]["ad"], nullptr);
-    EXPECT_TRUE(called(lines[3], "openAd level_fail"));
-    EXPECT_EQ(lines[3]["audioPaused"], false);
-    EXPECT_EQ(lines[4]["ad"], "level_win");
+    EXPECT_EQ(lines[2]["ad"], nullptr) << "within five minutes of the video";
+    EXPECT_TRUE(called(lines[2], "openAd level_win"));
+    EXPECT_EQ(lines[3]["ad"], "level_win");
+    EXPECT_EQ(lines[4]["ad"], nullptr);
+    EXPECT_TRUE(called(lines[4], "openAd level_fail"));
+    EXPECT_EQ(lines[4]["audioPaused"], false);
+    EXPECT_EQ(lines[5]["ad"], "level_win");
 }
 
 TEST(ShellAcceptance, EffectsAskedForWhileAnAdPausedTheSoundAreDroppedNotPlayedLater) {
@@ -563,7 +576,7 @@ TEST(ShellAcceptance, ThePermissionPromptAndTheToastsSpeakThePlayersLanguage) {
         auto lines = run(dir,
                          std::string(kBoot) +
                              "press picture\nframes 2\ndump\npanel-click allow\nframes 2\ndump\n"
-                             "press picture\nframes 80\nad-close\nframes 2\ndump\n",
+                             "press picture\nframes 80\ndump\n",
                          {"--lang", c.lang, "--set", "device.picturesPath=" + dir.path() + "/pictures"});
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[0]["panelTexts"]["permission"]["allow"], c.allow);

@@ -360,12 +360,10 @@ TEST_F(LifeWindowTest, ThePhotoHoldsNoButtonNotEvenTheVideoOne) {
     EXPECT_GT(inPhoto(448, 300, 80, 80), 1500) << "video button";
     EXPECT_GT(inPhoto(0, 820, 540, 60), 3000) << "button row";
     EXPECT_LT(inPhoto(10, 10, 240, 60), 100) << "display plate";
-    // Afterwards every button is back (once the rewarded video that follows a photo is closed).
+    // Afterwards every button is back (the video button's middle, clear of the home's rising bubbles).
     game.send("frames 150");
-    game.send("ad-close");
-    game.send("frames 10");
     PngImage after = game.shot("after");
-    EXPECT_LT(differing(screen, after, canvasBox(448, 300, 80, 80)), 100);
+    EXPECT_LT(differing(screen, after, canvasBox(458, 310, 60, 60)), 100);
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ TEST_F(WindowTest, PhotosGoToThePicturesFolderTheDesktopNames) {
     game.send("frames 10");
     game.send("panel-click allow");
     game.send("frames 150");
-    ASSERT_EQ(game.dump()["ad"], "game_win") << "the photo's end (its ad) was reached";
+    ASSERT_FALSE(game.dump()["offer"].is_null()) << "the photo's end (its offer) was reached";
     std::vector<fs::path> photos;
     std::error_code ec;
     for (auto& e : fs::recursive_directory_iterator(game.dir() / "home", ec))
@@ -411,8 +411,8 @@ TEST_F(WindowTest, NumberSettingsOutOfRangeAreRefusedAndTheWindowOpensAsByDefaul
     const char* startKeys[] = {"window.width",         "window.height",         "window.fps",
                                "cache.maxBytes",       "ui.textScale",          "server.timeoutSeconds",
                                "server.maxReplyBytes", "server.maxPictureBytes"};
-    const char* laterKeys[] = {"ads.autoCloseSeconds", "ads.firstDelaySeconds", "ads.minIntervalSeconds",
-                               "sdk.toastSeconds"};
+    const char* laterKeys[] = {"ads.autoCloseSeconds", "ads.firstDelaySeconds", "ads.sessionDelaySeconds",
+                               "ads.minIntervalSeconds", "sdk.toastSeconds"};
     for (const char* value : {"1e20", "-1e20", "nan", "4294967746.5"}) {
         std::vector<std::string> extra;
         for (const char* key : startKeys)
@@ -448,7 +448,7 @@ TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
     game.send("panel-click allow");
     game.send("frames 150");
     auto d = game.dump();
-    ASSERT_EQ(d["ad"], "game_win") << d.dump();
+    ASSERT_FALSE(d["offer"].is_null()) << d.dump();
 
     fs::path photoFile;
     for (auto& e : fs::recursive_directory_iterator(game.dir() / "pictures"))
@@ -473,7 +473,10 @@ TEST_F(WindowTest, PhotoLeavesOutTheButtonsAndTheAdOverlayIsDrawn) {
     EXPECT_GT(differing(frame, *photo, canvasBox(0, 820, 540, 60)), 3000);
     EXPECT_LT(differing(frame, *photo, canvasBox(0, 0, 300, 60)), 200);
 
-    // The full-screen ad: its lilac card over the middle of the screen.
+    // The full-screen ad (the video the gift box offers): its lilac card over the middle.
+    game.send("click gift");
+    game.send("frames 2");
+    ASSERT_EQ(game.dump()["ad"], "game_win");
     PngImage ad = game.shot("ad");
     Rgb c = ad.average(0.1, 0.75, 0.2, 0.78);
     EXPECT_GT(c.b, c.g) << "lilac card";

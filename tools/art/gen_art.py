@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import homes  # noqa: E402
 import moments  # noqa: E402
+import offer  # noqa: E402
 import pet  # noqa: E402
 import scenes  # noqa: E402
 import ui  # noqa: E402
@@ -55,6 +56,7 @@ def main():
     files += scenes.generate(args.out)
     files += moments.generate(args.out)
     files += ui.generate(args.out)
+    files += offer.generate(args.out)
     print(f"wrote {len(files)} files under {args.out}")
 
 

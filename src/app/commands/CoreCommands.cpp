@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/PanelMarker.h"
 #include "engine/ui/UI.h"
 
@@ -128,6 +129,18 @@ void registerCoreCommands(ScriptRunner& r) {
                               "' has no button named '" + name + "'");
         if (!button->interactable)
             throw ScriptError("panel-click: button '" + name + "' is not interactable");
+        button->click();
+        app.frame(kFrame);
+        return std::nullopt;
+    });
+    // click NAME: a tap on the button NAME where a tap could reach it now (on the main screen or
+    // a panel), as the player's finger would press it: its click sound, then its action.
+    r.addCommand("click", [](GameApp& app, const ScriptCall& c) -> std::optional<nlohmann::json> {
+        const std::string& name = c.arg(0, "button name");
+        engine::Button* button = nullptr;
+        for (engine::Object* o : engine::ui::focusTargets(app.world()))
+            if (!button && o->name() == name) button = o->getComponent<engine::Button>();
+        if (!button) throw ScriptError("click: no button named '" + name + "' can be reached by a tap now");
         button->click();
         app.frame(kFrame);
         return std::nullopt;

@@ -15,6 +15,7 @@
 #include "engine/ui/UI.h"
 #include "platform/StandIns.h"
 #include "shell/HomePanel.h"
+#include "ui/PhotoOffer.h"
 
 namespace {
 
@@ -94,6 +95,24 @@ void registerShellCommands(ScriptRunner& r) {
     r.addDumpField("ad", [](GameApp& app) -> nlohmann::json {
         auto shown = standIns(app).sdk().shownAd();
         return shown ? nlohmann::json(*shown) : nlohmann::json(nullptr);
+    });
+    // The gift box after a photo while it is offered: its placement, its texts and whether it is on
+    // screen now (it is not while the interface is hidden); null when nothing is offered.
+    r.addDumpField("offer", [](GameApp& app) -> nlohmann::json {
+        PhotoOffer* offer = app.world().find<PhotoOffer>();
+        if (!offer || !offer->offered()) return nullptr;
+        return {{"placement", DAVAVUD::adNameText(PhotoOffer::PLACEMENT)},
+                {"title", offer->titleText()},
+                {"body", offer->bodyText()},
+                {"shown", offer->shown()}};
+    });
+    // The full-screen ads that went up since the previous dump: placement, when (real seconds since
+    // the game started) and whether it was a rewarded video.
+    r.addDumpField("adsShown", [](GameApp& app) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& ad : standIns(app).sdk().takeShownAds())
+            list.push_back({{"placement", ad.placement}, {"at", ad.at}, {"rewarded", ad.rewarded}});
+        return list;
     });
     // The SDK's own views on screen: the banner, and the native-ad and promotion cards by position
     // name with their canvas rectangles [x, y, w, h].
