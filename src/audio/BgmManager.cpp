@@ -37,8 +37,6 @@ bool BgmManager::IsBgmAbailable() {
     return index >= 0 && index < static_cast<int>(bgmNameList.size());
 }
 
-void PlayGameSe(engine::World& world, const std::string& name, float pitch, float volume) {
-    BgmManager* bgm = world.find<BgmManager>();
-    AudioManager* audio = AudioManager::Instance();
-    if (bgm && audio && bgm->IsBgmAbailable()) audio->PlaySe(name, pitch, volume);
+void PlayGameSe([[maybe_unused]] engine::World& world, const std::string& name, float pitch, float volume) {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySe(name, pitch, volume);
 }

@@ -24,6 +24,8 @@ private:
 namespace engine {
 class World;
 }
-// Plays one of the game's sound effects the way the pet's own are played: only while a music track
-// is selected (BgmManager.IsBgmAbailable), through AudioManager, which the sound setting mutes.
+// Plays one of the game's feedback sounds (a button's click, the pouring of fresh water, the photo's
+// shutter, a video's reward, the welcome back): they answer what the player did, so they follow the
+// sound setting alone (AudioManager's mute mode), with or without a music track. The pet's own
+// sounds and the water change's chime play only while a track is selected (IsBgmAbailable).
 void PlayGameSe(engine::World& world, const std::string& name, float pitch = 1.0f, float volume = 1.0f);

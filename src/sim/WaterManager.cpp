@@ -101,7 +101,7 @@ engine::Routine WaterManager::_execChangeWater() {
     fade.fadeTo({0.9f, 1, 1, 0}, 2.0f);
     // As the light clears, fresh water pours in and sparkles.
     if (auto* look = homeLook.get()) look->playWaterChange();
-    if (bgm && bgm->IsBgmAbailable()) AudioManager::Instance()->PlaySe("pour", 1.0f, 1.0f);
+    PlayGameSe(world(), "pour");
     co_await engine::seconds(1.0);
     if (appManager) appManager->setState(STATE::WATER_CHANGE_END);
 }

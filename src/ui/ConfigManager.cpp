@@ -1,8 +1,10 @@
 #include "ui/ConfigManager.h"
 
 #include "audio/AudioManager.h"
+#include "audio/BgmManager.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "sim/Farewell.h"
 
 void ConfigManager::start() {
     OnConfigFlagChange(TYPE::SOUND);
@@ -26,6 +28,14 @@ void ConfigManager::ToggleConfigFlag(TYPE type) {
     prefs.setInt(key, prefs.getInt(key, 0) == 1 ? 0 : 1);
     prefs.save();
     OnConfigFlagChange(type);
+    // Sound back on: the chosen music track plays again at once (a farewell, which has its own music
+    // and hides the menu, is left alone).
+    if (type == TYPE::SOUND && !GetConfigFlag(type)) {
+        engine::World& w = world();
+        Farewell* farewell = w.find<Farewell>();
+        if (farewell && farewell->phase() != Farewell::Phase::Off) return;
+        if (auto* bgm = w.find<BgmManager>()) bgm->PlayCurrentBgm();
+    }
 }
 
 void ConfigManager::OnConfigFlagChange(TYPE type) {

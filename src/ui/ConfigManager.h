@@ -1,5 +1,6 @@
 #pragma once
-// The sound setting: "CONFIG_SAVE_KEYSOUND" = 1 is sound off (mute mode, music stopped).
+// The sound setting: "CONFIG_SAVE_KEYSOUND" = 1 is sound off (mute mode, music stopped); turned on
+// again, the chosen music track plays again.
 #include <string>
 
 #include "engine/Component.h"

@@ -76,17 +76,17 @@ TEST_F(MainScreen, MusicButtonCyclesTracksAndOff) {
     EXPECT_EQ(playing(), "bgm_1");
 }
 
-TEST_F(MainScreen, SoundButtonTwiceLeavesSoundOnAndTheMusicStopped) {
+TEST_F(MainScreen, SoundButtonTwiceLeavesSoundOnAndTheChosenTrackPlaying) {
     press("sound");
     EXPECT_EQ(fx.prefs().getInt("CONFIG_SAVE_KEYSOUND"), 1);
     EXPECT_TRUE(AudioManager::Instance()->MuteMode);
     EXPECT_EQ(playing(), "");
-    press("bgm");  // muted: the request is dropped
+    press("bgm");  // muted: the track is chosen, its request dropped
     EXPECT_EQ(playing(), "");
     press("sound");
     EXPECT_EQ(fx.prefs().getInt("CONFIG_SAVE_KEYSOUND"), 0);
     EXPECT_FALSE(AudioManager::Instance()->MuteMode);
-    EXPECT_EQ(playing(), "");
+    EXPECT_EQ(playing(), "bgm_2") << "sound on again plays the track the menu shows";
 }
 
 TEST_F(MainScreen, EveryPressButFoodIsReported) {

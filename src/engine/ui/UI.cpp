@@ -90,8 +90,8 @@ Rect FrameLayout::rect(const UIRect& rect) {
 
 void Button::click() {
     ++clickCount;
-    onClick.invoke();
     ui::clicked(world()).invoke(*this);
+    onClick.invoke();
 }
 
 namespace ui {

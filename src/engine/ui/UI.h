@@ -259,7 +259,8 @@ Button* buttonAtScreen(const World& world, Vec2 screenPoint);
 // Turns pointer presses and releases into button clicks; install once per world.
 void installEventSystem(World& world);
 
-// Every button's click in `world`, after the button's own listeners (the game's click sound).
+// Every button's click in `world`, before the button's own listeners: the game's click sound is
+// heard as the finger lands, even when the button's action silences the game (an ad that opens).
 Event<Button&>& clicked(World& world);
 
 }  // namespace ui
