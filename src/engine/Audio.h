@@ -1,6 +1,7 @@
 #pragma once
-// Sound: clips loaded from files, voices that play them, and the global pause (which silences
-// every voice at once, as the phone's listener pause does). The headless backend records every
+// Sound: clips loaded from files, voices that play them, and the global pause (as the phone's
+// listener pause: it holds the music and every sound asked for while it lasts; a one-off effect
+// already sounding when it begins plays to its end). The headless backend records every
 // command so tests can read what would have sounded; the SDL backend plays through SDL2_mixer.
 #include <filesystem>
 #include <memory>

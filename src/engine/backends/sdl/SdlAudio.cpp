@@ -373,14 +373,17 @@ void SdlAudio::setPaused(bool p) {
     if (p == paused_) return;
     paused_ = p;
     if (!device_) return;
-    if (p)
-        mix_->pause(-1);
-    else
-        mix_->resume(-1);
+    if (!p) return mix_->resume(-1);
+    // The pause holds what loops (the music) until it ends. A one-off sound already under way plays
+    // to its end: the click of a button whose action pauses the game's sound at once (an ad that
+    // opens) is heard as the finger lands, not later, when the ad has gone.
+    for (auto& [id, v] : voices_)
+        if (v.main.loop && live(v.main)) mix_->pause(v.main.channel);
 }
 
 void SdlAudio::update(double realDelta) {
-    if (device_ || paused_) return;
+    // Silent: a one-off sound plays out under the pause too (above); loops have no end.
+    if (device_) return;
     auto tick = [&](Playing& p) {
         if (p.remaining > 0) p.remaining = std::max(0.0, p.remaining - realDelta);
     };

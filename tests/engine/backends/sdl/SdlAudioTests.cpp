@@ -92,6 +92,25 @@ TEST_F(SdlAudioTest, APauseBeforeTheDeviceOpensHoldsWhatStarts) {
     EXPECT_EQ(Mix_Paused(-1), 0);
 }
 
+TEST_F(SdlAudioTest, APauseHoldsTheMusicAndLetsAnEffectAlreadySoundingPlayOut) {
+    // A button's click is under way when the ad its action opened pauses the game's sound: the click
+    // is heard to its end, the music waits for the pause to end.
+    engine::SdlAudio audio(true);
+    ASSERT_TRUE(audio.hasDevice());
+    auto music = audio.load(dir.file("long.wav"));
+    auto click = audio.load(dir.file("short.wav"));
+    int bgm = audio.createVoice(), se = audio.createVoice();
+    audio.play(bgm, music, true, 1.0f, 1.0f);
+    audio.playOneShot(se, click, 1.0f, 1.0f);
+    ASSERT_EQ(Mix_Playing(-1), 2);
+    audio.setPaused(true);
+    EXPECT_EQ(Mix_Paused(-1), 1) << "the music alone";
+    EXPECT_TRUE(audio.isPlaying(bgm));
+    audio.setPaused(false);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_EQ(Mix_Playing(-1), 2);
+}
+
 TEST_F(SdlAudioTest, SwitchedOffNeverOpensTheDevice) {
     engine::SdlAudio audio(false, true);
     auto effect = audio.load(dir.file("short.wav"));
