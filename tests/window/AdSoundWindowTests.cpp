@@ -1,9 +1,9 @@
 // The gift box and the feedback sounds as a player meets them, in a real SDL window on a private X
 // server: the gift box offered after a photo in all five languages, every one of its texts inside its
-// box; and, through SDL's disk audio driver, a recording of what the game actually played in which
-// every feedback sound (the clicks, the pouring, the shutter, the reward) is found, with the music
-// switched off. HOGLET_ADSOUND_SHOTS_OUT=DIR keeps the screenshots and the recording there.
-// Skipped (exit code 77) where Xvfb or the window build is missing.
+// box; and, through SDL's disk audio driver, recordings of what the game actually played: every
+// feedback sound (the clicks, the pouring, the shutter, the reward) is found in one, with the music
+// switched off, and the chosen track comes back after Sound off and on again in another.
+// HOGLET_ADSOUND_SHOTS_OUT=DIR keeps the screenshots and the recordings there.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -322,4 +322,53 @@ TEST(AdSoundWindow, EveryFeedbackSoundIsInWhatTheSoundDevicePlayedWithTheMusicOf
         double best = bestScore(rec, wavSamples(se / (std::string(clip) + ".wav")), starts);
         EXPECT_LT(best, 0.6) << clip;
     }
+}
+
+TEST(AdSoundWindow, SoundOffAndOnAgainBringsTheChosenTrackBackToTheSpeakers) {
+    fs::path recording =
+        fs::temp_directory_path() / ("hoglet-adsound-music-" + std::to_string(getpid()) + ".raw");
+    fs::remove(recording);
+    auto pauseReal = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2000)); };
+    {
+        Game game("en", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording.string()});
+        ASSERT_TRUE(game.started());
+        game.boot();
+        EXPECT_EQ(game.dump()["bgm"], "bgm_1");
+        pauseReal();
+        game.send("click menu");
+        game.send("frames 30");
+        game.send("click sound");
+        game.send("frames 2");
+        EXPECT_EQ(game.dump()["bgm"], nullptr) << "Sound off";
+        pauseReal();
+        game.send("click sound");
+        game.send("frames 2");
+        auto on = game.dump();
+        EXPECT_EQ(on["panelTexts"]["menu"]["bgm"], "BGM: 1");
+        EXPECT_EQ(on["bgm"], "bgm_1") << "Sound on again";
+        pauseReal();
+        game.send("quit");
+        game.finish();
+        keep(recording);
+    }
+    std::vector<float> rec = rawSamples(recording);
+    fs::remove(recording);
+    ASSERT_GT(rec.size(), 22050u * 5) << "a few seconds were recorded";
+    // The track plays, falls silent with the sound, and starts again from its beginning once the
+    // sound is back. (Its first start shares the recording with the first launch's clicks.)
+    // Its first second is what is looked for.
+    auto track = wavSamples(fs::path(HOGLET_ASSETS_DIR) / "Audio" / "BGM" / "bgm_1.wav");
+    track.resize(std::min<size_t>(track.size(), 22050));
+    auto starts = heardAt(rec, track, onsets(rec), 0.9);
+    ASSERT_FALSE(starts.empty()) << "the track's beginning is heard";
+    const size_t second = 22050, back = starts.back();
+    ASSERT_GT(back, 3 * second) << "the last start of the track is the one after Sound on";
+    auto loudest = [&](size_t from, size_t to) {
+        double m = 0;
+        for (size_t i = from; i < std::min(to, rec.size()); ++i) m = std::max(m, std::abs(double(rec[i])));
+        return m;
+    };
+    EXPECT_GT(loudest(0, back - 2 * second), 3000) << "the music before Sound off";
+    EXPECT_LT(loudest(back - second, back - 100), 200) << "silence while the sound was off";
+    EXPECT_GT(loudest(back, back + second), 3000) << "the music after Sound on";
 }
