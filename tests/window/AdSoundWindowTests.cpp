@@ -291,8 +291,14 @@ TEST(AdSoundWindow, EveryFeedbackSoundIsInWhatTheSoundDevicePlayedWithTheMusicOf
                 else
                     game.send(line);
             }
-            EXPECT_FALSE(game.dump().contains("error"));
+            auto after = game.dump();
+            EXPECT_FALSE(after.contains("error"));
             pauseReal();
+            // A pellet or the treat dropped: the pet eats it now, so that its bite stands alone too.
+            if (after["pellets"].get<int>() > 0) {
+                for (int i = 0; i < 30 && game.dump()["pellets"].get<int>() > 0; ++i) game.send("frames 30");
+                pauseReal();
+            }
         }
         game.send("quit");
         game.finish();
@@ -318,6 +324,9 @@ TEST(AdSoundWindow, EveryFeedbackSoundIsInWhatTheSoundDevicePlayedWithTheMusicOf
     }
     auto rewards = heardAt(rec, wavSamples(se / "reward.wav"), starts, 0.9);
     EXPECT_EQ(rewards.size(), 2u) << "the gift's video and the video button's";
+    // The bite as the pet eats follows the Sound switch too: the food's pellet and the gift's treat.
+    auto bites = heardAt(rec, wavSamples(se / "bite.wav"), starts, 0.9);
+    EXPECT_EQ(bites.size(), 2u) << "best match " << bestScore(rec, wavSamples(se / "bite.wav"), starts);
     // The pet's own sounds and the water change's chime keep to the music, which is off.
     for (const char* clip : {"eat", "swallowing", "shine3"}) {
         double best = bestScore(rec, wavSamples(se / (std::string(clip) + ".wav")), starts);
