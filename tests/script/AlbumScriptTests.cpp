@@ -107,11 +107,11 @@ TEST(AlbumScript, AfterStartingOverTheNewPetsPhotosAndTheEarlierPetsInASectionOf
     const std::string script =
         std::string(kBoot) +
         "press name\nframes 2\ninput Mochi\npanel-click ok\nframes 2\n"
-        "press picture\nframes 80\nad-close\nframes 2\n"
+        "press picture\nframes 80\n"
         "skip 90000\nframes 2\n"
         "press menu\nframes 2\npress reset\nframes 2\npanel-click ok\nframes 2\n"
         "panel-click ok\nframes 2\nadvance 20\n" +
-        kBoot + "press picture\nframes 80\nad-close\nframes 2\n" + kOpenAlbum +
+        kBoot + "press picture\nframes 80\n" + kOpenAlbum +
         "dump\npanel-click earlier\nframes 1\ndump\npanel-click current\nframes 1\ndump\n";
     auto lines = runScript(
         dir,
