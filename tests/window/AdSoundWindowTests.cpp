@@ -214,14 +214,15 @@ std::vector<size_t> onsets(const std::vector<float>& rec) {
 
 // How well `clip` matches the recording at its best place near an onset (normalised correlation
 // of up to 4096 of the clip's samples from `skip` on, 1 = the very same samples), and where it
-// starts. A sound that starts with another (the shutter with the click of its button) is compared
-// from past the other's end.
+// starts, searched from 256 samples before an onset to `reach` after it. A sound that starts with
+// another (the shutter a few frames after the click of its button) is compared from past the
+// other's end.
 struct Match {
     double score = 0;
     size_t at = 0;
 };
 std::vector<Match> matches(const std::vector<float>& rec, const std::vector<float>& clip,
-                           const std::vector<size_t>& starts, size_t skip = 0) {
+                           const std::vector<size_t>& starts, size_t skip = 0, size_t reach = 256) {
     if (skip >= clip.size()) return {};
     const size_t n = std::min<size_t>(clip.size() - skip, 4096);
     double clipEnergy = 0;
@@ -230,7 +231,7 @@ std::vector<Match> matches(const std::vector<float>& rec, const std::vector<floa
     for (size_t s : starts) {
         Match best;
         size_t from = s > 256 ? s - 256 : 0;
-        for (size_t lag = from; lag < s + 256 && lag + skip + n <= rec.size(); ++lag) {
+        for (size_t lag = from; lag < s + reach && lag + skip + n <= rec.size(); ++lag) {
             double dot = 0, energy = 0;
             for (size_t i = skip; i < skip + n; ++i) {
                 dot += rec[lag + i] * clip[i];
@@ -246,17 +247,18 @@ std::vector<Match> matches(const std::vector<float>& rec, const std::vector<floa
 
 // The places where `clip` is heard (a match of at least `threshold`), one per sound.
 std::vector<size_t> heardAt(const std::vector<float>& rec, const std::vector<float>& clip,
-                            const std::vector<size_t>& starts, double threshold, size_t skip = 0) {
+                            const std::vector<size_t>& starts, double threshold, size_t skip = 0,
+                            size_t reach = 256) {
     std::vector<size_t> out;
-    for (const Match& m : matches(rec, clip, starts, skip))
+    for (const Match& m : matches(rec, clip, starts, skip, reach))
         if (m.score >= threshold && (out.empty() || m.at > out.back() + clip.size() / 2)) out.push_back(m.at);
     return out;
 }
 
 double bestScore(const std::vector<float>& rec, const std::vector<float>& clip,
-                 const std::vector<size_t>& starts, size_t skip = 0) {
+                 const std::vector<size_t>& starts, size_t skip = 0, size_t reach = 256) {
     double best = 0;
-    for (const Match& m : matches(rec, clip, starts, skip)) best = std::max(best, m.score);
+    for (const Match& m : matches(rec, clip, starts, skip, reach)) best = std::max(best, m.score);
     return best;
 }
 
@@ -316,11 +318,14 @@ TEST(AdSoundWindow, EveryFeedbackSoundIsInWhatTheSoundDevicePlayedWithTheMusicOf
     EXPECT_GE(clicks.size(), 6u);
     const size_t clickLength = wavSamples(se / "click.wav").size();
     for (const char* clip : {"pour", "photo", "reward"}) {
-        // The shutter sounds with the click of the photo button: compared from past the click.
-        size_t skip = std::string(clip) == "photo" ? clickLength + 200 : 0;
+        // The shutter sounds a few frames after the click of the photo button, over its end: it is
+        // looked for up to half a second after each click, compared from past the click.
+        const bool shutter = std::string(clip) == "photo";
+        const size_t skip = shutter ? clickLength + 200 : 0, reach = shutter ? 11025 : 256;
+        const std::vector<size_t>& near = shutter ? clicks : starts;
         auto samples = wavSamples(se / (std::string(clip) + ".wav"));
-        auto at = heardAt(rec, samples, starts, 0.9, skip);
-        EXPECT_FALSE(at.empty()) << clip << " best match " << bestScore(rec, samples, starts, skip);
+        auto at = heardAt(rec, samples, near, 0.9, skip, reach);
+        EXPECT_FALSE(at.empty()) << clip << " best match " << bestScore(rec, samples, near, skip, reach);
     }
     auto rewards = heardAt(rec, wavSamples(se / "reward.wav"), starts, 0.9);
     EXPECT_EQ(rewards.size(), 2u) << "the gift's video and the video button's";
