@@ -440,20 +440,27 @@ TEST_F(HttpFrontTest, OversizedRequestLinesAndHeadsAreRefusedAndClosed) {
         EXPECT_EQ(answer->header("Connection"), "close") << k.request.substr(0, 60);
         EXPECT_TRUE(c.closedWithin(2s)) << k.request.substr(0, 60);
     }
-    ASSERT_TRUE(server::ServerLog::flush(5s));
-    server::ServerLog::setEnabled(false);
-    // One access line each, with the status; none carries the client's bytes.
+    // One access line each, with the status; none carries the client's bytes. The library's own
+    // refusals are logged as the server sees their connections close, so possibly out of order and
+    // a moment after the client went: the log is read until all six are in.
     std::vector<int> statuses;
-    std::istringstream lines(servertest::readFile(logs.file("access.log")));
-    for (std::string line; std::getline(lines, line);) {
-        json entry = json::parse(line, nullptr, false);
-        if (!entry.is_object() || entry.value("level", "") != "access") continue;
-        statuses.push_back(entry.at("status"));
-        EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
-        EXPECT_EQ(line.find("GGGG"), std::string::npos);
-        EXPECT_EQ(line.find("aaaa"), std::string::npos);
-    }
-    // (The library's own refusals are logged as their connections close, so possibly out of order.)
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    do {
+        ASSERT_TRUE(server::ServerLog::flush(5s));
+        statuses.clear();
+        std::istringstream lines(servertest::readFile(logs.file("access.log")));
+        for (std::string line; std::getline(lines, line);) {
+            json entry = json::parse(line, nullptr, false);
+            if (!entry.is_object() || entry.value("level", "") != "access") continue;
+            statuses.push_back(entry.at("status"));
+            EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
+            EXPECT_EQ(line.find("GGGG"), std::string::npos);
+            EXPECT_EQ(line.find("aaaa"), std::string::npos);
+        }
+        if (statuses.size() >= cases.size()) break;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    server::ServerLog::setEnabled(false);
     std::sort(statuses.begin(), statuses.end());
     EXPECT_EQ(statuses, (std::vector<int>{414, 414, 414, 431, 431, 431}));
 }
