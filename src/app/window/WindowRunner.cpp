@@ -148,7 +148,9 @@ SDL_Renderer* softwareRenderer(SDL_Window* window) {
 // rasteriser threads). A renderer named in SDL_RENDER_DRIVER is taken as asked. No vsync: the loop
 // keeps its own frame rate and measures real frame times.
 bool createRenderer(Window& w, RendererChoice choice) {
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    (void)choice;  // a page draws with WebGL, and the browser picks the device behind it
+#else
     const char* asked = std::getenv("SDL_RENDER_DRIVER");
     if (choice == RendererChoice::Auto && !(asked && *asked)) {
         std::string why = softwareGlWithoutLooking();
