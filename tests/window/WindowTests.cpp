@@ -100,8 +100,10 @@ public:
     }
     const fs::path& dir() const { return dir_; }
     // The game window's X id (xdotool), or empty.
+    // The X server may be slow to answer on a busy machine (a run of the whole suite at once missed
+    // the window within 5 s once): up to 20 s.
     std::string windowId() {
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 200; ++i) {
             auto id = runTool("xdotool search --name '^Hoglet$' 2>/dev/null | head -n1");
             if (id && !id->empty()) return *id;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
