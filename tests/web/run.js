@@ -1130,7 +1130,9 @@ async function main() {
       const p = await player('builds', {phone: true});
       await p.open(first.base + '/hoglet.html?lang=en');
       const cacheNames = () => p.quiet(() => navigator.serviceWorker.ready.then(() => caches.keys()));
-      await p.waitFor('the first build kept', () => navigator.serviceWorker.ready.then((r) => !!r.active), 30);
+      // The worker fetches and keeps the whole build (megabytes) before it is ready; on a machine of two
+      // busy cores that took over 30 s, so these waits allow two minutes.
+      await p.waitFor('the first build kept', () => navigator.serviceWorker.ready.then((r) => !!r.active), 120);
       const before = await cacheNames();
       await stopServer(first);
       fs.appendFileSync(path.join(copy, 'hoglet.js'), '\nwindow.hogletSecondBuild = true;\n');
@@ -1139,7 +1141,7 @@ async function main() {
       servers.push(second);
       await p.open(null, true);  // the first build, from the worker, which finds the new one
       assert.strictEqual(await p.quiet(() => !!window.hogletSecondBuild), false, 'the new build ran before it was kept whole');
-      await p.waitFor('the new build kept', (old) => caches.keys().then((k) => k.length === 1 && k[0] !== old), 30, before[0]);
+      await p.waitFor('the new build kept', (old) => caches.keys().then((k) => k.length === 1 && k[0] !== old), 120, before[0]);
       await p.open(null, true);
       assert.strictEqual(await p.quiet(() => !!window.hogletSecondBuild), true, 'the next load is still the old build');
       await p.close();
