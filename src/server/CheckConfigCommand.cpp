@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "server/Config.h"
+#include "server/ServeCommand.h"
 #include "server/ServerSecret.h"
 #include "server/ServerStores.h"
 
@@ -34,23 +35,9 @@ void CheckConfigCommand::printUsage(std::ostream& out) {
 }
 
 int CheckConfigCommand::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::optional<std::string> listen, db, configFile, webRoot;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::optional<std::string>* target = nullptr;
-        if (args[i] == "--listen") target = &listen;
-        if (args[i] == "--db") target = &db;
-        if (args[i] == "--config") target = &configFile;
-        if (args[i] == "--web-root") target = &webRoot;
-        if (target == nullptr || i + 1 >= args.size() || *target) {
-            err << "hoglet-server: "
-                << (target == nullptr ? "unknown argument " + args[i]
-                                      : (*target ? "given twice: " : "missing value for ") + args[i])
-                << "\nusage:\n";
-            printUsage(err);
-            return 2;
-        }
-        *target = args[++i];
-    }
+    ServeArguments parsed;
+    if (!parsed.parse(args, err, &CheckConfigCommand::printUsage)) return 2;
+    const auto& [listen, db, configFile, webRoot] = parsed;
     try {
         Config config = configFile ? Config::fromFile(*configFile) : Config{};
         if (listen) config.setListen(*listen);

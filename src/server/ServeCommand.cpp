@@ -18,17 +18,8 @@
 
 namespace server {
 
-void ServeCommand::printUsage(std::ostream& out) {
-    out << "  hoglet-server --listen HOST:PORT --db PATH [--config FILE] [--web-root DIR]\n"
-           "      HOST:PORT  where to listen (default 127.0.0.1:8787; port 0 picks a free one)\n"
-           "      PATH       an SQLite file (created if missing), or postgresql://... for a database\n"
-           "                 that several servers share\n"
-           "      FILE       a JSON config file (keys: see docs/server.md)\n"
-           "      DIR        the web build's folder (build-web), served as the game's page\n";
-}
-
-int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::optional<std::string> listen, db, configFile, webRoot;
+bool ServeArguments::parse(const std::vector<std::string>& args, std::ostream& err,
+                           void (*usage)(std::ostream&)) {
     for (size_t i = 0; i < args.size(); ++i) {
         std::optional<std::string>* target = nullptr;
         if (args[i] == "--listen") target = &listen;
@@ -40,11 +31,27 @@ int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, s
                 << (target == nullptr ? "unknown argument " + args[i]
                                       : (*target ? "given twice: " : "missing value for ") + args[i])
                 << "\nusage:\n";
-            printUsage(err);
-            return 2;
+            usage(err);
+            return false;
         }
         *target = args[++i];
     }
+    return true;
+}
+
+void ServeCommand::printUsage(std::ostream& out) {
+    out << "  hoglet-server --listen HOST:PORT --db PATH [--config FILE] [--web-root DIR]\n"
+           "      HOST:PORT  where to listen (default 127.0.0.1:8787; port 0 picks a free one)\n"
+           "      PATH       an SQLite file (created if missing), or postgresql://... for a database\n"
+           "                 that several servers share\n"
+           "      FILE       a JSON config file (keys: see docs/server.md)\n"
+           "      DIR        the web build's folder (build-web), served as the game's page\n";
+}
+
+int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ServeArguments parsed;
+    if (!parsed.parse(args, err, &ServeCommand::printUsage)) return 2;
+    const auto& [listen, db, configFile, webRoot] = parsed;
 
     // Signals are taken by one thread with sigwait, so they must be blocked before any other thread
     // (the HTTP workers) exists; the workers inherit the mask.
