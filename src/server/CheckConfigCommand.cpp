@@ -37,7 +37,10 @@ void CheckConfigCommand::printUsage(std::ostream& out) {
 int CheckConfigCommand::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ServeArguments parsed;
     if (!parsed.parse(args, err, &CheckConfigCommand::printUsage)) return 2;
-    const auto& [listen, db, configFile, webRoot] = parsed;
+    const auto& listen = parsed.listen;
+    const auto& db = parsed.db;
+    const auto& configFile = parsed.configFile;
+    const auto& webRoot = parsed.webRoot;
     try {
         Config config = configFile ? Config::fromFile(*configFile) : Config{};
         if (listen) config.setListen(*listen);

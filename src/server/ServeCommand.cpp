@@ -51,7 +51,11 @@ void ServeCommand::printUsage(std::ostream& out) {
 int ServeCommand::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ServeArguments parsed;
     if (!parsed.parse(args, err, &ServeCommand::printUsage)) return 2;
-    const auto& [listen, db, configFile, webRoot] = parsed;
+    // Named references rather than a structured binding: lambdas below capture them.
+    const auto& listen = parsed.listen;
+    const auto& db = parsed.db;
+    const auto& configFile = parsed.configFile;
+    const auto& webRoot = parsed.webRoot;
 
     // Signals are taken by one thread with sigwait, so they must be blocked before any other thread
     // (the HTTP workers) exists; the workers inherit the mask.
